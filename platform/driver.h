@@ -1,0 +1,96 @@
+// The window manager's only way to the desktop: one small table of functions, each with a
+// harmless default, so the same window code runs against a real display (sdl) and a headless
+// one (headless). Only the window manager calls a driver; only drivers include SDL.
+//
+// Coordinates are screen pixels. A native window stands for one top-level window and shows
+// its client area; the frame around it is the desktop's, and FrameInsets tells how thick the
+// window manager should take it to be.
+#pragma once
+
+#include <platform/win32.h>
+
+#include <string>
+
+namespace PLATFORM {
+
+using NATIVE_WINDOW = void*;
+
+class DISPLAY_DRIVER {
+ public:
+  virtual ~DISPLAY_DRIVER() = default;
+
+  // Screen size and the frame thickness (caption included in `top`) of top-level windows.
+  virtual SIZE ScreenSize() { return {1920, 1080}; }
+  virtual RECT FrameInsets() { return {8, 31, 8, 8}; }
+
+  // Native windows. `client` is the client rectangle in screen coordinates.
+  virtual NATIVE_WINDOW CreateNativeWindow(HWND window, const std::string& titleUtf8,
+                                           RECT client) {
+    (void)window, (void)titleUtf8, (void)client;
+    return nullptr;
+  }
+  virtual void DestroyNativeWindow(NATIVE_WINDOW native) { (void)native; }
+  virtual void ShowNativeWindow(NATIVE_WINDOW native, bool visible) { (void)native, (void)visible; }
+  virtual void SetNativeTitle(NATIVE_WINDOW native, const std::string& titleUtf8) {
+    (void)native, (void)titleUtf8;
+  }
+  virtual void SetNativeRect(NATIVE_WINDOW native, RECT client) { (void)native, (void)client; }
+  virtual void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) {
+    (void)native, (void)client;
+  }
+  // 32-bit pixels 0x00RRGGBB, top-down rows.
+  virtual void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
+                             int height) {
+    (void)native, (void)argb, (void)width, (void)height;
+  }
+  virtual void SetNativeEnabled(NATIVE_WINDOW native, bool enabled) {
+    (void)native, (void)enabled;
+  }
+  // Raises the native window and gives it the keyboard focus.
+  virtual void FocusNativeWindow(NATIVE_WINDOW native) { (void)native; }
+
+  // Shows the window's surface (client-sized, 0x00RRGGBB, top-down rows of `stride` pixels).
+  // `dirty` is the part that changed since the last present.
+  virtual void Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int width, int height,
+                       int stride, RECT dirty) {
+    (void)native, (void)pixels, (void)width, (void)height, (void)stride, (void)dirty;
+  }
+
+  // Mouse capture: while on, the desktop keeps sending the mouse to the captured native window
+  // even outside it.
+  virtual void SetNativeCapture(NATIVE_WINDOW native, bool on) { (void)native, (void)on; }
+
+  // Waits for desktop events and delivers them through the functions of platform/input.h.
+  // A negative timeout waits until something arrives. Returns true when anything was delivered.
+  // The window manager calls it whenever GetMessageA would block.
+  virtual bool WaitEvents(int timeoutMilliseconds) {
+    (void)timeoutMilliseconds;
+    return false;
+  }
+  // Delivers the events that are already waiting, without blocking (called by PeekMessageA;
+  // must be cheap, a driver may check the time and poll only now and then).
+  virtual void PollEvents() {}
+
+  // Clipboard text, UTF-8.
+  virtual void SetClipboardText(const std::string& utf8) { clipboard_ = utf8; }
+  virtual std::string GetClipboardText() { return clipboard_; }
+
+  // Told when a message box opens and closes (the box is an ordinary top-level window).
+  virtual void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
+                                const std::u16string& caption) {
+    (void)box, (void)owner, (void)text, (void)caption;
+  }
+  virtual void MessageBoxClosed(HWND box) { (void)box; }
+
+  virtual void Beep() {}
+
+ private:
+  std::string clipboard_;
+};
+
+// The driver in use; a do-nothing driver until a program or a test installs another.
+DISPLAY_DRIVER& Driver();
+// Installs a driver (not owned; it must outlive its use). nullptr restores the default.
+void SetDriver(DISPLAY_DRIVER* driver);
+
+}  // namespace PLATFORM
