@@ -654,6 +654,7 @@ BOOL ValidateRect(HWND window, const RECT* rect);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);  // NULL: a DC compatible with the screen, for CreateCompatibleDC
+HDC GetWindowDC(HWND window);  // the whole window, non-client border included; ReleaseDC ends it
 int ReleaseDC(HWND window, HDC dc);
 
 HWND SetFocus(HWND window);

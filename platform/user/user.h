@@ -1,0 +1,42 @@
+// The window manager's own interface for the rest of the platform layer (drivers, controls,
+// the headless test display). Programs use win32.h only.
+//
+// Geometry a control may rely on:
+// - A top-level window's frame is Driver().FrameInsets() around its client area; the desktop
+//   draws it, the window manager never paints it.
+// - A child window has a non-client border of NonClientBorder(style, exStyle) pixels on every
+//   side: 2 with WS_EX_CLIENTEDGE, else 1 with WS_BORDER, else 0. The control paints it itself
+//   through GetWindowDC. Mouse messages over the border go to the control with client
+//   coordinates just outside its client area (negative or beyond the client size).
+// - Scroll bars (WS_HSCROLL, WS_VSCROLL) are not non-client: a control that has them draws and
+//   handles them inside its client area, GetSystemMetrics(SM_CXVSCROLL) wide and
+//   GetSystemMetrics(SM_CYHSCROLL) high.
+#pragma once
+
+#include <platform/gdi/surface.h>
+#include <platform/win32.h>
+
+#include <cstdint>
+#include <string>
+
+namespace PLATFORM {
+
+// Registers an icon that LoadIconA(any instance, name) returns; pixels 0x00RRGGBB or
+// 0xAARRGGBB, top-down rows, copied. Registering a name again replaces its pixels. Returns the
+// icon's handle.
+HICON RegisterIcon(const std::string& name, const std::uint32_t* pixels, int width, int height);
+
+namespace USER {
+
+int NonClientBorder(DWORD style, DWORD exStyle);
+
+// The pixel surface of a top-level window (client-sized), nullptr for a stale handle or a
+// child window. Valid until the window is resized or destroyed.
+const GDI::PIXEL_SURFACE* SurfaceOf(HWND topLevel);
+
+// Destroys every window and clears the queue, the quit flag, timers, key, mouse, focus and
+// capture state. Window classes stay registered. For the test display.
+void ResetWindowManager();
+
+}  // namespace USER
+}  // namespace PLATFORM
