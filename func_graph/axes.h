@@ -1,0 +1,55 @@
+// The coordinate frame of the graph: a dotted grid at steps of 1, 2 or 5 times a power of ten,
+// the two axes, and number labels along the top and left edges; and the pens and label fonts
+// that all graph drawing shares.
+#pragma once
+
+#include <func_graph/indexed_array.h>
+#include <func_graph/view.h>
+#include <platform/win32.h>
+
+namespace FUNC_GRAPH {
+
+// The graph background and the boxes behind the labels: RGB 0xEE, 0xEE, 0xCC.
+inline constexpr COLORREF BACKGROUND_COLOR = 0xCCEEEE;
+inline constexpr COLORREF AXIS_COLOR = 0x000000;
+inline constexpr COLORREF GRID_COLOR = 0x777777;
+
+// Module state, made by Start() and never released; null before Start().
+// BACK_PEN: solid, BACKGROUND_COLOR (clears columns ahead of a curve). AXIS_PEN: solid, black.
+// GRID_PEN: dotted, grey. LABEL_FONTS[k], k = 7 .. 40: "Lucida Console" (or the platform's
+// fixed-pitch substitute) with a character height of k + 4 pixels, Cyrillic character set.
+extern const HPEN& BACK_PEN;
+extern const HPEN& AXIS_PEN;
+extern const HPEN& GRID_PEN;
+using LABEL_FONT_TABLE = INDEXED_ARRAY<HFONT, 7, 40>;
+extern const LABEL_FONT_TABLE& LABEL_FONTS;
+
+// Creates the pens (BACK_PEN, AXIS_PEN, GRID_PEN) and then the fonts for k = 7 .. 40. The main
+// procedure calls it once in its module order; later calls do nothing. The drawing routines
+// call it themselves as well, so drawing before start-up still shows the grid.
+void Start();
+
+// The largest of 1, 2 or 5 times a power of ten that does not exceed raw (raw > 0 and finite;
+// anything else gives NaN). Exact powers of ten answer themselves: the exponent taken from the
+// logarithm is corrected when rounding put it one off.
+Float_80 NICE_STEP(Float_80 raw);
+
+struct GRID_STEP_PAIR {
+  Float_80 StepX;
+  Float_80 StepY;
+};
+
+// (NICE_STEP(150 / ScaleX), NICE_STEP(150 / ScaleY)): grid lines lie more than 60 and at most
+// 150 pixels apart.
+GRID_STEP_PAIR GRID_STEPS(const GRAPH_VIEW& view);
+
+// Draws the grid (leaving out the lines of x = 0 and y = 0), the axes and the labels into dc.
+// Afterwards dc has LABEL_FONTS[7], AXIS_PEN and the stock null brush selected, text colour
+// black and background colour BACKGROUND_COLOR (the background mode is left as it was, opaque
+// by default). It creates no GDI objects. The label font is the spacing of the vertical grid
+// lines in pixels divided by the character count of the longest x label, clamped to 7 .. 40;
+// when no vertical grid line lies within the bitmap there is no label to measure and the
+// smallest font, LABEL_FONTS[7], is used.
+void DRAW_AXES(HDC dc, const GRAPH_VIEW& view);
+
+}  // namespace FUNC_GRAPH
