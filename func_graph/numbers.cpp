@@ -1,0 +1,125 @@
+#include <func_graph/numbers.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace FUNC_GRAPH {
+
+namespace {
+
+// The largest Float_80 below 0.5.
+constexpr Float_80 HALF_BELOW = 0x1p-1L - 0x1p-65L;
+constexpr Float_80 INT32_LOW = -2147483648.0L;
+constexpr Float_80 INT32_HIGH = 2147483647.0L;
+constexpr Float_80 WHOLE_TOLERANCE = 1e-15L;
+constexpr Float_80 TINY = 1e-20L;
+constexpr int SIGNIFICANT_DIGITS = 18;
+constexpr int FIXED_DECIMALS = 30;
+constexpr std::size_t FIXED_FIELD = 61;
+
+Float_80 RoundedWhole(Float_80 v) {
+  return std::trunc(v >= 0 ? v + HALF_BELOW : v - HALF_BELOW);
+}
+
+// |v| with 18 significant digits: the digits without the point and the decimal exponent.
+struct DECIMAL_DIGITS {
+  std::string Digits;
+  int Exponent;
+};
+
+DECIMAL_DIGITS SignificantDigits(Float_80 magnitude) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*Le", SIGNIFICANT_DIGITS - 1, magnitude);
+  const std::string text = buffer;
+  const std::size_t e = text.find('e');
+  return {text.substr(0, 1) + text.substr(2, e - 2), std::atoi(text.c_str() + e + 1)};
+}
+
+std::string ScientificImage(Float_80 v) {
+  if (std::isnan(v)) return "NaN" + std::string(20, '*');
+  if (std::isinf(v)) return (v > 0 ? " +Inf" : "-Inf") + std::string(19, '*');
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*LE", SIGNIFICANT_DIGITS - 1, std::fabs(v));
+  return (v < 0 ? "-" : " ") + std::string(buffer);
+}
+
+// The magnitude with exactly 30 decimals, rounded to 18 significant digits where that keeps
+// fewer digits than the 30 decimals do.
+std::string FixedDigits(Float_80 magnitude) {
+  const DECIMAL_DIGITS d = SignificantDigits(magnitude);
+  const int keptDecimals = SIGNIFICANT_DIGITS - 1 - d.Exponent;
+  if (keptDecimals >= FIXED_DECIMALS) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.*Lf", FIXED_DECIMALS, magnitude);
+    return buffer;
+  }
+  std::string whole = "0";
+  std::string fraction;
+  if (d.Exponent >= 0) {
+    whole = d.Digits.substr(0, d.Exponent + 1);
+    fraction = d.Digits.substr(d.Exponent + 1);
+  } else {
+    fraction = std::string(-d.Exponent - 1, '0') + d.Digits;
+  }
+  fraction.resize(FIXED_DECIMALS, '0');
+  return whole + "." + fraction;
+}
+
+std::string FixedImage(Float_80 v) {
+  const std::string text = (v < 0 ? "-" : "") + FixedDigits(std::fabs(v));
+  return std::string(FIXED_FIELD - std::min(FIXED_FIELD, text.size()), ' ') + text;
+}
+
+std::string WholeImage(int32_t n) {
+  return (n < 0 ? "" : " ") + std::to_string(n) + ".0";
+}
+
+std::string RawImage(Float_80 v) {
+  if (std::isnan(v) || std::fabs(v) > INT32_HIGH) return ScientificImage(v);
+  const int32_t n = ROUND_TO_INT(v);
+  if (std::fabs(v - n) <= WHOLE_TOLERANCE * std::fabs(v)) return WholeImage(n);
+  if (std::fabs(v) > TINY) return FixedImage(v);
+  return ScientificImage(v);
+}
+
+// Drops leading blanks, trailing zeros of the mantissa (and a bare '.'), and an all-zero
+// exponent.
+std::string Trimmed(const std::string& s) {
+  const std::size_t start = std::min(s.find_first_not_of(' '), s.size());
+  const std::size_t e = std::min(s.find('E'), s.size());
+  std::size_t end = e;
+  while (end > start && s[end - 1] == '0') --end;
+  if (end > start && s[end - 1] == '.') --end;
+  const std::string mantissa = s.substr(start, end - start);
+  if (e == s.size()) return mantissa;
+  const std::string exponentDigits = s.substr(std::min(e + 2, s.size()));
+  if (!exponentDigits.empty() && exponentDigits.find_first_not_of('0') == std::string::npos) {
+    return mantissa;
+  }
+  return mantissa + s.substr(e);
+}
+
+}  // namespace
+
+std::optional<int32_t> TRY_ROUND_TO_INT(Float_80 v) {
+  if (std::isnan(v)) return std::nullopt;
+  const Float_80 t = RoundedWhole(v);
+  if (t < INT32_LOW || t > INT32_HIGH) return std::nullopt;
+  return static_cast<int32_t>(t);
+}
+
+int32_t ROUND_TO_INT(Float_80 v) {
+  if (std::isnan(v)) return 0;
+  const Float_80 t = RoundedWhole(v);
+  if (t < INT32_LOW) return INT32_MIN;
+  if (t > INT32_HIGH) return INT32_MAX;
+  return static_cast<int32_t>(t);
+}
+
+std::string FLOAT_TO_TEXT(Float_80 v) {
+  return Trimmed(RawImage(v));
+}
+
+}  // namespace FUNC_GRAPH
