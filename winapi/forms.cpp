@@ -1,0 +1,237 @@
+// The registry, the handler maps, form and control creation and the window procedure.
+#include <winapi/forms.h>
+#include <winapi/strings.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <exception>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+namespace WINAPI::FORMS {
+
+TWINDOW_INFO Windows[WINDOW_COUNT];
+THANDLER Commands[WINDOW_COUNT];
+WORD NextIndex = 0;
+HWND_AWI_MAPS WindowMap;
+HM_HANDLER_MAPS Handlers;
+TWINDOW_INFO* Front = nullptr;
+int BlockCount = 0;
+
+namespace {
+
+bool FirstForm = true;
+STRINGS::AANSI ClassName;
+HFONT FormFont = nullptr;
+HINSTANCE Instance = nullptr;
+
+constexpr UINT FORM_CLASS_STYLE = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> CRC_TABLE = MakeCrcTable();
+
+std::uint32_t HashNumber(std::uint32_t number, std::uint32_t hash) {
+  const BYTE bytes[4] = {BYTE(number), BYTE(number >> 8), BYTE(number >> 16), BYTE(number >> 24)};
+  return Crc32(bytes, 4, hash);
+}
+
+std::uint32_t HandleNumber(HWND window) {
+  return std::uint32_t(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// The first form's set-up: font, class name, instance and the class itself.
+void RegisterFormClass(std::string_view caption) {
+  if (!FormFont) FormFont = STRINGS::MakeFont("Lucida Console", 13, false, false, false);
+  ClassName = STRINGS::ToAnsi(caption);
+  Instance = GetModuleHandleA(nullptr);
+  WNDCLASSA windowClass{};
+  windowClass.style = FORM_CLASS_STYLE;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = Instance;
+  windowClass.hIcon = LoadIconA(Instance, "MAINICON");
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = ClassName.Text;
+  if (RegisterClassA(&windowClass) == 0) throw CANNOT_REGISTER_CLASS();
+}
+
+void RegisterBuiltInHandlers() {
+  SetHandler(nullptr, WM_DESTROY, OnDestroy);
+  SetHandler(nullptr, WM_CLOSE, OnClose);
+  SetHandler(nullptr, WM_COMMAND, OnCommand);
+  SetHandler(nullptr, WM_ACTIVATE, OnActivate);
+}
+
+// Records never leave the table, so a slot that holds a window is never handed out again: once
+// all 65536 are taken, creation fails instead of overwriting a record in use.
+void CheckFreeSlot() {
+  if (Windows[NextIndex].Wnd != nullptr) throw CANNOT_CREATE_WINDOW();
+}
+
+void Record(HWND window, THANDLER command) {
+  const WORD i = NextIndex;
+  Windows[i] = TWINDOW_INFO{window, i, nullptr, nullptr, nullptr, nullptr};
+  Commands[i] = command;
+  WindowMap.Insert(window, &Windows[i]);
+}
+
+// ---- Error descriptions
+
+struct FREE_DELETER {
+  void operator()(char* text) const { std::free(text); }
+};
+
+std::string Demangled(const std::type_info* type) {
+  if (!type) return "unknown exception";
+  int status = 0;
+  std::unique_ptr<char, FREE_DELETER> name(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status));
+  return status == 0 && name ? std::string(name.get()) : std::string(type->name());
+}
+
+// Describes the exception being handled; call only inside a catch block.
+std::string DescribeCurrentError() {
+  try {
+    throw;
+  } catch (const NAMED_ERROR& error) {
+    return "Exception name: " + std::string(error.Name());
+  } catch (const std::exception& error) {
+    std::string text = "Exception name: " + Demangled(&typeid(error));
+    if (*error.what() != '\0') text += "\nMessage: " + std::string(error.what());
+    return text;
+  } catch (...) {
+    return "Exception name: " + Demangled(abi::__cxa_current_exception_type());
+  }
+}
+
+// Shows the exception being handled in the "ERROR" box; if that fails too (no form in front,
+// no memory), the description goes to standard error. Never throws.
+void ReportCurrentError() noexcept {
+  std::string description;
+  try {
+    description = DescribeCurrentError();
+    ShowError(description);
+  } catch (...) {
+    std::fputs(description.empty() ? "Exception name: unknown" : description.c_str(), stderr);
+    std::fputc('\n', stderr);
+  }
+}
+
+LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  THANDLER_VALUES values{window, message, wParam, lParam, 0, true};
+  // Handlers are copied out of the map before the call: a handler may register others.
+  const THANDLER* own = Handlers.Find({window, message});
+  const bool found1 = own != nullptr;
+  bool default1 = false;
+  if (found1) {
+    THANDLER handler = *own;
+    handler(values);
+    default1 = values.CallDefault;
+  }
+  const THANDLER* every = Handlers.Find({nullptr, values.Msg});
+  const bool found2 = every != nullptr;
+  bool default2 = false;
+  if (found2) {
+    THANDLER handler = *every;
+    values.CallDefault = true;
+    handler(values);
+    default2 = values.CallDefault;
+  }
+  if (default1 || default2)
+    return DefWindowProcA(values.Wnd, values.Msg, values.WParam, values.LParam);
+  if (found1 || found2) return values.Result;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+std::uint32_t Crc32(const BYTE* bytes, std::size_t count, std::uint32_t hash) {
+  for (std::size_t i = 0; i < count; ++i) hash = CRC_TABLE[(hash ^ bytes[i]) & 0xFF] ^ (hash >> 8);
+  return hash;
+}
+
+std::uint32_t HashWindow(const HWND& window) {
+  return HashNumber(HandleNumber(window), 0xFFFFFFFFu);
+}
+
+std::uint32_t HashHandlerKey(const HANDLER_KEY& key) {
+  return HashNumber(key.Msg, HashWindow(key.Wnd));
+}
+
+void SetHandler(HWND window, UINT message, THANDLER handler) {
+  Handlers.Insert({window, message}, handler ? handler : IgnoreMessage);
+}
+
+THANDLER GetHandler(HWND window, UINT message) { return Handlers.Lookup({window, message}); }
+
+void IgnoreMessage(THANDLER_VALUES& values) { values.CallDefault = false; }
+
+void OnDestroy(THANDLER_VALUES& values) {
+  PostQuitMessage(0);
+  values.CallDefault = false;
+}
+
+LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+  if (BlockCount != 0) return DefWindowProcA(window, message, wParam, lParam);
+  try {
+    return Dispatch(window, message, wParam, lParam);
+  } catch (...) {
+    ReportCurrentError();
+  }
+  return 0;
+}
+
+THANDLER_BLOCK::THANDLER_BLOCK() { ++BlockCount; }
+THANDLER_BLOCK::~THANDLER_BLOCK() { --BlockCount; }
+
+HWND CreateForm(std::string_view caption, DWORD style, HWND parent) {
+  const int cx = GetSystemMetrics(SM_CXSCREEN);
+  const int cy = GetSystemMetrics(SM_CYSCREEN);
+  CheckFreeSlot();
+  if (FirstForm) RegisterFormClass(caption);
+  HWND form = CreateWindowExA(0, ClassName.Text, STRINGS::ToAnsi(caption).Text, style, cx / 4,
+                              cy / 4, cx / 2, cy / 2, parent, nullptr, Instance, nullptr);
+  if (!form) throw CANNOT_CREATE_WINDOW();
+  SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont), 0);
+  Record(form, Commands[NextIndex]);
+  if (FirstForm) {
+    RegisterBuiltInHandlers();
+    FirstForm = false;
+  }
+  ++NextIndex;
+  return form;
+}
+
+HWND CreateControl(std::string_view className, std::string_view text, DWORD style,
+                   DWORD exStyle, HWND parent, TBOUNDS bounds, THANDLER command) {
+  CheckFreeSlot();
+  HWND control = CreateWindowExW(exStyle, STRINGS::ToWide(className).Text,
+                                 STRINGS::ToWide(text).Text, style, bounds.X, bounds.Y,
+                                 bounds.Width, bounds.Height, parent,
+                                 reinterpret_cast<HMENU>(UINT_PTR(NextIndex)), Instance, nullptr);
+  if (!control) throw CANNOT_CREATE_WINDOW();
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont), 0);
+  Record(control, command);
+  ++NextIndex;
+  return control;
+}
+
+void ShowError(std::string_view text) {
+  if (!Front) throw NO_MAIN_FORM();
+  MessageBoxW(Front->Wnd, STRINGS::ToWide(text).Text, STRINGS::ToWide("ERROR").Text,
+              MB_ICONHAND);
+}
+
+}  // namespace WINAPI::FORMS

@@ -1,0 +1,167 @@
+// The activation list, showing and closing forms, commands, accelerators, the message loops
+// and the two layout helpers.
+#include <winapi/forms.h>
+
+
+namespace WINAPI::FORMS {
+
+namespace {
+
+// Rounds of SetClientSize before it gives up on a size the window does not take.
+constexpr int CLIENT_SIZE_ROUNDS = 8;
+
+void ShowFirstForm(HWND form) {
+  BringToFront(form);
+  ShowWindow(form, SW_SHOWNORMAL);
+  UpdateWindow(form);
+  EnableWindow(form, TRUE);
+}
+
+// Steps 4 and 5 of closing: runs under a THANDLER_BLOCK, so the messages that showing,
+// enabling and focusing cause reach DefWindowProcA only.
+void CloseFront() {
+  TWINDOW_INFO* closing = Front;
+  TWINDOW_INFO* next = closing->Older;
+  TWINDOW_INFO* owner = closing->Owner;
+  if (owner) {
+    EnableWindow(owner->Wnd, TRUE);
+    ShowWindow(owner->Wnd, SW_SHOWNORMAL);
+  }
+  if (!next) {
+    PostQuitMessage(0);
+    return;
+  }
+  ShowWindow(closing->Wnd, SW_HIDE);
+  next->Newer = nullptr;
+  closing->Older = nullptr;
+  Front = next;
+  SetFocus(next->Wnd);
+}
+
+template <typename ITEMS>
+void ReplaceAccelerators(HWND form, const ITEMS& items) {
+  TWINDOW_INFO* record = WindowMap.Lookup(form);
+  std::vector<ACCEL> table;
+  table.reserve(items.size());
+  for (const TACCELERATOR& item : items)
+    table.push_back({item.Flags, item.Key, WORD(WindowMap.Lookup(item.Target)->Index)});
+  if (record->Accel) DestroyAcceleratorTable(record->Accel);
+  record->Accel = nullptr;
+  if (!table.empty()) record->Accel = CreateAcceleratorTableA(table.data(), int(table.size()));
+}
+
+SIZE ClientSize(HWND window, bool& ok) {
+  RECT client{};
+  ok = GetClientRect(window, &client) != FALSE;
+  return {client.right - client.left, client.bottom - client.top};
+}
+
+}  // namespace
+
+void BringToFront(HWND window) {
+  TWINDOW_INFO* record = WindowMap.Lookup(window);
+  if (record == Front) return;
+  if (record->Older) record->Older->Newer = record->Newer;
+  if (record->Newer) record->Newer->Older = record->Older;
+  record->Older = Front;
+  record->Newer = nullptr;
+  if (Front) Front->Newer = record;
+  Front = record;
+}
+
+void ShowForm(HWND form, bool modal) {
+  if (!Front) {
+    ShowFirstForm(form);
+    return;
+  }
+  if (modal && Front->Wnd != form) {
+    TWINDOW_INFO* record = WindowMap.Lookup(form);
+    EnableWindow(Front->Wnd, FALSE);
+    record->Owner = Front;
+  }
+  BringToFront(form);
+  ShowWindow(form, SW_SHOWNORMAL);
+  SetFocus(form);
+  EnableWindow(form, TRUE);
+}
+
+void OnActivate(THANDLER_VALUES& values) {
+  if (LOWORD(values.WParam) != WA_INACTIVE) BringToFront(values.Wnd);
+}
+
+void OnClose(THANDLER_VALUES& values) {
+  values.CallDefault = false;
+  if (!Front) {
+    PostQuitMessage(0);
+    return;
+  }
+  THANDLER_BLOCK guard;
+  CloseFront();
+}
+
+void OnCommand(THANDLER_VALUES& values) {
+  const WORD id = LOWORD(values.WParam);
+  if (values.LParam == 0) SetFocus(Windows[id].Wnd);
+  if (Commands[id]) Commands[id](values);
+}
+
+void SetAccelerators(HWND form, std::initializer_list<TACCELERATOR> items) {
+  ReplaceAccelerators(form, items);
+}
+
+void SetAccelerators(HWND form, const std::vector<TACCELERATOR>& items) {
+  ReplaceAccelerators(form, items);
+}
+
+void PumpMessage(MSG& message) {
+  // Without a front form there are no active accelerators; the message is still delivered.
+  if (Front && TranslateAcceleratorA(Front->Wnd, Front->Accel, &message) != 0) return;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+}
+
+void MessageLoop() {
+  if (!Front) throw NO_MAIN_FORM();
+  MSG message{};
+  // GetMessageA fails (-1) only for a bad window filter, which is never given; should it
+  // happen, the loop ends rather than spin.
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) PumpMessage(message);
+}
+
+std::int32_t ProcessMessages() {
+  std::int32_t count = 0;
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(int(message.wParam));
+      break;
+    }
+    ++count;
+    PumpMessage(message);
+  }
+  return count;
+}
+
+void SetClientSize(HWND window, std::int32_t width, std::int32_t height) {
+  bool ok = false;
+  SIZE size = ClientSize(window, ok);
+  for (int round = 0; ok && round < CLIENT_SIZE_ROUNDS; ++round) {
+    const LONG dx = width - size.cx;
+    const LONG dy = height - size.cy;
+    RECT frame{};
+    if ((dx == 0 && dy == 0) || !GetWindowRect(window, &frame)) return;
+    MoveWindow(window, frame.left - dx / 2, frame.top - dy / 2, frame.right - frame.left + dx,
+               frame.bottom - frame.top + dy, TRUE);
+    const SIZE before = size;
+    size = ClientSize(window, ok);
+    if (size.cx == before.cx && size.cy == before.cy) return;
+  }
+}
+
+POINT ScreenToClientPoint(HWND window, DWORD packedPoint) {
+  POINT point{std::int16_t(LOWORD(packedPoint)), std::int16_t(HIWORD(packedPoint))};
+  ScreenToClient(window, &point);
+  return point;
+}
+
+}  // namespace WINAPI::FORMS
