@@ -66,8 +66,9 @@ inline constexpr Float_80 ZOOM_SCALE_MIN = 1e-1000L;
 ZOOM_FACTORS ZoomView(GRAPH_VIEW& view, PIXEL_POINT anchor, Float_80 kx, Float_80 ky);
 
 // The zoom that follows a bitmap resize, for callers that apply it themselves (the main window
-// stretches its old picture with the same factor). `Apply` is false when the old size had a
-// zero side; otherwise zoom about `Anchor` by `Factor` on both axes.
+// stretches its old picture with the same factor). `Apply` is false when the old or the new
+// size has a zero side (the scales are kept); otherwise zoom about `Anchor` by `Factor` on both
+// axes.
 struct RESIZE_ZOOM {
   bool Apply = false;
   PIXEL_POINT Anchor;

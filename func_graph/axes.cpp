@@ -1,0 +1,189 @@
+#include <engine/func_lib.h>
+#include <func_graph/axes.h>
+#include <func_graph/numbers.h>
+#include <winapi/strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace FUNC_GRAPH {
+
+namespace {
+
+HPEN backPen = nullptr;
+HPEN axisPen = nullptr;
+HPEN gridPen = nullptr;
+LABEL_FONT_TABLE labelFonts;
+bool started = false;
+
+constexpr const char* LABEL_FACE = "Lucida Console";
+
+// One grid line: its pixel position (accumulated step by step) and its multiple index.
+struct GRID_LINE {
+  Float_80 Position;
+  Float_80 Index;
+};
+
+// The lines from `first` while the position is below `limit`, each `spacing` pixels on and
+// `indexStep` further in index. A start more than one spacing before 0 (reachable only when
+// the centre is so far out that the step is lost in its rounding) is moved forward to the
+// bitmap first, so the walk stays as short as the bitmap is wide.
+std::vector<GRID_LINE> WalkLines(GRID_LINE first, Float_80 spacing, Float_80 limit,
+                                 Float_80 indexStep) {
+  std::vector<GRID_LINE> lines;
+  if (!(spacing > 0.0L) || !std::isfinite(spacing)) {
+    return lines;
+  }
+  if (first.Position < -spacing) {
+    const Float_80 skipped = std::floor(-first.Position / spacing);
+    first = {first.Position + skipped * spacing, first.Index + skipped * indexStep};
+  }
+  for (GRID_LINE line = first; line.Position < limit;) {
+    lines.push_back(line);
+    const Float_80 next = spacing + line.Position;
+    if (!(next > line.Position)) {
+      break;
+    }
+    line = {next, line.Index + indexStep};
+  }
+  return lines;
+}
+
+void VerticalLine(HDC dc, std::int32_t column, std::int32_t height) {
+  MoveToEx(dc, column, 0, nullptr);
+  LineTo(dc, column, height);
+}
+
+void HorizontalLine(HDC dc, std::int32_t row, std::int32_t width) {
+  MoveToEx(dc, 0, row, nullptr);
+  LineTo(dc, width, row);
+}
+
+void DrawAxisLines(HDC dc, const GRAPH_VIEW& view) {
+  const Float_80 w = view.Width;
+  const Float_80 h = view.Height;
+  SelectObject(dc, AXIS_PEN);
+  const Float_80 px = w * 0.5L + view.ScaleX * (0.0L - view.CenterX);
+  if (std::fabs(px) < w) {
+    VerticalLine(dc, ROUND_TO_INT(px), view.Height);
+  }
+  const Float_80 py = h * 0.5L - view.ScaleY * (0.0L - view.CenterY);
+  if (std::fabs(py) < h) {
+    HorizontalLine(dc, ROUND_TO_INT(py), view.Width);
+  }
+}
+
+// Pixels of vertical grid spacing per character of the longest x label, within 7 .. 40.
+int LabelFontIndex(const std::vector<std::string>& xTexts, Float_80 spacing) {
+  std::size_t maxLen = 0;
+  for (const std::string& text : xTexts) {
+    maxLen = std::max(maxLen, text.size());
+  }
+  if (maxLen == 0) {
+    return LABEL_FONT_TABLE::First;
+  }
+  const std::int64_t k = std::int64_t(ROUND_TO_INT(spacing)) / std::int64_t(maxLen);
+  return int(std::clamp<std::int64_t>(k, LABEL_FONT_TABLE::First, LABEL_FONT_TABLE::Last));
+}
+
+// 2 for even multiples and 13 for odd ones, so neighbouring labels do not overlap.
+std::int32_t XLabelRow(Float_80 index) {
+  const Float_80 half = index * 0.5L;
+  return ROUND_TO_INT((half - std::floor(half)) * 22.0L) + 2;
+}
+
+}  // namespace
+
+const HPEN& BACK_PEN = backPen;
+const HPEN& AXIS_PEN = axisPen;
+const HPEN& GRID_PEN = gridPen;
+const LABEL_FONT_TABLE& LABEL_FONTS = labelFonts;
+
+void Start() {
+  if (started) {
+    return;
+  }
+  started = true;
+  backPen = CreatePen(PS_SOLID, 1, BACKGROUND_COLOR);
+  axisPen = CreatePen(PS_SOLID, 1, AXIS_COLOR);
+  gridPen = CreatePen(PS_DOT, 1, GRID_COLOR);
+  for (int k = LABEL_FONT_TABLE::First; k <= LABEL_FONT_TABLE::Last; ++k) {
+    labelFonts[k] = WINAPI::STRINGS::MakeFont(LABEL_FACE, k + 4, false, false, false);
+  }
+}
+
+Float_80 NICE_STEP(Float_80 raw) {
+  if (!(raw > 0.0L) || !std::isfinite(raw)) {
+    return std::numeric_limits<Float_80>::quiet_NaN();
+  }
+  Float_80 n = std::floor(std::log(raw) / std::log(10.0L));
+  Float_80 p = FUNC_LIB::Power(10.0L, n);
+  // The logarithm of an exact power of ten may round to just below the whole exponent.
+  if (raw / p >= 10.0L) {
+    n = n + 1.0L;
+    p = FUNC_LIB::Power(10.0L, n);
+  } else if (raw / p < 1.0L) {
+    n = n - 1.0L;
+    p = FUNC_LIB::Power(10.0L, n);
+  }
+  const Float_80 r = raw / p;
+  if (r < 2.0L) {
+    return p;
+  }
+  return r < 5.0L ? 2.0L * p : 5.0L * p;
+}
+
+GRID_STEP_PAIR GRID_STEPS(const GRAPH_VIEW& view) {
+  return {NICE_STEP(150.0L / view.ScaleX), NICE_STEP(150.0L / view.ScaleY)};
+}
+
+void DRAW_AXES(HDC dc, const GRAPH_VIEW& view) {
+  Start();
+  const auto [stepX, stepY] = GRID_STEPS(view);
+  const Float_80 w = view.Width;
+  const Float_80 h = view.Height;
+  const Float_80 xLeft = (0.0L - w * 0.5L) / view.ScaleX + view.CenterX;
+  const Float_80 i0 = -std::floor(-(xLeft / stepX));
+  const Float_80 yTop = view.CenterY - (0.0L - h * 0.5L) / view.ScaleY;
+  const Float_80 j0 = std::floor(yTop / stepY);
+  const Float_80 x0 = w * 0.5L + view.ScaleX * (stepX * i0 - view.CenterX);
+  const Float_80 y0 = h * 0.5L - view.ScaleY * (stepY * j0 - view.CenterY);
+  const std::vector<GRID_LINE> columns = WalkLines({x0, i0}, stepX * view.ScaleX, w, 1.0L);
+  const std::vector<GRID_LINE> rows = WalkLines({y0, j0}, stepY * view.ScaleY, h, -1.0L);
+
+  SelectObject(dc, GRID_PEN);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  for (const GRID_LINE& line : columns) {
+    if (line.Index != 0.0L) {
+      VerticalLine(dc, ROUND_TO_INT(line.Position), view.Height);
+    }
+  }
+  for (const GRID_LINE& line : rows) {
+    if (line.Index != 0.0L) {
+      HorizontalLine(dc, ROUND_TO_INT(line.Position), view.Width);
+    }
+  }
+  DrawAxisLines(dc, view);
+
+  std::vector<std::string> xTexts;
+  for (const GRID_LINE& line : columns) {
+    xTexts.push_back(FLOAT_TO_TEXT(stepX * line.Index));
+  }
+  SelectObject(dc, LABEL_FONTS[LabelFontIndex(xTexts, stepX * view.ScaleX)]);
+  SetBkColor(dc, BACKGROUND_COLOR);
+  SetTextColor(dc, 0x000000);
+  for (std::size_t n = 0; n < columns.size(); ++n) {
+    WINAPI::STRINGS::PutText(dc, ROUND_TO_INT(columns[n].Position) + 2,
+                             XLabelRow(columns[n].Index), xTexts[n]);
+  }
+  for (const GRID_LINE& line : rows) {
+    WINAPI::STRINGS::PutText(dc, 2, ROUND_TO_INT(line.Position) + 2,
+                             FLOAT_TO_TEXT(stepY * line.Index));
+  }
+  SelectObject(dc, LABEL_FONTS[LABEL_FONT_TABLE::First]);
+}
+
+}  // namespace FUNC_GRAPH

@@ -1,0 +1,247 @@
+#include <func_graph/axes.h>
+#include <func_graph/curves.h>
+#include <func_graph/numbers.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace FUNC_GRAPH {
+
+COLORREF CurveColor(std::int32_t k) { return CURVE_COLORS[(k - 1) % 5 + 1]; }
+
+const DOT_PATTERN& DashPattern(std::int32_t k) { return DASH_PATTERNS[(k - 1) % 4 + 1]; }
+
+namespace {
+
+// FUNC_GRAPH.DRAW_FUNC.GDI_COLLECTOR: owns one GDI object and deletes it when it goes out of
+// scope, normally or while an exception passes.
+class GDI_COLLECTOR {
+ public:
+  GDI_COLLECTOR() = default;
+  GDI_COLLECTOR(const GDI_COLLECTOR&) = delete;
+  GDI_COLLECTOR& operator=(const GDI_COLLECTOR&) = delete;
+  ~GDI_COLLECTOR() {
+    if (Object != nullptr) {
+      DeleteObject(Object);
+    }
+  }
+
+  HGDIOBJ Hold(HGDIOBJ object) { return Object = object; }
+
+ private:
+  HGDIOBJ Object = nullptr;
+};
+
+// The state of one DRAW_FUNC call and its local operations. The view is read afresh at every
+// use; it can change only inside a yield.
+class CURVE_DRAWING {
+ public:
+  CURVE_DRAWING(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval,
+                const YIELD_CALLBACK& yield, const DOT_PATTERN& pattern, HGDIOBJ brush,
+                const BITMAP_GENERATION* generation)
+      : Dc(dc),
+        View(view),
+        Eval(eval),
+        Yield(yield),
+        Pattern(pattern),
+        Counter(pattern.First),
+        Brush(brush),
+        NullPen(GetStockObject(NULL_PEN)),
+        Generation(generation),
+        StartGeneration(generation != nullptr ? *generation : 0) {}
+  CURVE_DRAWING(const CURVE_DRAWING&) = delete;
+  CURVE_DRAWING& operator=(const CURVE_DRAWING&) = delete;
+
+  // Puts the brush back that the first dot replaced.
+  ~CURVE_DRAWING() {
+    if (BrushSelected) {
+      SelectObject(Dc, PreviousBrush);
+    }
+  }
+
+  bool Run(bool clearAhead);
+
+ private:
+  Float_80 Sample(Float_80 x) const;
+  Float_80 EvaluateAt(Float_80 pixelX) const;
+  bool ROW_VISIBLE(Float_80 py) const;
+  void PUT_DOT(std::int32_t x, std::optional<std::int32_t> y);
+  bool DRAW_SEGMENT(Float_80 x0, Float_80 y0, Float_80 x1, Float_80 y1);
+  bool PaintSegment(Float_80 x0, Float_80 y0, Float_80 x1, Float_80 y1);
+  bool Refine(Float_80 x0, Float_80 y0, Float_80 x1, Float_80 y1, std::int64_t d);
+  bool Unchanged();
+  void ClearAhead(std::int32_t column);
+
+  HDC Dc;
+  const GRAPH_VIEW& View;
+  const EVAL_CALLBACK& Eval;
+  const YIELD_CALLBACK& Yield;
+  const DOT_PATTERN& Pattern;
+  std::int32_t Counter;
+  HGDIOBJ Brush;
+  HGDIOBJ NullPen;
+  HGDIOBJ PreviousBrush = nullptr;
+  bool BrushSelected = false;
+  const BITMAP_GENERATION* Generation;
+  BITMAP_GENERATION StartGeneration;
+};
+
+// Rows handed here lie within the visible band or are pixel columns, so they always round.
+std::int64_t R(Float_80 v) { return ROUND_TO_INT(v); }
+
+bool CURVE_DRAWING::Run(bool clearAhead) {
+  const std::int32_t last = View.Width - 1;
+  Float_80 previous = 0.0L;
+  for (std::int32_t i = 0; i <= last; ++i) {
+    if (clearAhead) {
+      ClearAhead(i);
+    }
+    const Float_80 x = View.CenterX + (Float_80(i) - Float_80(View.Width) * 0.5L) / View.ScaleX;
+    const Float_80 y = Sample(x);
+    const Float_80 py = Float_80(View.Height) * 0.5L - View.ScaleY * (y - View.CenterY);
+    if (i == 0) {
+      PUT_DOT(0, TRY_ROUND_TO_INT(py));
+    } else if (!DRAW_SEGMENT(Float_80(i - 1), previous, Float_80(i), py)) {
+      return false;
+    }
+    previous = py;
+  }
+  return true;
+}
+
+void CURVE_DRAWING::ClearAhead(std::int32_t column) {
+  SelectObject(Dc, BACK_PEN);
+  if (column == 0) {
+    MoveToEx(Dc, 0, 0, nullptr);
+    LineTo(Dc, 0, View.Height);
+  }
+  MoveToEx(Dc, column + 1, 0, nullptr);
+  LineTo(Dc, column + 1, View.Height);
+}
+
+Float_80 CURVE_DRAWING::Sample(Float_80 x) const {
+  try {
+    return Eval(x);
+  } catch (...) {
+    return std::numeric_limits<Float_80>::quiet_NaN();
+  }
+}
+
+Float_80 CURVE_DRAWING::EvaluateAt(Float_80 pixelX) const {
+  const Float_80 wx = (pixelX - Float_80(View.Width) * 0.5L) / View.ScaleX + View.CenterX;
+  const Float_80 f = Sample(wx);
+  return Float_80(View.Height) * 0.5L - (f - View.CenterY) * View.ScaleY;
+}
+
+bool CURVE_DRAWING::ROW_VISIBLE(Float_80 py) const {
+  const Float_80 height = View.Height;
+  return !std::isnan(py) && -height <= py && py < 2.0L * height;
+}
+
+void CURVE_DRAWING::PUT_DOT(std::int32_t x, std::optional<std::int32_t> y) {
+  constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min() + 1;
+  constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max() - 3;
+  const bool painted = Pattern.Dots[std::size_t(Counter - Pattern.First)];
+  if (painted && y && *y >= lowest && *y <= highest && x >= lowest && x <= highest) {
+    const HGDIOBJ replaced = SelectObject(Dc, Brush);
+    if (!BrushSelected) {
+      PreviousBrush = replaced;
+      BrushSelected = true;
+    }
+    SelectObject(Dc, NullPen);
+    Rectangle(Dc, x - 1, *y - 1, x + 3, *y + 3);
+  }
+  const auto length = std::int32_t(Pattern.Dots.size());
+  Counter = Pattern.First + (Counter + 1 - Pattern.First) % length;
+}
+
+bool CURVE_DRAWING::DRAW_SEGMENT(Float_80 x0, Float_80 y0, Float_80 x1, Float_80 y1) {
+  return PaintSegment(x0, y0, x1, y1) && Unchanged();
+}
+
+// Everything of a segment but its change test; false when a nested segment was abandoned.
+bool CURVE_DRAWING::PaintSegment(Float_80 x0, Float_80 y0, Float_80 x1, Float_80 y1) {
+  if (!ROW_VISIBLE(y0)) {
+    // A curve coming back from a break starts with a dot, not joined to the sample before.
+    if (ROW_VISIBLE(y1)) {
+      PUT_DOT(std::int32_t(R(x1)), std::int32_t(R(y1)));
+    }
+    return true;
+  }
+  if (!ROW_VISIBLE(y1)) {
+    return true;
+  }
+  const std::int64_t d = std::llabs(R(y0) - R(y1));
+  if (d <= 1) {
+    PUT_DOT(std::int32_t(R(x1)), std::int32_t(R(y1)));
+    return true;
+  }
+  return Refine(x0, y0, x1, y1, d);
+}
+
+// Thirds whose row difference is not smaller than d are not followed, so a jump stays a gap
+// and every nested call has a strictly smaller difference: the recursion ends.
+bool CURVE_DRAWING::Refine(Float_80 x0, Float_80 y0, Float_80 x1, Float_80 y1,
+                           std::int64_t d) {
+  const Float_80 xa = (x0 + x0 + x1) / 3.0L;
+  const Float_80 xb = (x1 + x1 + x0) / 3.0L;
+  const Float_80 ya = EvaluateAt(xa);
+  const Float_80 yb = EvaluateAt(xb);
+  if (ROW_VISIBLE(ya)) {
+    const std::int64_t da = std::llabs(R(y0) - R(ya));
+    if (da > 0 && da < d && !DRAW_SEGMENT(x0, y0, xa, ya)) {
+      return false;
+    }
+  }
+  if (!ROW_VISIBLE(yb)) {
+    PUT_DOT(std::int32_t(R(x1)), std::int32_t(R(y1)));
+    return true;
+  }
+  if (const std::optional<std::int32_t> ra = TRY_ROUND_TO_INT(ya)) {
+    const std::int64_t dm = std::llabs(std::int64_t(*ra) - R(yb));
+    if (dm > 0 && dm < d && !DRAW_SEGMENT(xa, ya, xb, yb)) {
+      return false;
+    }
+  }
+  const std::int64_t db = std::llabs(R(yb) - R(y1));
+  if (db == 0) {
+    return true;
+  }
+  if (db >= d) {
+    PUT_DOT(std::int32_t(R(x1)), std::int32_t(R(y1)));
+    return true;
+  }
+  return DRAW_SEGMENT(xb, yb, x1, y1);
+}
+
+bool CURVE_DRAWING::Unchanged() {
+  if (!Yield) {
+    return true;
+  }
+  const GRAPH_VIEW snapshot = View;
+  Yield();
+  return SameView(snapshot, View) && (Generation == nullptr || *Generation == StartGeneration);
+}
+
+}  // namespace
+
+bool DRAW_FUNC(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval, COLORREF colour,
+               bool clearAhead, const YIELD_CALLBACK& yield, const DOT_PATTERN& pattern,
+               const BITMAP_GENERATION* generation) {
+  if (pattern.Dots.empty()) {
+    throw std::invalid_argument("DRAW_FUNC: a dot pattern needs at least one element");
+  }
+  if (!eval) {
+    throw std::invalid_argument("DRAW_FUNC: no function to draw");
+  }
+  Start();
+  GDI_COLLECTOR brush;
+  CURVE_DRAWING drawing(dc, view, eval, yield, pattern, brush.Hold(CreateSolidBrush(colour)),
+                        generation);
+  return drawing.Run(clearAhead);
+}
+
+}  // namespace FUNC_GRAPH
