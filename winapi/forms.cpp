@@ -58,10 +58,9 @@ void CheckFreeSlot() {
   if (Windows[NextIndex].Wnd != nullptr) throw CANNOT_CREATE_WINDOW();
 }
 
-void Record(HWND window, THANDLER command) {
+void Record(HWND window) {
   const WORD i = NextIndex;
   Windows[i] = TWINDOW_INFO{window, i, nullptr, nullptr, nullptr, nullptr};
-  Commands[i] = command;
   WindowMap.Insert(window, &Windows[i]);
 }
 
@@ -170,7 +169,7 @@ HWND CreateForm(std::string_view caption, DWORD style, HWND parent) {
                               cy / 4, cx / 2, cy / 2, parent, nullptr, Instance, nullptr);
   if (!form) throw CANNOT_CREATE_WINDOW();
   SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont), 0);
-  Record(form, Commands[NextIndex]);
+  Record(form);
   if (FirstForm) {
     RegisterBuiltInHandlers();
     FirstForm = false;
@@ -188,7 +187,8 @@ HWND CreateControl(std::string_view className, std::string_view text, DWORD styl
                                  reinterpret_cast<HMENU>(UINT_PTR(NextIndex)), Instance, nullptr);
   if (!control) throw CANNOT_CREATE_WINDOW();
   SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont), 0);
-  Record(control, command);
+  Commands[NextIndex] = command;
+  Record(control);
   ++NextIndex;
   return control;
 }
