@@ -148,8 +148,8 @@ void OnDestroy(THANDLER_VALUES& values) {
 }
 
 LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
-  if (BlockCount != 0) return DefWindowProcA(window, message, wParam, lParam);
   try {
+    if (BlockCount != 0) return DefWindowProcA(window, message, wParam, lParam);
     return Dispatch(window, message, wParam, lParam);
   } catch (...) {
     ReportCurrentError();
