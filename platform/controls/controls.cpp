@@ -1,26 +1,30 @@
 #include <platform/controls/controls.h>
 
-#include <platform/driver.h>
+#include <platform/controls/window_state.h>
 #include <platform/win32.h>
 
-// FIXME: the edit and button classes are plain windows and the message box answers at once;
-// the real controls replace this file.
 namespace PLATFORM {
 
 void RegisterControlClasses() {
-  for (const char16_t* name : {u"edit", u"button"}) {
+  struct CLASS {
+    const char16_t* Name;
+    WNDPROC Procedure;
+    int Background;
+  };
+  static constexpr CLASS CLASSES[] = {
+      {u"edit", CONTROLS::EditProc, COLOR_WINDOW},
+      {u"button", CONTROLS::ButtonProc, COLOR_BTNFACE},
+      {CONTROLS::MESSAGE_BOX_CLASS, CONTROLS::MessageBoxProc, COLOR_BTNFACE},
+  };
+  for (const CLASS& entry : CLASSES) {
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
-    windowClass.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-    windowClass.lpszClassName = name;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = entry.Procedure;
+    windowClass.hCursor = LoadCursorA(nullptr, entry.Procedure == CONTROLS::EditProc ? IDC_IBEAM : IDC_ARROW);
+    windowClass.hbrBackground = GetSysColorBrush(entry.Background);
+    windowClass.lpszClassName = entry.Name;
     RegisterClassW(&windowClass);
   }
 }
 
 }  // namespace PLATFORM
-
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT) {
-  PLATFORM::Driver().MessageBoxOpened(nullptr, owner, text ? text : u"", caption ? caption : u"");
-  PLATFORM::Driver().MessageBoxClosed(nullptr);
-  return IDOK;
-}

@@ -1,0 +1,117 @@
+#include <platform/controls/edit_text.h>
+
+#include <algorithm>
+
+namespace PLATFORM::CONTROLS {
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void EDIT_TEXT::Assign(std::u16string_view text) {
+  Text_.assign(text);
+  Index();
+}
+
+void EDIT_TEXT::Replace(int from, int to, std::u16string_view with) {
+  Text_.replace(std::size_t(from), std::size_t(to - from), with);
+  Index();
+}
+
+void EDIT_TEXT::Index() {
+  Lines_.clear();
+  const int length = Length();
+  int start = 0;
+  for (int i = 0; MultiLine_ && i < length; ++i) {
+    char16_t unit = Text_[i];
+    if (unit != u'\r' && unit != u'\n') continue;
+    int breakLength = (unit == u'\r' && i + 1 < length && Text_[i + 1] == u'\n') ? 2 : 1;
+    Lines_.push_back({start, i - start, breakLength});
+    i += breakLength - 1;
+    start = i + 1;
+  }
+  Lines_.push_back({start, length - start, 0});
+}
+
+int EDIT_TEXT::LineOf(int position) const {
+  auto after = std::upper_bound(Lines_.begin(), Lines_.end(), position,
+                                [](int p, const EDIT_LINE& line) { return p < line.Start; });
+  return std::max(0, int(after - Lines_.begin()) - 1);
+}
+
+int EDIT_TEXT::Snap(int position) const {
+  position = std::clamp(position, 0, Length());
+  if (position > 0 && position < Length()) {
+    char16_t before = Text_[position - 1], at = Text_[position];
+    bool inPair = IsHighSurrogate(before) && IsLowSurrogate(at);
+    bool inBreak = MultiLine_ && before == u'\r' && at == u'\n';
+    if (inPair || inBreak) --position;
+  }
+  return position;
+}
+
+int EDIT_TEXT::Next(int position) const {
+  position = Snap(position);
+  if (position >= Length()) return Length();
+  return Snap(position + 2) > position + 1 ? position + 2 : position + 1;
+}
+
+int EDIT_TEXT::Previous(int position) const {
+  position = Snap(position);
+  return position <= 0 ? 0 : Snap(position - 1);
+}
+
+EDIT_TEXT::KIND EDIT_TEXT::KindAt(int position) const {
+  char16_t unit = Text_[position];
+  if (unit == u'\r' || unit == u'\n') return MultiLine_ ? KIND::BREAK : KIND::SPACE;
+  if (unit == u' ' || unit == u'\t' || unit == 0x00A0 || unit == 0x3000) return KIND::SPACE;
+  bool ascii = unit < 0x80;
+  if (ascii) {
+    bool alnum = (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'z') ||
+                 (unit >= u'A' && unit <= u'Z') || unit == u'_';
+    return alnum ? KIND::WORD : KIND::PUNCT;
+  }
+  bool symbol = (unit < 0xC0 || unit == 0xD7 || unit == 0xF7 || (unit >= 0x2000 && unit <= 0x206F));
+  return symbol ? KIND::PUNCT : KIND::WORD;
+}
+
+int EDIT_TEXT::NextWord(int position) const {
+  position = Snap(position);
+  const int length = Length();
+  if (position >= length) return length;
+  KIND kind = KindAt(position);
+  if (kind == KIND::BREAK) return Next(position);
+  if (kind != KIND::SPACE) {
+    while (position < length && KindAt(position) == kind) ++position;
+  }
+  while (position < length && KindAt(position) == KIND::SPACE) ++position;
+  return Snap(position);
+}
+
+int EDIT_TEXT::PreviousWord(int position) const {
+  position = Snap(position);
+  if (position <= 0) return 0;
+  if (KindAt(position - 1) == KIND::BREAK) return Previous(position);
+  while (position > 0 && KindAt(position - 1) == KIND::SPACE) --position;
+  if (position > 0 && KindAt(position - 1) != KIND::BREAK) {
+    KIND kind = KindAt(position - 1);
+    while (position > 0 && KindAt(position - 1) == kind) --position;
+  }
+  return Snap(position);
+}
+
+std::pair<int, int> EDIT_TEXT::WordAt(int position) const {
+  position = Snap(position);
+  const int length = Length();
+  bool atBreak = position >= length || KindAt(position) == KIND::BREAK;
+  if (atBreak) {
+    if (position == 0 || KindAt(position - 1) == KIND::BREAK) return {position, position};
+    --position;
+  }
+  KIND kind = KindAt(position);
+  int first = position, second = position;
+  while (first > 0 && KindAt(first - 1) == kind) --first;
+  while (second < length && KindAt(second) == kind) ++second;
+  return {first, second};
+}
+
+}  // namespace PLATFORM::CONTROLS
