@@ -1,0 +1,61 @@
+// Fonts: faces found through fontconfig, rendered by FreeType, cached for the life of the
+// process. One fontconfig match per distinct (face name, bold, italic), one FT_Face per file
+// and size, one glyph cache per FT_Face. Cached objects are never freed before exit, so
+// pointers to them stay valid.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PLATFORM::GDI {
+
+// What CreateFontW was asked for, as far as we honour it.
+struct FONT_REQUEST {
+  std::u16string Face;
+  int Height = 0;  // < 0: em height in pixels; > 0: cell height; 0: the default size
+  int Width = 0;   // average character width; 0: the face's own proportions
+  int Weight = 0;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+};
+
+// A glyph as grayscale coverage, positioned against the pen: its top-left pixel is at
+// (pen x + Left, baseline - Top).
+struct GLYPH {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Rows = 0;
+  int Advance = 0;  // whole pixels, as text extents count them
+  std::vector<std::uint8_t> Coverage;  // Rows rows of Width bytes
+};
+
+struct FONT_METRICS {
+  int Ascent = 0;
+  int Descent = 0;
+  int InternalLeading = 0;
+  int ExternalLeading = 0;
+  int AveCharWidth = 0;
+  int MaxCharWidth = 0;
+  int UnderlineTop = 0;  // rows below the baseline
+  int UnderlineThickness = 1;
+  int StrikeOutTop = 0;  // rows above the baseline
+};
+
+// The rendered size of a face: metrics and glyphs. Text is drawn horizontally.
+class FONT_INSTANCE {
+ public:
+  virtual ~FONT_INSTANCE() = default;
+  virtual const FONT_METRICS& Metrics() const = 0;
+  // Never fails: a character the face lacks gets the face's missing-glyph box.
+  virtual const GLYPH& Glyph(char32_t codePoint) = 0;
+};
+
+// The font for a request (a missing face falls back to a fixed-pitch face with Cyrillic,
+// DejaVu Sans Mono), or nullptr when no usable face exists at all.
+FONT_INSTANCE* OpenFont(const FONT_REQUEST& request);
+
+}  // namespace PLATFORM::GDI

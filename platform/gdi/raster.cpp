@@ -1,0 +1,56 @@
+#include <platform/gdi/raster.h>
+
+namespace PLATFORM::GDI {
+namespace {
+
+std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t alpha) {
+  std::uint32_t keep = 255 - alpha;
+  std::uint32_t rb = ((under & 0xFF00FF) * keep + (over & 0xFF00FF) * alpha + 0x800080) >> 8;
+  std::uint32_t g = ((under & 0x00FF00) * keep + (over & 0x00FF00) * alpha + 0x008000) >> 8;
+  return (rb & 0xFF00FF) | (g & 0x00FF00);
+}
+
+}  // namespace
+
+void MarkDirty(PIXEL_SURFACE& surface, const RECT& r) {
+  if (!surface.HasDirty) {
+    surface.Dirty = r;
+    surface.HasDirty = true;
+    return;
+  }
+  RECT& d = surface.Dirty;
+  d = {std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),
+       std::max(d.bottom, r.bottom)};
+}
+
+void FillPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel) {
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::uint32_t* row = RowOf(surface, y);
+    std::fill(row + r.left, row + r.right, pixel);
+  }
+}
+
+void InvertPixels(PIXEL_SURFACE& surface, const RECT& r) {
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::uint32_t* row = RowOf(surface, y);
+    for (int x = r.left; x < r.right; ++x) row[x] ^= 0x00FFFFFF;
+  }
+}
+
+void BlendPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel,
+                 const std::uint8_t* coverage, int pitch) {
+  for (int y = r.top; y < r.bottom; ++y) {
+    std::uint32_t* row = RowOf(surface, y);
+    const std::uint8_t* alpha = coverage + std::ptrdiff_t(y - r.top) * pitch;
+    for (int x = r.left; x < r.right; ++x) {
+      std::uint32_t a = alpha[x - r.left];
+      if (a == 255) {
+        row[x] = pixel;
+      } else if (a != 0) {
+        row[x] = Blend(row[x], pixel, a);
+      }
+    }
+  }
+}
+
+}  // namespace PLATFORM::GDI

@@ -1,0 +1,40 @@
+// The physical routines under every GDI primitive. They work on surface pixels and assume
+// clipped input: every rectangle, span and point given to them lies inside the surface.
+// Callers translate, clip and return early on empty input before calling them.
+#pragma once
+
+#include <platform/gdi/surface.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace PLATFORM::GDI {
+
+inline bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+inline RECT Intersect(const RECT& a, const RECT& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+inline RECT BoundsOf(const PIXEL_SURFACE& surface) {
+  return {0, 0, surface.Width, surface.Height};
+}
+
+inline std::uint32_t* RowOf(const PIXEL_SURFACE& surface, int y) {
+  return surface.Pixels + std::ptrdiff_t(y) * surface.Stride;
+}
+
+// Unions a non-empty rectangle into the surface's Dirty rectangle.
+void MarkDirty(PIXEL_SURFACE& surface, const RECT& r);
+
+void FillPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel);
+void InvertPixels(PIXEL_SURFACE& surface, const RECT& r);
+
+// Blends `pixel` over the rectangle `r` with per-pixel coverage (0 = keep, 255 = replace);
+// coverage row y of `r` starts at coverage + (y - r.top) * pitch.
+void BlendPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel,
+                 const std::uint8_t* coverage, int pitch);
+
+}  // namespace PLATFORM::GDI
