@@ -1,0 +1,78 @@
+#include <platform/sdl/keys.h>
+
+#include <array>
+#include <utility>
+
+namespace PLATFORM::SDL::KEYS {
+namespace {
+
+using KEY_PAIR = std::pair<SDL_Scancode, UINT>;
+
+constexpr std::array FIXED_KEYS{
+    KEY_PAIR{SDL_SCANCODE_RETURN, VK_RETURN},     KEY_PAIR{SDL_SCANCODE_RETURN2, VK_RETURN},
+    KEY_PAIR{SDL_SCANCODE_KP_ENTER, VK_RETURN},   KEY_PAIR{SDL_SCANCODE_ESCAPE, VK_ESCAPE},
+    KEY_PAIR{SDL_SCANCODE_BACKSPACE, VK_BACK},    KEY_PAIR{SDL_SCANCODE_TAB, VK_TAB},
+    KEY_PAIR{SDL_SCANCODE_SPACE, VK_SPACE},       KEY_PAIR{SDL_SCANCODE_LSHIFT, VK_SHIFT},
+    KEY_PAIR{SDL_SCANCODE_RSHIFT, VK_SHIFT},      KEY_PAIR{SDL_SCANCODE_LCTRL, VK_CONTROL},
+    KEY_PAIR{SDL_SCANCODE_RCTRL, VK_CONTROL},     KEY_PAIR{SDL_SCANCODE_LALT, VK_MENU},
+    KEY_PAIR{SDL_SCANCODE_RALT, VK_MENU},         KEY_PAIR{SDL_SCANCODE_LGUI, VK_LWIN},
+    KEY_PAIR{SDL_SCANCODE_RGUI, VK_RWIN},         KEY_PAIR{SDL_SCANCODE_APPLICATION, VK_APPS},
+    KEY_PAIR{SDL_SCANCODE_CAPSLOCK, VK_CAPITAL},  KEY_PAIR{SDL_SCANCODE_NUMLOCKCLEAR, VK_NUMLOCK},
+    KEY_PAIR{SDL_SCANCODE_SCROLLLOCK, VK_SCROLL}, KEY_PAIR{SDL_SCANCODE_PRINTSCREEN, VK_SNAPSHOT},
+    KEY_PAIR{SDL_SCANCODE_PAUSE, VK_PAUSE},       KEY_PAIR{SDL_SCANCODE_INSERT, VK_INSERT},
+    KEY_PAIR{SDL_SCANCODE_DELETE, VK_DELETE},     KEY_PAIR{SDL_SCANCODE_HOME, VK_HOME},
+    KEY_PAIR{SDL_SCANCODE_END, VK_END},           KEY_PAIR{SDL_SCANCODE_PAGEUP, VK_PRIOR},
+    KEY_PAIR{SDL_SCANCODE_PAGEDOWN, VK_NEXT},     KEY_PAIR{SDL_SCANCODE_LEFT, VK_LEFT},
+    KEY_PAIR{SDL_SCANCODE_RIGHT, VK_RIGHT},       KEY_PAIR{SDL_SCANCODE_UP, VK_UP},
+    KEY_PAIR{SDL_SCANCODE_DOWN, VK_DOWN},         KEY_PAIR{SDL_SCANCODE_SEMICOLON, VK_OEM_1},
+    KEY_PAIR{SDL_SCANCODE_EQUALS, VK_OEM_PLUS},   KEY_PAIR{SDL_SCANCODE_COMMA, VK_OEM_COMMA},
+    KEY_PAIR{SDL_SCANCODE_MINUS, VK_OEM_MINUS},   KEY_PAIR{SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},
+    KEY_PAIR{SDL_SCANCODE_SLASH, VK_OEM_2},       KEY_PAIR{SDL_SCANCODE_GRAVE, VK_OEM_3},
+    KEY_PAIR{SDL_SCANCODE_LEFTBRACKET, VK_OEM_4}, KEY_PAIR{SDL_SCANCODE_BACKSLASH, VK_OEM_5},
+    KEY_PAIR{SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6}, KEY_PAIR{SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
+    KEY_PAIR{SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102},
+    KEY_PAIR{SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE},  KEY_PAIR{SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
+    KEY_PAIR{SDL_SCANCODE_KP_MINUS, VK_SUBTRACT}, KEY_PAIR{SDL_SCANCODE_KP_PLUS, VK_ADD},
+};
+
+// Keypad keys 1..9, 0 and the decimal point: with Num Lock, without it.
+constexpr std::array<std::pair<UINT, UINT>, 11> KEYPAD{{
+    {VK_NUMPAD0 + 1, VK_END},  {VK_NUMPAD0 + 2, VK_DOWN},  {VK_NUMPAD0 + 3, VK_NEXT},
+    {VK_NUMPAD0 + 4, VK_LEFT}, {VK_NUMPAD0 + 5, VK_CLEAR},    {VK_NUMPAD0 + 6, VK_RIGHT},
+    {VK_NUMPAD0 + 7, VK_HOME}, {VK_NUMPAD0 + 8, VK_UP},    {VK_NUMPAD0 + 9, VK_PRIOR},
+    {VK_NUMPAD0, VK_INSERT},   {VK_DECIMAL, VK_DELETE},
+}};
+
+UINT LatinOrDigit(SDL_Keycode code) {
+  if (code >= SDLK_a && code <= SDLK_z) return UINT('A' + (code - SDLK_a));
+  if (code >= SDLK_0 && code <= SDLK_9) return UINT(code);
+  return 0;
+}
+
+UINT ByPosition(SDL_Scancode code) {
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return UINT('A' + (code - SDL_SCANCODE_A));
+  if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return UINT('1' + (code - SDL_SCANCODE_1));
+  if (code == SDL_SCANCODE_0) return '0';
+  if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return VK_F1 + (code - SDL_SCANCODE_F1);
+  if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24) return VK_F13 + (code - SDL_SCANCODE_F13);
+  for (const auto& [scancode, virtualKey] : FIXED_KEYS) {
+    if (scancode == code) return virtualKey;
+  }
+  return 0;
+}
+
+UINT Keypad(SDL_Scancode code, bool numLock) {
+  if (code < SDL_SCANCODE_KP_1 || code > SDL_SCANCODE_KP_PERIOD) return 0;
+  const auto& [number, cursor] = KEYPAD[code - SDL_SCANCODE_KP_1];
+  return numLock ? number : cursor;
+}
+
+}  // namespace
+
+UINT VirtualKeyOf(const SDL_Keysym& key) {
+  if (UINT keypad = Keypad(key.scancode, (key.mod & KMOD_NUM) != 0)) return keypad;
+  if (UINT layout = LatinOrDigit(key.sym)) return layout;
+  return ByPosition(key.scancode);
+}
+
+}  // namespace PLATFORM::SDL::KEYS

@@ -1,0 +1,161 @@
+#include <platform/sdl/native_window.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace PLATFORM::SDL {
+namespace {
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+RECT Intersect(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+         std::min(a.bottom, b.bottom)};
+  if (r.right <= r.left || r.bottom <= r.top) return {};
+  return r;
+}
+
+struct SURFACE_LOCK {
+  explicit SURFACE_LOCK(SDL_Surface* surface) : surface_(surface) {
+    locked_ = !SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0;
+  }
+  SURFACE_LOCK(const SURFACE_LOCK&) = delete;
+  SURFACE_LOCK& operator=(const SURFACE_LOCK&) = delete;
+  ~SURFACE_LOCK() {
+    if (locked_ && SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  }
+  bool Locked() const { return locked_; }
+
+ private:
+  SDL_Surface* surface_;
+  bool locked_;
+};
+
+// Row by row, so bottom-up sources (negative stride) need nothing special.
+void CopyRows(SDL_Surface* target, const std::uint32_t* pixels, int stride, const RECT& part) {
+  auto* base = static_cast<std::uint8_t*>(target->pixels);
+  const int bytesPerPixel = target->format->BytesPerPixel;
+  for (int y = part.top; y < part.bottom; ++y) {
+    const std::uint32_t* source = pixels + std::ptrdiff_t(y) * stride + part.left;
+    std::uint8_t* row = base + std::ptrdiff_t(y) * target->pitch + part.left * bytesPerPixel;
+    SDL_ConvertPixels(Width(part), 1, SDL_PIXELFORMAT_RGB888, source, Width(part) * 4,
+                      target->format->format, row, target->pitch);
+  }
+}
+
+}  // namespace
+
+NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client)
+    : native_(native), id_(SDL_GetWindowID(native)), window_(window), known_(client) {}
+
+std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::string& titleUtf8,
+                                                     RECT client) {
+  SDL_Window* native =
+      SDL_CreateWindow(titleUtf8.c_str(), client.left, client.top, std::max(1, Width(client)),
+                       std::max(1, Height(client)), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!native) return nullptr;
+  return std::make_unique<NATIVE_RECORD>(native, window, client);
+}
+
+void NATIVE_RECORD::Show(bool visible) {
+  if (visible) {
+    presentAll_ = true;
+    SDL_ShowWindow(native_.get());
+  } else {
+    SDL_HideWindow(native_.get());
+  }
+}
+
+void NATIVE_RECORD::SetTitle(const std::string& titleUtf8) {
+  SDL_SetWindowTitle(native_.get(), titleUtf8.c_str());
+}
+
+void NATIVE_RECORD::SetRect(RECT client) {
+  known_ = client;
+  RECT actual = Actual();
+  if (SameRect(actual, client)) return;
+  if (actual.left != client.left || actual.top != client.top) {
+    SDL_SetWindowPosition(native_.get(), client.left, client.top);
+  }
+  if (Width(actual) != Width(client) || Height(actual) != Height(client)) {
+    presentAll_ = true;
+    SDL_SetWindowSize(native_.get(), std::max(1, Width(client)), std::max(1, Height(client)));
+  }
+}
+
+void NATIVE_RECORD::SetMinimumSize(SIZE client) {
+  SDL_SetWindowMinimumSize(native_.get(), std::max(1, int(client.cx)), std::max(1, int(client.cy)));
+}
+
+void NATIVE_RECORD::SetResizable(bool resizable) {
+  SDL_SetWindowResizable(native_.get(), resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void NATIVE_RECORD::SetIcon(const std::uint32_t* pixels, int width, int height) {
+  if (!pixels || width <= 0 || height <= 0) return;
+  std::vector<std::uint32_t> argb(pixels, pixels + std::size_t(width) * std::size_t(height));
+  bool anyAlpha = std::any_of(argb.begin(), argb.end(), [](auto p) { return (p >> 24) != 0; });
+  if (!anyAlpha) {
+    for (auto& p : argb) p |= 0xFF000000u;
+  }
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> icon(
+      SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
+                                         SDL_PIXELFORMAT_ARGB8888),
+      &SDL_FreeSurface);
+  if (icon) SDL_SetWindowIcon(native_.get(), icon.get());  // SDL keeps a copy
+}
+
+// SDL_SetWindowInputFocus reaches X11 desktops without a window manager (Xvfb), where raising
+// alone moves no focus.
+void NATIVE_RECORD::Focus() {
+  SDL_RaiseWindow(native_.get());
+  SDL_SetWindowInputFocus(native_.get());
+}
+
+void NATIVE_RECORD::StayAbove(const NATIVE_RECORD& owner) {
+  SDL_SetWindowModalFor(native_.get(), owner.native_.get());
+}
+
+void NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, int stride,
+                            RECT dirty) {
+  if (!pixels || (SDL_GetWindowFlags(native_.get()) & SDL_WINDOW_HIDDEN)) return;
+  SDL_Surface* target = SDL_GetWindowSurface(native_.get());
+  if (!target) return;
+  if (target != lastSurface_) presentAll_ = true;
+  lastSurface_ = target;
+  RECT part = presentAll_ ? RECT{0, 0, width, height} : dirty;
+  part = Intersect(part, {0, 0, std::min(width, target->w), std::min(height, target->h)});
+  if (Width(part) <= 0) return;
+  {
+    SURFACE_LOCK lock(target);
+    if (!lock.Locked()) return;
+    CopyRows(target, pixels, stride, part);
+  }
+  SDL_Rect shown{part.left, part.top, Width(part), Height(part)};
+  if (SDL_UpdateWindowSurfaceRects(native_.get(), &shown, 1) == 0) presentAll_ = false;
+}
+
+RECT NATIVE_RECORD::Actual() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(native_.get(), &x, &y);
+  SDL_GetWindowSize(native_.get(), &w, &h);
+  return {x, y, x + w, y + h};
+}
+
+bool NATIVE_RECORD::Refused(RECT client) const {
+  return hasRefused_ && Width(refused_) == Width(client) && Height(refused_) == Height(client);
+}
+
+void NATIVE_RECORD::NoteRefused(bool refused, RECT client) {
+  hasRefused_ = refused;
+  refused_ = client;
+}
+
+}  // namespace PLATFORM::SDL

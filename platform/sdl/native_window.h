@@ -1,0 +1,73 @@
+// One native SDL window standing for a top-level window: its client area, title, icon and the
+// last rectangle the window manager was told about.
+#pragma once
+
+#include <platform/win32.h>
+
+#include <SDL2/SDL_video.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace PLATFORM::SDL {
+
+class NATIVE_RECORD {
+ public:
+  // Created hidden and resizable; nullptr when SDL refuses.
+  static std::unique_ptr<NATIVE_RECORD> Create(HWND window, const std::string& titleUtf8,
+                                               RECT client);
+
+  // Takes ownership of `native`; Create is the way in.
+  NATIVE_RECORD(SDL_Window* native, HWND window, RECT client);
+
+  Uint32 Id() const { return id_; }
+  HWND Window() const { return window_; }
+
+  void Show(bool visible);
+  void SetTitle(const std::string& titleUtf8);
+  // Moves and sizes the native window as the window manager asks; it knows this rectangle.
+  void SetRect(RECT client);
+  void SetMinimumSize(SIZE client);
+  void SetResizable(bool resizable);
+  // Pixels 0xAARRGGBB, or 0x00RRGGBB throughout for an opaque icon.
+  void SetIcon(const std::uint32_t* pixels, int width, int height);
+  void Focus();
+  void StayAbove(const NATIVE_RECORD& owner);
+
+  // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows
+  // it; everything after the native window lost its picture.
+  void Present(const std::uint32_t* pixels, int width, int height, int stride, RECT dirty);
+  void PresentAllNext() { presentAll_ = true; }
+
+  // The client rectangle the desktop shows now and the one the window manager knows.
+  RECT Actual() const;
+  RECT Known() const { return known_; }
+  void SetKnown(RECT client) { known_ = client; }
+  // A size the window manager corrected once; if the desktop insists on it, it is taken.
+  bool Refused(RECT client) const;
+  void NoteRefused(bool refused, RECT client);
+
+  bool Captured() const { return captured_; }
+  void NoteCapture(bool on) { captured_ = on; }
+  HWND ModalOwner() const { return modalOwner_; }
+  void SetModalOwner(HWND owner) { modalOwner_ = owner; }
+
+ private:
+  struct WINDOW_DELETER {
+    void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  };
+
+  std::unique_ptr<SDL_Window, WINDOW_DELETER> native_;
+  Uint32 id_;
+  HWND window_;
+  RECT known_;
+  RECT refused_{};
+  bool hasRefused_ = false;
+  bool presentAll_ = true;
+  const void* lastSurface_ = nullptr;
+  bool captured_ = false;
+  HWND modalOwner_ = nullptr;
+};
+
+}  // namespace PLATFORM::SDL

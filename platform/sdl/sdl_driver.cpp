@@ -1,0 +1,473 @@
+#include <platform/sdl/sdl_driver.h>
+
+#include <platform/driver.h>
+#include <platform/input.h>
+#include <platform/sdl/keys.h>
+#include <platform/sdl/native_window.h>
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <bitset>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace PLATFORM::SDL {
+namespace {
+
+// PeekMessageA runs after every curve segment; SDL is asked for news at most this often.
+constexpr auto POLL_INTERVAL = std::chrono::milliseconds(4);
+
+class SDL_SESSION {
+ public:
+  SDL_SESSION() = default;
+  SDL_SESSION(const SDL_SESSION&) = delete;
+  SDL_SESSION& operator=(const SDL_SESSION&) = delete;
+  ~SDL_SESSION() {
+    if (open_) SDL_Quit();
+  }
+  bool Open(std::string& reason);
+
+ private:
+  bool open_ = false;
+};
+
+void SetHints() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal ends the program
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Windows keeps a drag only for a window that called SetCapture.
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "Vendrix");
+}
+
+bool SDL_SESSION::Open(std::string& reason) {
+  SetHints();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    reason = std::string("cannot open the display (") + SDL_GetError() +
+             "); run it on a desktop, or set DISPLAY or WAYLAND_DISPLAY";
+    return false;
+  }
+  open_ = true;
+  // X11 window surfaces are shared memory the server reads directly; a GL texture in between
+  // would only add a copy (and, under Xvfb, a software GL). Other desktops keep SDL's choice.
+  const char* video = SDL_GetCurrentVideoDriver();
+  if (video && std::string(video) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_StartTextInput();
+  return true;
+}
+
+// Which keys this driver reported down, so that none stays down for the window manager when
+// the desktop takes the keyboard away.
+class KEY_STATE {
+ public:
+  void Note(const SDL_KeyboardEvent& key, UINT virtualKey) {
+    bool down = key.type == SDL_KEYDOWN;
+    if (virtualKey < held_.size()) held_[virtualKey] = down;
+    if (key.keysym.scancode == SDL_SCANCODE_LALT) leftAlt_ = down;
+    if (key.keysym.scancode == SDL_SCANCODE_RALT) rightAlt_ = down;
+    if (key.keysym.scancode == SDL_SCANCODE_LCTRL || key.keysym.scancode == SDL_SCANCODE_RCTRL)
+      control_ = down;
+  }
+  // Windows makes no WM_CHAR while Alt or Control is held; Right Alt alone is AltGr, which
+  // types characters on many layouts.
+  bool TextAllowed() const { return !leftAlt_ && (!control_ || rightAlt_); }
+  void ReleaseAll() {
+    for (UINT key = 0; key < held_.size(); ++key) {
+      if (held_[key]) INPUT::Key(key, false);
+    }
+    held_.reset();
+    leftAlt_ = rightAlt_ = control_ = false;
+  }
+
+ private:
+  std::bitset<256> held_;
+  bool leftAlt_ = false;
+  bool rightAlt_ = false;
+  bool control_ = false;
+};
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+bool SameSize(const RECT& a, const RECT& b) {
+  return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
+// Which part of the frame the user dragged, judged from the sides that moved.
+WPARAM EdgeOf(const RECT& before, const RECT& after) {
+  constexpr WPARAM EDGES[3][3] = {
+      {WMSZ_BOTTOMRIGHT, WMSZ_TOP, WMSZ_BOTTOM},
+      {WMSZ_LEFT, WMSZ_TOPLEFT, WMSZ_BOTTOMLEFT},
+      {WMSZ_RIGHT, WMSZ_TOPRIGHT, WMSZ_BOTTOMRIGHT},
+  };
+  int horizontal = after.right - after.left == before.right - before.left ? 0
+                   : after.left != before.left                              ? 1
+                                                                            : 2;
+  int vertical = after.bottom - after.top == before.bottom - before.top ? 0
+                 : after.top != before.top                              ? 1
+                                                                        : 2;
+  return EDGES[horizontal][vertical];
+}
+
+RECT Framed(const RECT& client, const RECT& frame) {
+  return {client.left - frame.left, client.top - frame.top, client.right + frame.right,
+          client.bottom + frame.bottom};
+}
+
+// The client rectangle inside a window rectangle a WM_SIZING handler left; `fallback` when the
+// handler left no usable rectangle.
+RECT Unframed(const RECT& window, const RECT& frame, const RECT& fallback) {
+  RECT client{window.left + frame.left, window.top + frame.top, window.right - frame.right,
+              window.bottom - frame.bottom};
+  if (client.right <= client.left || client.bottom <= client.top) return fallback;
+  return client;
+}
+
+std::u16string ToUtf16(const char* utf8) {
+  int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (units <= 1) return {};
+  std::u16string text(std::size_t(units), u'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), units);
+  text.pop_back();
+  return text;
+}
+
+class SDL_DRIVER final : public DISPLAY_DRIVER {
+ public:
+  bool Open(std::string& reason) { return session_.Open(reason); }
+  ~SDL_DRIVER() override { windows_.clear(); }
+
+  SIZE ScreenSize() override;
+  NATIVE_WINDOW CreateNativeWindow(HWND window, const std::string& titleUtf8,
+                                   RECT client) override;
+  void DestroyNativeWindow(NATIVE_WINDOW native) override;
+  void ShowNativeWindow(NATIVE_WINDOW native, bool visible) override;
+  void SetNativeTitle(NATIVE_WINDOW native, const std::string& titleUtf8) override;
+  void SetNativeRect(NATIVE_WINDOW native, RECT client) override;
+  void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) override;
+  void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
+                     int height) override;
+  void FocusNativeWindow(NATIVE_WINDOW native) override;
+  void Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int width, int height,
+               int stride, RECT dirty) override;
+  void SetNativeCapture(NATIVE_WINDOW native, bool on) override;
+  bool WaitEvents(int timeoutMilliseconds) override;
+  void PollEvents() override;
+  void SetClipboardText(const std::string& utf8) override;
+  std::string GetClipboardText() override;
+  void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
+                        const std::u16string& caption) override;
+
+ private:
+  NATIVE_RECORD* Find(NATIVE_WINDOW native);
+  NATIVE_RECORD* FindById(Uint32 id);
+  NATIVE_RECORD* FindByWindow(HWND window);
+  void ApplyModalOwner(NATIVE_RECORD& record);
+  bool DeliverAll();
+  bool Deliver(const SDL_Event& event);
+  bool OnWindowEvent(const SDL_WindowEvent& event);
+  bool OnKey(const SDL_KeyboardEvent& event);
+  bool OnText(const SDL_TextInputEvent& event);
+  bool OnMotion(const SDL_MouseMotionEvent& event);
+  bool OnButton(const SDL_MouseButtonEvent& event);
+  bool OnWheel(const SDL_MouseWheelEvent& event);
+  void OnFocus(HWND window, bool gained);
+  bool Reconcile(Uint32 id);
+
+  SDL_SESSION session_;  // first in, last out: the windows go before the display
+  std::vector<std::unique_ptr<NATIVE_RECORD>> windows_;
+  KEY_STATE keys_;
+  float wheelRemainder_ = 0;
+  std::chrono::steady_clock::time_point lastPoll_{};
+};
+
+NATIVE_RECORD* SDL_DRIVER::Find(NATIVE_WINDOW native) {
+  for (auto& record : windows_) {
+    if (record.get() == native) return record.get();
+  }
+  return nullptr;
+}
+
+NATIVE_RECORD* SDL_DRIVER::FindById(Uint32 id) {
+  for (auto& record : windows_) {
+    if (record->Id() == id) return record.get();
+  }
+  return nullptr;
+}
+
+NATIVE_RECORD* SDL_DRIVER::FindByWindow(HWND window) {
+  for (auto& record : windows_) {
+    if (record->Window() == window) return record.get();
+  }
+  return nullptr;
+}
+
+SIZE SDL_DRIVER::ScreenSize() {
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+    return DISPLAY_DRIVER::ScreenSize();
+  }
+  return {mode.w, mode.h};
+}
+
+NATIVE_WINDOW SDL_DRIVER::CreateNativeWindow(HWND window, const std::string& titleUtf8,
+                                             RECT client) {
+  auto record = NATIVE_RECORD::Create(window, titleUtf8, client);
+  if (!record) return nullptr;
+  windows_.push_back(std::move(record));
+  return windows_.back().get();
+}
+
+void SDL_DRIVER::DestroyNativeWindow(NATIVE_WINDOW native) {
+  auto found = std::find_if(windows_.begin(), windows_.end(),
+                            [native](const auto& record) { return record.get() == native; });
+  if (found == windows_.end()) return;
+  if ((*found)->Captured()) SDL_CaptureMouse(SDL_FALSE);
+  windows_.erase(found);
+}
+
+void SDL_DRIVER::ShowNativeWindow(NATIVE_WINDOW native, bool visible) {
+  NATIVE_RECORD* record = Find(native);
+  if (!record) return;
+  if (visible) ApplyModalOwner(*record);
+  record->Show(visible);
+}
+
+void SDL_DRIVER::SetNativeTitle(NATIVE_WINDOW native, const std::string& titleUtf8) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetTitle(titleUtf8);
+}
+
+void SDL_DRIVER::SetNativeRect(NATIVE_WINDOW native, RECT client) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetRect(client);
+}
+
+void SDL_DRIVER::SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetMinimumSize(client);
+}
+
+void SDL_DRIVER::SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
+                               int height) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetIcon(argb, width, height);
+}
+
+void SDL_DRIVER::FocusNativeWindow(NATIVE_WINDOW native) {
+  if (NATIVE_RECORD* record = Find(native)) record->Focus();
+}
+
+void SDL_DRIVER::Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int width,
+                         int height, int stride, RECT dirty) {
+  if (NATIVE_RECORD* record = Find(native)) record->Present(pixels, width, height, stride, dirty);
+}
+
+void SDL_DRIVER::SetNativeCapture(NATIVE_WINDOW native, bool on) {
+  NATIVE_RECORD* record = Find(native);
+  if (!record) return;
+  for (auto& other : windows_) other->NoteCapture(false);
+  record->NoteCapture(on);
+  SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+void SDL_DRIVER::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+
+std::string SDL_DRIVER::GetClipboardText() {
+  std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
+  return text ? std::string(text.get()) : std::string();
+}
+
+void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner, const std::u16string&,
+                                  const std::u16string&) {
+  NATIVE_RECORD* record = FindByWindow(box);
+  if (!record) return;
+  record->SetModalOwner(owner ? GetTopLevelWindow(owner) : nullptr);
+  record->SetResizable(false);
+  ApplyModalOwner(*record);
+}
+
+void SDL_DRIVER::ApplyModalOwner(NATIVE_RECORD& record) {
+  NATIVE_RECORD* owner = FindByWindow(record.ModalOwner());
+  if (owner && owner != &record) record.StayAbove(*owner);
+}
+
+// ---- Events
+
+bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
+  using CLOCK = std::chrono::steady_clock;
+  const auto deadline = CLOCK::now() + std::chrono::milliseconds(std::max(0, timeoutMilliseconds));
+  for (;;) {
+    int left = int(std::chrono::ceil<std::chrono::milliseconds>(deadline - CLOCK::now()).count());
+    SDL_Event event;
+    int got = timeoutMilliseconds < 0 ? SDL_WaitEvent(&event)
+                                      : SDL_WaitEventTimeout(&event, std::max(0, left));
+    if (!got) return false;
+    bool delivered = Deliver(event);
+    delivered = DeliverAll() || delivered;
+    lastPoll_ = CLOCK::now();
+    if (delivered) return true;
+    if (timeoutMilliseconds >= 0 && CLOCK::now() >= deadline) return false;
+  }
+}
+
+void SDL_DRIVER::PollEvents() {
+  auto now = std::chrono::steady_clock::now();
+  if (now - lastPoll_ < POLL_INTERVAL) return;
+  lastPoll_ = now;
+  DeliverAll();
+}
+
+bool SDL_DRIVER::DeliverAll() {
+  bool delivered = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) delivered = Deliver(event) || delivered;
+  return delivered;
+}
+
+bool SDL_DRIVER::Deliver(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_WINDOWEVENT: return OnWindowEvent(event.window);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: return OnKey(event.key);
+    case SDL_TEXTINPUT: return OnText(event.text);
+    case SDL_MOUSEMOTION: return OnMotion(event.motion);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: return OnButton(event.button);
+    case SDL_MOUSEWHEEL: return OnWheel(event.wheel);
+    default: return false;
+  }
+}
+
+bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
+  NATIVE_RECORD* record = FindById(event.windowID);
+  if (!record) return false;
+  HWND window = record->Window();
+  switch (event.event) {
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED: return Reconcile(event.windowID);
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      record->PresentAllNext();
+      INPUT::Exposed(window);
+      return true;
+    case SDL_WINDOWEVENT_CLOSE: INPUT::Close(window); return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: OnFocus(window, true); return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST: OnFocus(window, false); return true;
+    default: return false;
+  }
+}
+
+// The desktop moved or resized a native window. A new size goes through WM_SIZING first, and
+// the window manager's correction is applied back to the native window.
+bool SDL_DRIVER::Reconcile(Uint32 id) {
+  NATIVE_RECORD* record = FindById(id);
+  RECT actual = record->Actual();
+  RECT known = record->Known();
+  if (SameRect(actual, known)) return false;
+  HWND window = record->Window();
+  RECT taken = actual;
+  if (!SameSize(actual, known)) {
+    record->PresentAllNext();
+    if (!record->Refused(actual)) {
+      const RECT frame = FrameInsets();
+      RECT proposed = Framed(actual, frame);
+      taken = Unframed(INPUT::Sizing(window, EdgeOf(known, actual), proposed), frame, actual);
+      record = FindById(id);
+      if (!record) return true;
+      record->NoteRefused(!SameRect(taken, actual), actual);
+      if (!SameRect(taken, actual)) record->SetRect(taken);
+    }
+  }
+  record->SetKnown(taken);
+  INPUT::Moved(window, taken);
+  return true;
+}
+
+void SDL_DRIVER::OnFocus(HWND window, bool gained) {
+  if (!gained) keys_.ReleaseAll();
+  INPUT::Focus(window, gained);
+}
+
+bool SDL_DRIVER::OnKey(const SDL_KeyboardEvent& event) {
+  UINT virtualKey = KEYS::VirtualKeyOf(event.keysym);
+  keys_.Note(event, virtualKey);
+  if (!virtualKey) return false;
+  INPUT::Key(virtualKey, event.type == SDL_KEYDOWN);
+  return true;
+}
+
+bool SDL_DRIVER::OnText(const SDL_TextInputEvent& event) {
+  if (!keys_.TextAllowed()) return false;
+  std::u16string text = ToUtf16(event.text);
+  if (text.empty()) return false;
+  INPUT::Text(text);
+  return true;
+}
+
+bool SDL_DRIVER::OnMotion(const SDL_MouseMotionEvent& event) {
+  NATIVE_RECORD* record = FindById(event.windowID);
+  if (!record) return false;
+  INPUT::MouseMove(record->Window(), event.x, event.y);
+  return true;
+}
+
+bool SDL_DRIVER::OnButton(const SDL_MouseButtonEvent& event) {
+  using INPUT::MOUSE_BUTTON;
+  NATIVE_RECORD* record = FindById(event.windowID);
+  if (!record) return false;
+  MOUSE_BUTTON button;
+  switch (event.button) {
+    case SDL_BUTTON_LEFT: button = MOUSE_BUTTON::LEFT; break;
+    case SDL_BUTTON_RIGHT: button = MOUSE_BUTTON::RIGHT; break;
+    case SDL_BUTTON_MIDDLE: button = MOUSE_BUTTON::MIDDLE; break;
+    default: return false;
+  }
+  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN, event.x,
+                     event.y);
+  return true;
+}
+
+// Smooth-scrolling devices report fractions of a notch; they add up to whole WHEEL_DELTA units.
+bool SDL_DRIVER::OnWheel(const SDL_MouseWheelEvent& event) {
+  NATIVE_RECORD* record = FindById(event.windowID);
+  if (!record) return false;
+  float notches = event.preciseY != 0 ? event.preciseY : float(event.y);
+  if (event.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  float units = notches * WHEEL_DELTA + wheelRemainder_;
+  int delta = int(std::trunc(units));
+  wheelRemainder_ = units - float(delta);
+  if (delta == 0) return false;
+  INPUT::MouseWheel(record->Window(), delta, event.mouseX, event.mouseY);
+  return true;
+}
+
+// Static destruction at exit must not leave the window manager with a dangling driver.
+struct INSTALLED_DRIVER {
+  std::unique_ptr<SDL_DRIVER> Driver;
+  ~INSTALLED_DRIVER() {
+    if (Driver) SetDriver(nullptr);
+  }
+} installed;
+
+}  // namespace
+
+bool Install(std::string& reason) {
+  if (installed.Driver) return true;
+  auto driver = std::make_unique<SDL_DRIVER>();
+  if (!driver->Open(reason)) return false;
+  installed.Driver = std::move(driver);
+  SetDriver(installed.Driver.get());
+  return true;
+}
+
+void Uninstall() {
+  if (!installed.Driver) return;
+  SetDriver(nullptr);
+  installed.Driver.reset();
+}
+
+}  // namespace PLATFORM::SDL
