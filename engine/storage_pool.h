@@ -57,8 +57,8 @@ void Deallocate(void* address, std::size_t size, std::size_t alignment);
 // The requested size of a live block. Raises EINVALID_ACCESS.
 std::size_t BlockSize(const void* address);
 
-// Raises EINVALID_ACCESS unless the address is the start of a live block (nullptr included).
-void RaiseInvalidAccess(const void* address);
+// Raises EINVALID_ACCESS: the failure path of Validate.
+[[noreturn, gnu::cold]] void RaiseInvalidAccess(const void* address);
 
 namespace detail {
 // Live addresses lie in [CheckLow, CheckLow + CheckSpan); zero span until the first allocation.

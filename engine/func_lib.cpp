@@ -1,0 +1,319 @@
+#include <engine/func_lib.h>
+
+#include <climits>
+#include <cmath>
+
+namespace FUNC_LIB {
+namespace {
+
+using F80_PARSER::Evaluate;
+using F80_PARSER::FUNC_NODE;
+using F80_PARSER::FUNC_TREE_VECTORS;
+using F80_PARSER::UNBOUNDED_ARGS;
+
+Float_80 ComputedNaN() {
+  volatile Float_80 zero = 0;
+  return zero / zero;
+}
+
+Float_80 IntegrationVariable = ComputedNaN();
+
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseFunction() { throw EFUNCTION(); }
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseArgument() { throw EARGUMENT(); }
+[[noreturn, gnu::cold, gnu::noinline]] void RaisePole() { throw EPOLE(); }
+
+// Argument i (from 1) evaluated.
+[[gnu::always_inline]] inline Float_80 Arg(const FUNC_TREE_VECTORS& args, std::int32_t i) {
+  return Evaluate(args.Element(args.First() + i - 1));
+}
+
+Float_80 Sum(const FUNC_TREE_VECTORS& args) {
+  Float_80 sum = +0.0L;
+  for (std::int32_t i = args.First(); i <= args.Last(); ++i) sum += Evaluate(args.Element(i));
+  return sum;
+}
+
+Float_80 Product(const FUNC_TREE_VECTORS& args) {
+  Float_80 product = 1;
+  for (std::int32_t i = args.First(); i <= args.Last(); ++i) product *= Evaluate(args.Element(i));
+  return product;
+}
+
+Float_80 Difference(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() == 2) {
+    const Float_80 a = Arg(args, 1);
+    return a - Arg(args, 2);
+  }
+  if (args.Length() != 1) RaiseFunction();
+  return -Arg(args, 1);
+}
+
+Float_80 Quotient(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() != 2) RaiseFunction();
+  const Float_80 a = Arg(args, 1);
+  return a / Arg(args, 2);
+}
+
+Float_80 PowerOperator(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() != 2) RaiseFunction();
+  const Float_80 exponent = Arg(args, 2);
+  return Power(Arg(args, 1), exponent);
+}
+
+// The one-argument functions: F applied to the single evaluated argument.
+template <Float_80 (*F)(Float_80)>
+Float_80 OneArgument(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() != 1) RaiseFunction();
+  return F(Arg(args, 1));
+}
+
+Float_80 Exp(Float_80 x) { return std::exp(x); }
+Float_80 Sin(Float_80 x) { return std::sin(x); }
+Float_80 Cos(Float_80 x) { return std::cos(x); }
+Float_80 Tg(Float_80 x) { return std::tan(x); }
+Float_80 Arctg(Float_80 x) { return std::atan(x); }
+Float_80 Abs(Float_80 x) { return std::fabs(x); }
+Float_80 Trunc(Float_80 x) { return std::floor(x); }
+
+Float_80 Sqrt(Float_80 x) {
+  if (x < 0) RaiseArgument();
+  return x == 0 ? x : std::sqrt(x);
+}
+
+Float_80 Ctg(Float_80 x) {
+  if (x == 0) RaisePole();
+  return 1 / std::tan(x);
+}
+
+Float_80 Arcsin(Float_80 x) {
+  if (std::fabs(x) > 1) RaiseArgument();
+  return std::asin(x);
+}
+
+Float_80 Arccos(Float_80 x) {
+  if (std::fabs(x) > 1) RaiseArgument();
+  return std::acos(x);
+}
+
+Float_80 Arcctg(Float_80 x) { return std::atan2(1.0L, x); }
+
+// x - trunc(x) rounds to 1 for tiny negative x; the largest value below 1 keeps it in [0, 1).
+Float_80 Frac(Float_80 x) {
+  const Float_80 f = x - std::floor(x);
+  return f >= 1 ? std::nextafter(1.0L, 0.0L) : f;
+}
+
+Float_80 NaturalLogarithm(Float_80 x) {
+  if (x < 0) RaiseArgument();
+  if (x == 0) RaisePole();
+  if (x == 1) return 0;
+  return std::log(x);
+}
+
+Float_80 Logarithm(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() == 1) return NaturalLogarithm(Arg(args, 1));
+  if (args.Length() != 2) RaiseFunction();
+  const Float_80 base = Arg(args, 2);
+  const Float_80 x = Arg(args, 1);
+  if (x < 0) RaiseArgument();
+  if (base <= 0 || base == 1) RaiseArgument();
+  if (x == 0) RaisePole();
+  if (x == 1) return 0;
+  return std::log(x) / std::log(base);
+}
+
+// poly(x, c0, c1, ..., cn) = c0 + c1 x + ... + cn x^n by Horner's rule, last coefficient first.
+Float_80 Polynomial(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() < 1) RaiseFunction();
+  const Float_80 x = Arg(args, 1);
+  Float_80 r = 0;
+  for (std::int32_t i = args.Last(); i > args.First(); --i) r = r * x + Evaluate(args.Element(i));
+  return r;
+}
+
+// Only the chosen branch is evaluated.
+Float_80 Case(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() != 3) RaiseFunction();
+  return Arg(args, 1) > 0 ? Arg(args, 2) : Arg(args, 3);
+}
+
+// The point limit rounded half away from zero; NaN counts as no limit beyond the end points,
+// values beyond the 32-bit range saturate.
+std::int32_t PointLimit(Float_80 n) {
+  if (std::isnan(n)) return 0;
+  const Float_80 rounded = std::round(n);
+  if (rounded >= Float_80(INT32_MAX)) return INT32_MAX;
+  if (rounded <= Float_80(INT32_MIN)) return INT32_MIN;
+  return static_cast<std::int32_t>(rounded);
+}
+
+// Trapezoid rule over [a, b], intervals doubled while the point limit allows, each refinement
+// reusing the earlier samples; stops refining once the sum is NaN.
+Float_80 Integral(const FUNC_TREE_VECTORS& args) {
+  const Float_80 a = Arg(args, 2);
+  const Float_80 b = Arg(args, 3);
+  const Float_80 saved = IntegrationVariable;
+  if (args.Length() != 4) RaiseFunction();
+  const std::int32_t limit = PointLimit(Arg(args, 4));
+  const FUNC_NODE* f = args.Element(args.First());
+  const Float_80 width = b - a;
+  const auto sample = [&](Float_80 t) {
+    IntegrationVariable = a + width * t;
+    return Evaluate(f);
+  };
+  const Float_80 start = sample(0);
+  Float_80 sum = (start + sample(1)) * 0.5L;
+  std::int32_t k = 1;
+  while (std::int64_t{limit} > 2 * std::int64_t{k}) {
+    const Float_80 twoK = 2 * Float_80(k);
+    Float_80 partial = 0;
+    for (std::int32_t i = 0; i < k; ++i) partial += sample((2 * Float_80(i) + 1) / twoK);
+    sum += partial;
+    if (std::isnan(sum)) break;
+    k *= 2;
+  }
+  IntegrationVariable = saved;
+  return width * sum / k;
+}
+
+FUNC_NODE Descriptor(std::string_view name, std::string_view description, TOKEN_KIND kind) {
+  FUNC_NODE d;
+  d.Name = F80_PARSER::ToText(name);
+  d.Description = F80_PARSER::ToText(description);
+  d.Kind = kind;
+  return d;
+}
+
+struct FUNCTION_ROW {
+  const char* Name;
+  const char* Description;
+  EVALUATOR Evaluator;
+  std::int32_t MinArgs;
+  std::int32_t MaxArgs;
+};
+
+void AddFunctions(FUNC_DICTIONARY& dictionary, std::initializer_list<FUNCTION_ROW> rows) {
+  for (const FUNCTION_ROW& row : rows) {
+    AddFunction(dictionary, row.Name, row.Description, row.Evaluator, row.MinArgs, row.MaxArgs);
+  }
+}
+
+}  // namespace
+
+void AddSymbol(FUNC_DICTIONARY& dictionary, std::string_view name, std::string_view description,
+               TOKEN_KIND kind) {
+  using namespace F80_PARSER;
+  if (kind != TKEMPTY && kind != TKDELIMITER && kind != TKOPEN_BRACKET && kind != TKCLOSE_BRACKET) {
+    throw EASSERTION_FAILED();
+  }
+  dictionary.Insert(name, Descriptor(name, description, kind));
+}
+
+void AddOperator(FUNC_DICTIONARY& dictionary, std::string_view name, std::string_view description,
+                 EVALUATOR evaluator, std::int32_t priority, bool prefix, bool rightAssoc) {
+  FUNC_NODE d = Descriptor(name, description, F80_PARSER::TKOPERATOR);
+  d.Evaluator = evaluator;
+  d.Priority = priority;
+  d.Prefix = prefix;
+  d.RightAssoc = rightAssoc;
+  dictionary.Insert(name, d);
+}
+
+void AddFunction(FUNC_DICTIONARY& dictionary, std::string_view name, std::string_view description,
+                 EVALUATOR evaluator, std::int32_t minArgs, std::int32_t maxArgs) {
+  FUNC_NODE d = Descriptor(name, description, F80_PARSER::TKFUNC);
+  d.Evaluator = evaluator;
+  d.MinArgs = minArgs;
+  d.MaxArgs = maxArgs;
+  dictionary.Insert(name, d);
+}
+
+void AddConstant(FUNC_DICTIONARY& dictionary, std::string_view name, std::string_view description,
+                 Float_80 value) {
+  FUNC_NODE d = Descriptor(name, description, F80_PARSER::TKCONST);
+  d.Value = value;
+  dictionary.Insert(name, d);
+}
+
+void AddVariable(FUNC_DICTIONARY& dictionary, std::string_view name, Float_80& cell) {
+  FUNC_NODE d = Descriptor(name, "Переменная", F80_PARSER::TKVARIABLE);
+  d.Variable = &cell;
+  dictionary.Insert(name, d);
+}
+
+void RegisterOperators(FUNC_DICTIONARY& dictionary) {
+  using namespace F80_PARSER;
+  AddSymbol(dictionary, " ", "Пустой символ", TKEMPTY);
+  AddSymbol(dictionary, "\t", "Пустой символ", TKEMPTY);
+  AddSymbol(dictionary, ",", "Разделитель операндов", TKDELIMITER);
+  AddSymbol(dictionary, "(", "Открывающая скобочка", TKOPEN_BRACKET);
+  AddSymbol(dictionary, ")", "Закрывающая скобочка", TKCLOSE_BRACKET);
+  AddOperator(dictionary, "+", "Складывает 2 числа", Sum, 5, false, false);
+  AddOperator(dictionary, "-", "Вычитает 2 числа", Difference, 5, true, false);
+  AddOperator(dictionary, "*", "Перемножает 2 числа", Product, 6, false, false);
+  AddOperator(dictionary, "/", "Делит 2 числа", Quotient, 6, false, false);
+  AddOperator(dictionary, "^", "Возводит первое число в степень второго", PowerOperator, 7, false,
+              true);
+}
+
+void RegisterElementaryFunctions(FUNC_DICTIONARY& dictionary) {
+  AddFunctions(dictionary, {
+      {"++", "Складывает много чисел", Sum, 1, UNBOUNDED_ARGS},
+      {"**", "Перемножает много чисел", Product, 1, UNBOUNDED_ARGS},
+      {"exp", "Экспонента", OneArgument<Exp>, 1, 1},
+      {"ln", "Логарифм", Logarithm, 1, 2},
+      {"sqrt", "Квадратный корень", OneArgument<Sqrt>, 1, 1},
+      {"sin", "Синус", OneArgument<Sin>, 1, 1},
+      {"cos", "Косинус", OneArgument<Cos>, 1, 1},
+      {"tg", "Тангенс", OneArgument<Tg>, 1, 1},
+      {"ctg", "Котангенс", OneArgument<Ctg>, 1, 1},
+      {"arcsin", "Арксинус", OneArgument<Arcsin>, 1, 1},
+      {"arccos", "Арккосинус", OneArgument<Arccos>, 1, 1},
+      {"arctg", "Арктангенс", OneArgument<Arctg>, 1, 1},
+      {"arcctg", "Арккотангенс", OneArgument<Arcctg>, 1, 1},
+  });
+}
+
+void RegisterNumberFunctions(FUNC_DICTIONARY& dictionary) {
+  AddFunctions(dictionary, {
+      {"abs", "Модуль числа", OneArgument<Abs>, 1, 1},
+      {"trunc", "Целая часть числа", OneArgument<Trunc>, 1, 1},
+      {"frac", "Дробная часть числа", OneArgument<Frac>, 1, 1},
+      {"poly", "Многочлен от числа", Polynomial, 1, UNBOUNDED_ARGS},
+      {"case",
+       "Оператор выбора: возвращает второй аргумент, если первый > 0, или третий, если иначе",
+       Case, 3, 3},
+  });
+}
+
+void RegisterConstants(FUNC_DICTIONARY& dictionary) {
+  AddConstant(dictionary, "e", "Основание натурального логарифма", std::exp(1.0L));
+  AddConstant(dictionary, "pi", "Отношение длины окружности к диаметру", 4 * std::atan2(1.0L, 1.0L));
+}
+
+void RegisterIntegral(FUNC_DICTIONARY& dictionary) {
+  AddVariable(dictionary, "intvar", IntegrationVariable);
+  AddFunction(dictionary, "integral",
+              "Интеграл функции по переменной intvar, по промежутку, заданному 2 и 3 параметрами. "
+              "Предельное число точек ограничено 4 параметром",
+              Integral, 4, 4);
+}
+
+Float_80 Power(Float_80 base, Float_80 exponent) {
+  if (base == 0 && exponent == 0) RaiseArgument();
+  if (base < 0) RaiseArgument();
+  if (exponent == 0) return 1;
+  if (base == 0) {
+    if (exponent < 0) RaisePole();
+    return 0;
+  }
+  if (base == 1) return 1;
+  if (exponent == 1) return base;
+  if (exponent == 2) return base * base;
+  if (exponent == 0.5L) return std::sqrt(base);
+  return std::pow(base, exponent);
+}
+
+Float_80& IntegrationCell() { return IntegrationVariable; }
+
+}  // namespace FUNC_LIB
