@@ -1,0 +1,191 @@
+// Window classes, icons, cursors and system metrics.
+#include <platform/kernel/utf.h>
+#include <platform/user/window_manager.h>
+
+#include <algorithm>
+
+namespace PLATFORM {
+namespace USER {
+namespace {
+
+struct ICON {
+  std::string Name;
+  std::vector<std::uint32_t> Pixels;
+  int Width = 0;
+  int Height = 0;
+  HICON Handle = nullptr;
+};
+
+struct CURSOR {
+  UINT_PTR Id = 0;
+  HCURSOR Handle = nullptr;
+};
+
+std::vector<std::unique_ptr<ICON>>& Icons() {
+  static std::vector<std::unique_ptr<ICON>> icons;
+  return icons;
+}
+
+std::vector<std::unique_ptr<CURSOR>>& Cursors() {
+  static std::vector<std::unique_ptr<CURSOR>> cursors;
+  return cursors;
+}
+
+char16_t Folded(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char16_t x, char16_t y) { return Folded(x) == Folded(y); });
+}
+
+bool IsResourceId(const void* name) { return reinterpret_cast<UINT_PTR>(name) < 0x10000; }
+
+ICON* FindIcon(const std::string& name) {
+  for (auto& icon : Icons()) {
+    if (icon->Name == name) return icon.get();
+  }
+  return nullptr;
+}
+
+ICON& AddIcon(const std::string& name) {
+  auto icon = std::make_unique<ICON>();
+  icon->Name = name;
+  icon->Handle = ToHandle<HICON>(AllocateHandle(HANDLE_KIND::ICON, icon.get()));
+  Icons().push_back(std::move(icon));
+  return *Icons().back();
+}
+
+// System icons (IDI_*) have no pixels: whoever shows one draws it.
+std::string IconName(LPCSTR name) {
+  if (IsResourceId(name)) return "#" + std::to_string(reinterpret_cast<UINT_PTR>(name));
+  return name;
+}
+
+constexpr UINT_PTR FIRST_SYSTEM_ICON = 32512;
+constexpr UINT_PTR LAST_SYSTEM_ICON = 32518;
+constexpr UINT_PTR FIRST_SYSTEM_CURSOR = 32512;
+constexpr UINT_PTR LAST_SYSTEM_CURSOR = 32651;
+
+ATOM Register(std::u16string name, const WNDCLASSW& source) {
+  if (name.empty() || !source.lpfnWndProc) return 0;
+  STATE& state = State();
+  for (auto& existing : state.Classes) {
+    if (SameName(existing->Name, name)) return 0;
+  }
+  if (state.Classes.size() >= 0xC000) return 0;
+  auto windowClass = std::make_unique<WINDOW_CLASS>();
+  windowClass->Name = std::move(name);
+  windowClass->Style = source.style;
+  windowClass->Proc = source.lpfnWndProc;
+  windowClass->Icon = source.hIcon;
+  windowClass->Cursor = source.hCursor;
+  windowClass->Background = source.hbrBackground;
+  state.Classes.push_back(std::move(windowClass));
+  return ATOM(state.Classes.size());
+}
+
+}  // namespace
+
+const WINDOW_CLASS* FindClass(LPCWSTR nameOrAtom) {
+  STATE& state = State();
+  if (!nameOrAtom) return nullptr;
+  if (IsResourceId(nameOrAtom)) {
+    auto atom = reinterpret_cast<UINT_PTR>(nameOrAtom);
+    return atom >= 1 && atom <= state.Classes.size() ? state.Classes[atom - 1].get() : nullptr;
+  }
+  std::u16string_view name(nameOrAtom);
+  for (auto& windowClass : state.Classes) {
+    if (SameName(windowClass->Name, name)) return windowClass.get();
+  }
+  return nullptr;
+}
+
+void ApplyIcon(WINDOW& top) {
+  if (!top.Top || !top.Top->Native || !top.Class) return;
+  auto* icon = Lookup<ICON>(top.Class->Icon, HANDLE_KIND::ICON);
+  if (!icon || icon->Pixels.empty()) return;
+  Driver().SetNativeIcon(top.Top->Native, icon->Pixels.data(), icon->Width, icon->Height);
+}
+
+}  // namespace USER
+
+HICON RegisterIcon(const std::string& name, const std::uint32_t* pixels, int width, int height) {
+  USER::ICON* icon = USER::FindIcon(name);
+  if (!icon) icon = &USER::AddIcon(name);
+  bool valid = pixels && width > 0 && height > 0;
+  icon->Pixels.assign(pixels, valid ? pixels + std::size_t(width) * height : pixels);
+  icon->Width = valid ? width : 0;
+  icon->Height = valid ? height : 0;
+  return icon->Handle;
+}
+
+}  // namespace PLATFORM
+
+using namespace PLATFORM;
+using namespace PLATFORM::USER;
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+  if (!windowClass || !windowClass->lpszClassName || IsResourceId(windowClass->lpszClassName)) {
+    return 0;
+  }
+  WNDCLASSW wide{};
+  wide.style = windowClass->style;
+  wide.lpfnWndProc = windowClass->lpfnWndProc;
+  wide.hInstance = windowClass->hInstance;
+  wide.hIcon = windowClass->hIcon;
+  wide.hCursor = windowClass->hCursor;
+  wide.hbrBackground = windowClass->hbrBackground;
+  return Register(KERNEL::Utf8ToUtf16(windowClass->lpszClassName), wide);
+}
+
+ATOM RegisterClassW(const WNDCLASSW* windowClass) {
+  if (!windowClass || !windowClass->lpszClassName || IsResourceId(windowClass->lpszClassName)) {
+    return 0;
+  }
+  return Register(windowClass->lpszClassName, *windowClass);
+}
+
+HICON LoadIconA(HINSTANCE, LPCSTR name) {
+  if (!name) return nullptr;
+  std::string key = IconName(name);
+  if (ICON* icon = FindIcon(key)) return icon->Handle;
+  auto id = reinterpret_cast<UINT_PTR>(name);
+  if (IsResourceId(name) && id >= FIRST_SYSTEM_ICON && id <= LAST_SYSTEM_ICON) {
+    return AddIcon(key).Handle;
+  }
+  return nullptr;
+}
+
+HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
+  auto id = reinterpret_cast<UINT_PTR>(name);
+  if (!IsResourceId(name) || id < FIRST_SYSTEM_CURSOR || id > LAST_SYSTEM_CURSOR) return nullptr;
+  for (auto& cursor : Cursors()) {
+    if (cursor->Id == id) return cursor->Handle;
+  }
+  auto cursor = std::make_unique<CURSOR>();
+  cursor->Id = id;
+  cursor->Handle = ToHandle<HCURSOR>(AllocateHandle(HANDLE_KIND::CURSOR, cursor.get()));
+  Cursors().push_back(std::move(cursor));
+  return Cursors().back()->Handle;
+}
+
+int GetSystemMetrics(int index) {
+  constexpr int SCROLL_BAR = 17;
+  RECT frame = Driver().FrameInsets();
+  switch (index) {
+    case SM_CXSCREEN: return Driver().ScreenSize().cx;
+    case SM_CYSCREEN: return Driver().ScreenSize().cy;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return SCROLL_BAR;
+    case SM_CYCAPTION: return frame.top - frame.bottom;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXFRAME: return frame.left;
+    case SM_CYFRAME: return frame.bottom;
+    case SM_CXMINTRACK: return frame.left + frame.right;
+    case SM_CYMINTRACK: return frame.top + frame.bottom;
+    default: return 0;
+  }
+}

@@ -1,0 +1,224 @@
+// Desktop events from a display driver, turned into queued messages and routed as Windows does.
+#include <platform/input.h>
+#include <platform/user/window_manager.h>
+
+#include <algorithm>
+
+namespace PLATFORM::INPUT {
+namespace {
+
+using namespace PLATFORM::USER;
+
+constexpr LPARAM CONTEXT_ALT = LPARAM(1) << 29;
+constexpr LPARAM PREVIOUSLY_DOWN = LPARAM(1) << 30;
+constexpr LPARAM RELEASED = LPARAM(1) << 31;
+
+struct BUTTON_INFO {
+  UINT Key;
+  UINT Down;
+  UINT Up;
+};
+
+BUTTON_INFO InfoOf(MOUSE_BUTTON button) {
+  switch (button) {
+    case MOUSE_BUTTON::RIGHT: return {VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP};
+    case MOUSE_BUTTON::MIDDLE: return {VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP};
+    default: return {VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP};
+  }
+}
+
+WPARAM MouseKeyFlags() {
+  const auto& keys = State().KeysNow;
+  WPARAM flags = 0;
+  if (keys[VK_LBUTTON]) flags |= MK_LBUTTON;
+  if (keys[VK_RBUTTON]) flags |= MK_RBUTTON;
+  if (keys[VK_MBUTTON]) flags |= MK_MBUTTON;
+  if (keys[VK_SHIFT]) flags |= MK_SHIFT;
+  if (keys[VK_CONTROL]) flags |= MK_CONTROL;
+  return flags;
+}
+
+// Records where the cursor is; false when the event's window is gone.
+bool PlaceCursor(HWND topLevel, int x, int y) {
+  WINDOW* top = Find(topLevel);
+  if (!top) return false;
+  POINT origin = ClientOriginOnScreen(*top);
+  State().Cursor = {origin.x + x, origin.y + y};
+  return true;
+}
+
+HWND WindowUnderCursor(HWND topLevel) {
+  WINDOW* top = Find(topLevel);
+  if (!top || !(top->Style & WS_VISIBLE) || (top->Style & WS_DISABLED)) return nullptr;
+  POINT cursor = State().Cursor;
+  POINT origin = ClientOriginOnScreen(*top);
+  return DeepestWindowAt(*top, {cursor.x - origin.x, cursor.y - origin.y});
+}
+
+HWND MouseTarget(HWND topLevel) {
+  HWND capture = State().Capture;
+  return Find(capture) ? capture : WindowUnderCursor(topLevel);
+}
+
+LPARAM ClientPosition(HWND window) {
+  POINT point = State().Cursor;
+  ScreenToClient(window, &point);
+  return MAKELPARAM(point.x, point.y);
+}
+
+UINT Normalised(UINT key) {
+  switch (key) {
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
+    default: return key & 0xFF;
+  }
+}
+
+// Keys and characters go to the focus window, or to the active window when nothing has the
+// focus; never to a disabled window.
+HWND KeyTarget() {
+  STATE& state = State();
+  HWND target = Find(state.Focus) ? state.Focus : state.Active;
+  WINDOW* window = Find(target);
+  return window && IsEffectivelyEnabled(*window) ? target : nullptr;
+}
+
+}  // namespace
+
+void MouseMove(HWND topLevel, int x, int y) {
+  if (!PlaceCursor(topLevel, x, y)) return;
+  HWND target = MouseTarget(topLevel);
+  if (!target) return;
+  auto& queue = State().Queue;
+  if (!queue.empty() && queue.back().Message.message == WM_MOUSEMOVE &&
+      queue.back().Message.hwnd == target) {
+    queue.pop_back();  // only the latest position of a run of moves matters
+  }
+  Enqueue(target, WM_MOUSEMOVE, MouseKeyFlags(), ClientPosition(target));
+}
+
+void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
+  STATE& state = State();
+  BUTTON_INFO info = InfoOf(button);
+  state.KeysNow[info.Key] = down;
+  if (!PlaceCursor(topLevel, x, y)) {
+    state.KeysTaken[info.Key] = down;
+    return;
+  }
+  if (down && !Find(state.Capture)) {
+    WINDOW* top = Find(topLevel);
+    if (top->Style & WS_DISABLED) {
+      state.KeysTaken[info.Key] = down;
+      Driver().Beep();
+      ActivateOwnedPopup(topLevel);
+      return;
+    }
+    if (state.Active != topLevel) Activate(topLevel, WA_CLICKACTIVE);
+  }
+  HWND target = MouseTarget(topLevel);
+  if (!target) {
+    state.KeysTaken[info.Key] = down;
+    return;
+  }
+  Enqueue(target, down ? info.Down : info.Up, MouseKeyFlags(), ClientPosition(target));
+}
+
+void MouseWheel(HWND topLevel, int delta, int x, int y) {
+  if (!PlaceCursor(topLevel, x, y)) return;
+  HWND target = WindowUnderCursor(topLevel);
+  if (!target && Find(State().Capture)) target = State().Capture;
+  if (!target) return;
+  int clamped = std::clamp(delta, -32768, 32767);
+  POINT cursor = State().Cursor;
+  Enqueue(target, WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyFlags()), clamped),
+          MAKELPARAM(cursor.x, cursor.y));
+}
+
+void Key(UINT virtualKey, bool down) {
+  STATE& state = State();
+  UINT key = Normalised(virtualKey);
+  bool wasDown = state.KeysNow[key];
+  state.KeysNow[key] = down;
+  if (down) ++state.KeySerial;
+  bool alt = state.KeysNow[VK_MENU] || key == VK_MENU;
+  bool system = (alt && !state.KeysNow[VK_CONTROL]) || key == VK_F10;
+  UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  LPARAM flags = 1 | (alt ? CONTEXT_ALT : 0) | (wasDown ? PREVIOUSLY_DOWN : 0) |
+                 (down ? 0 : RELEASED | PREVIOUSLY_DOWN);
+  HWND target = KeyTarget();
+  if (!target) {
+    state.KeysTaken[key] = down;
+    return;
+  }
+  Enqueue(target, message, key, flags, state.KeySerial);
+}
+
+void Text(const std::u16string& text) {
+  STATE& state = State();
+  if (state.KeySerial != 0 && state.KeySerial == state.AcceleratedKeySerial) return;
+  HWND target = KeyTarget();
+  if (!target) return;
+  bool system = state.KeysNow[VK_MENU] && !state.KeysNow[VK_CONTROL];
+  for (char16_t unit : text) {
+    if (unit < 0x20 || unit == 0x7F) continue;  // control keys come through TranslateMessage
+    Enqueue(target, system ? WM_SYSCHAR : WM_CHAR, unit, 1 | (system ? CONTEXT_ALT : 0),
+            state.KeySerial, true);
+  }
+}
+
+RECT Sizing(HWND topLevel, WPARAM edge, RECT proposedWindowRect) {
+  RECT rect = proposedWindowRect;
+  if (Find(topLevel)) SendMessageW(topLevel, WM_SIZING, edge, reinterpret_cast<LPARAM>(&rect));
+  return rect;
+}
+
+void Moved(HWND topLevel, RECT client) {
+  WINDOW* top = Find(topLevel);
+  if (!top || !IsTopLevel(*top)) return;
+  RECT frame = FrameOf(*top);
+  Move(topLevel,
+       {client.left - frame.left, client.top - frame.top, client.right + frame.right,
+        client.bottom + frame.bottom},
+       false, false);
+}
+
+void Close(HWND topLevel) {
+  WINDOW* top = Find(topLevel);
+  if (!top) return;
+  if (top->Style & WS_DISABLED) {
+    Driver().Beep();
+    ActivateOwnedPopup(topLevel);
+    return;
+  }
+  PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void Focus(HWND topLevel, bool gained) {
+  STATE& state = State();
+  WINDOW* top = Find(topLevel);
+  if (!top || !IsTopLevel(*top)) return;
+  if (gained) {
+    if (!(top->Style & WS_VISIBLE)) return;
+    if (top->Style & WS_DISABLED) {
+      ActivateOwnedPopup(topLevel);
+    } else {
+      Activate(topLevel, WA_ACTIVE);
+    }
+    return;
+  }
+  if (state.Active != topLevel) return;
+  state.Active = nullptr;
+  Send(topLevel, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+  if (IsWithin(state.Focus, topLevel)) SetFocus(nullptr);
+}
+
+void Exposed(HWND topLevel) {
+  WINDOW* top = Find(topLevel);
+  if (top && top->Top) MarkAllDirty(*top);
+}
+
+}  // namespace PLATFORM::INPUT

@@ -1,0 +1,165 @@
+// The window manager's state and the operations its files share. Internal to platform/user.
+//
+// Rule of the house: a WINDOW pointer is never kept across a call of a window procedure, since
+// the procedure may destroy the window; code looks the handle up again afterwards.
+#pragma once
+
+#include <platform/driver.h>
+#include <platform/gdi/surface.h>
+#include <platform/handles.h>
+#include <platform/user/user.h>
+#include <platform/win32.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace PLATFORM::USER {
+
+struct WINDOW_CLASS {
+  std::u16string Name;
+  UINT Style = 0;
+  WNDPROC Proc = nullptr;
+  HICON Icon = nullptr;
+  HCURSOR Cursor = nullptr;
+  HBRUSH Background = nullptr;
+};
+
+// What only a top-level window has: its pixels and its native window.
+struct TOP_LEVEL {
+  std::vector<std::uint32_t> Pixels;
+  GDI::PIXEL_SURFACE Surface;
+  NATIVE_WINDOW Native = nullptr;
+};
+
+struct WINDOW {
+  HWND Handle = nullptr;
+  const WINDOW_CLASS* Class = nullptr;
+  WNDPROC Proc = nullptr;
+  DWORD Style = 0;
+  DWORD ExStyle = 0;
+  HWND Parent = nullptr;  // child windows only
+  HWND Owner = nullptr;   // top-level windows created with a parent
+  std::vector<HWND> Children;  // creation order; the last one is on top
+  RECT Rect{};  // window rectangle: parent client coordinates, screen for top-level windows
+  std::u16string Text;
+  LONG_PTR UserData = 0;
+  int Id = 0;
+  bool Destroying = false;
+  bool SizeOnFirstShow = false;
+  // Update region as one bounding rectangle in client coordinates.
+  bool HasUpdate = false;
+  bool EraseUpdate = false;
+  bool Validated = false;  // set by BeginPaint and ValidateRect while a WM_PAINT is dispatched
+  RECT Update{};
+  std::unique_ptr<TOP_LEVEL> Top;
+};
+
+struct QUEUED_MESSAGE {
+  MSG Message{};
+  std::uint32_t KeySerial = 0;  // the key press a key or character message belongs to
+  bool FromText = false;        // a character that came through INPUT::Text
+};
+
+struct TIMER {
+  HWND Window = nullptr;
+  UINT_PTR Id = 0;
+  UINT Interval = 0;
+  DWORD Due = 0;
+};
+
+struct STATE {
+  std::vector<std::unique_ptr<WINDOW_CLASS>> Classes;
+  std::vector<std::unique_ptr<WINDOW>> Windows;  // every live window, creation order
+  std::vector<HWND> TopLevels;                    // creation order
+  std::vector<HWND> ActivationOrder;              // most recently active first
+  std::deque<QUEUED_MESSAGE> Queue;
+  std::vector<TIMER> Timers;
+  UINT_PTR NextTimerId = 1;
+  bool QuitPosted = false;
+  int QuitCode = 0;
+  int WindowsToPaint = 0;
+  HWND Focus = nullptr;
+  HWND Active = nullptr;
+  HWND Capture = nullptr;
+  POINT Cursor{};
+  // Key state as the desktop reports it, and as of the message last taken from the queue
+  // (GetKeyState answers with the latter, as Windows does).
+  std::array<bool, 256> KeysNow{};
+  std::array<bool, 256> KeysTaken{};
+  std::uint32_t KeySerial = 0;           // last key press reported
+  std::uint32_t TakenKeySerial = 0;      // last key press taken from the queue
+  std::uint32_t AcceleratedKeySerial = 0;  // last key press an accelerator took
+  std::int64_t LastPresent = 0;
+};
+
+STATE& State();
+bool HasDriver();  // false while the do-nothing default driver is in use
+
+const WINDOW_CLASS* FindClass(LPCWSTR nameOrAtom);  // without case; an atom also works
+
+WINDOW* Find(HWND window);
+WINDOW& Top(WINDOW& window);  // the top-level ancestor, or the window itself
+bool IsTopLevel(const WINDOW& window);
+bool IsEffectivelyVisible(const WINDOW& window);  // it and all its ancestors visible
+bool IsEffectivelyEnabled(const WINDOW& window);  // it and all its ancestors enabled
+bool IsWithin(HWND window, HWND ancestor);        // the window is the ancestor or below it
+
+// Geometry. "Top coordinates" are client coordinates of the window's top-level window, the
+// coordinates of its surface.
+RECT FrameOf(const WINDOW& window);  // non-client thickness on each side
+SIZE ClientSize(const WINDOW& window);
+POINT ClientOriginOnScreen(const WINDOW& window);
+POINT ClientOriginInTop(const WINDOW& window);
+RECT ClientClipInTop(const WINDOW& window);  // client area cut by every ancestor's
+
+RECT Intersect(const RECT& a, const RECT& b);
+RECT Union(const RECT& a, const RECT& b);
+bool IsEmpty(const RECT& r);
+bool Contains(const RECT& r, POINT p);
+RECT Offset(RECT r, int dx, int dy);
+
+// Texts (the conversions are PLATFORM::KERNEL's, platform/kernel/utf.h).
+std::u16string_view Terminated(LPCWSTR text);  // an empty view for null
+
+// Messages.
+LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void Enqueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint32_t keySerial = 0,
+             bool fromText = false);
+DWORD Now();
+void RemoveQueuedFor(HWND window);
+void KillTimersOf(HWND window);
+
+// Painting and surfaces.
+void InvalidateWhole(WINDOW& window, bool erase);
+void ForgetUpdate(WINDOW& window);
+void ForgetUpdateBelow(WINDOW& window);  // the window and its descendants
+void ResizeSurface(WINDOW& top);
+void RetargetDCs(WINDOW& top);
+void ReleaseDCsOf(HWND window);
+void MarkAllDirty(WINDOW& top);
+void PresentDirty();
+
+// Focus, activation and capture.
+void Activate(HWND top, WORD how);
+void ActivateAnother(HWND leaving);  // after the active window is hidden or destroyed
+void ActivateOwnedPopup(HWND owner);  // the user went for a disabled owner: its popup instead
+void ForgetInputState(HWND window);  // the window is going: focus, capture, active cleared
+HWND DeepestWindowAt(WINDOW& top, POINT topClient);
+// After a key message left the queue: key state follows it, and the key press is current.
+void TookFromQueue(const QUEUED_MESSAGE& queued);
+
+// Moves a window (rectangle as MoveWindow takes it); the native window is told unless the
+// desktop itself made the change.
+BOOL Move(HWND window, RECT rect, bool repaint, bool tellNative);
+
+// Native windows.
+void EnsureNative(WINDOW& top);
+void DestroyNative(WINDOW& top);
+void ApplyIcon(WINDOW& top);
+
+}  // namespace PLATFORM::USER

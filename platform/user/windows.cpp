@@ -1,0 +1,490 @@
+// The window tree: creation, destruction, showing, enabling, moving, coordinates, long values
+// and texts.
+#include <platform/controls/controls.h>
+#include <platform/kernel/utf.h>
+#include <platform/user/window_manager.h>
+
+#include <algorithm>
+
+namespace PLATFORM::USER {
+namespace {
+
+struct CREATION {
+  DWORD ExStyle;
+  const WINDOW_CLASS* Class;
+  std::u16string Name;
+  DWORD Style;
+  int X, Y, Width, Height;
+  HWND Parent;
+  HMENU Menu;
+  HINSTANCE Instance;
+  LPVOID Param;
+};
+
+void RegisterSystemClassesOnce() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  RegisterControlClasses();
+}
+
+void Erase(std::vector<HWND>& list, HWND window) {
+  list.erase(std::remove(list.begin(), list.end(), window), list.end());
+}
+
+// Default placement of top-level windows: cascaded from the top-left quarter of the screen.
+RECT PlaceTopLevel(const CREATION& c) {
+  SIZE screen = Driver().ScreenSize();
+  static int cascade = 0;
+  int x = c.X, y = c.Y, width = c.Width, height = c.Height;
+  if (x == CW_USEDEFAULT) {
+    x = screen.cx / 8 + 26 * (cascade % 8);
+    y = screen.cy / 8 + 26 * (cascade % 8);
+    ++cascade;
+  }
+  if (width == CW_USEDEFAULT) {
+    width = screen.cx / 2;
+    height = screen.cy / 2;
+  }
+  return {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+}
+
+RECT PlaceChild(const CREATION& c) {
+  int x = c.X == CW_USEDEFAULT ? 0 : c.X;
+  int y = c.X == CW_USEDEFAULT ? 0 : c.Y;
+  int width = c.Width == CW_USEDEFAULT ? 0 : std::max(c.Width, 0);
+  int height = c.Width == CW_USEDEFAULT ? 0 : std::max(c.Height, 0);
+  return {x, y, x + width, y + height};
+}
+
+WINDOW& Insert(const CREATION& c, WINDOW* parent) {
+  STATE& state = State();
+  auto window = std::make_unique<WINDOW>();
+  window->Class = c.Class;
+  window->Proc = c.Class->Proc;
+  window->Style = c.Style & ~WS_VISIBLE;
+  window->ExStyle = c.ExStyle;
+  window->Text = c.Name;
+  window->SizeOnFirstShow = true;
+  if (parent) {
+    window->Parent = parent->Handle;
+    window->Id = int(reinterpret_cast<UINT_PTR>(c.Menu));
+    window->Rect = PlaceChild(c);
+  } else {
+    if (WINDOW* owner = Find(c.Parent)) window->Owner = Top(*owner).Handle;
+    window->Rect = PlaceTopLevel(c);
+    window->Top = std::make_unique<TOP_LEVEL>();
+  }
+  window->Handle = ToHandle<HWND>(AllocateHandle(HANDLE_KIND::WINDOW, window.get()));
+  WINDOW& inserted = *window;
+  state.Windows.push_back(std::move(window));
+  if (parent) {
+    parent->Children.push_back(inserted.Handle);
+  } else {
+    state.TopLevels.push_back(inserted.Handle);
+    ResizeSurface(inserted);
+  }
+  return inserted;
+}
+
+void SendSizeAndMove(HWND handle) {
+  WINDOW* window = Find(handle);
+  if (!window) return;
+  window->SizeOnFirstShow = false;
+  SIZE size = ClientSize(*window);
+  Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.cx, size.cy));
+  if ((window = Find(handle))) {
+    RECT frame = FrameOf(*window);
+    POINT at{window->Rect.left + frame.left, window->Rect.top + frame.top};
+    if (IsTopLevel(*window)) at = ClientOriginOnScreen(*window);
+    Send(handle, WM_MOVE, 0, MAKELPARAM(at.x, at.y));
+  }
+}
+
+HWND Create(const CREATION& c) {
+  if (!c.Class) return nullptr;
+  WINDOW* parent = nullptr;
+  if (c.Style & WS_CHILD) {
+    parent = Find(c.Parent);
+    if (!parent || parent->Destroying) return nullptr;
+  }
+  WINDOW& window = Insert(c, parent);
+  HWND handle = window.Handle;
+  CREATESTRUCTW create{c.Param, c.Instance, c.Menu, c.Parent,
+                       int(window.Rect.bottom - window.Rect.top),
+                       int(window.Rect.right - window.Rect.left),
+                       int(window.Rect.top), int(window.Rect.left), LONG(c.Style),
+                       window.Text.c_str(), c.Class->Name.c_str(), c.ExStyle};
+  if (Send(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    DestroyWindow(handle);
+    return nullptr;
+  }
+  if (!Find(handle)) return nullptr;
+  if (c.Style & WS_VISIBLE) {
+    SendSizeAndMove(handle);
+    ShowWindow(handle, SW_SHOW);
+  }
+  return Find(handle) ? handle : nullptr;
+}
+
+void MarkDestroying(WINDOW& window) {
+  window.Destroying = true;
+  for (HWND child : window.Children) {
+    if (WINDOW* c = Find(child)) MarkDestroying(*c);
+  }
+}
+
+void SendDestroy(HWND handle) {
+  Send(handle, WM_DESTROY, 0, 0);
+  WINDOW* window = Find(handle);
+  if (!window) return;
+  std::vector<HWND> children = window->Children;
+  for (HWND child : children) SendDestroy(child);
+}
+
+void SendNcDestroy(HWND handle) {
+  WINDOW* window = Find(handle);
+  if (!window) return;
+  std::vector<HWND> children = window->Children;
+  for (HWND child : children) SendNcDestroy(child);
+  Send(handle, WM_NCDESTROY, 0, 0);
+}
+
+void Free(HWND handle) {
+  WINDOW* window = Find(handle);
+  if (!window) return;
+  std::vector<HWND> children = window->Children;
+  for (HWND child : children) Free(child);
+  STATE& state = State();
+  ForgetUpdate(*window);
+  ReleaseDCsOf(handle);
+  KillTimersOf(handle);
+  RemoveQueuedFor(handle);
+  if (window->Top) DestroyNative(*window);
+  if (WINDOW* parent = Find(window->Parent)) Erase(parent->Children, handle);
+  Erase(state.TopLevels, handle);
+  Erase(state.ActivationOrder, handle);
+  ReleaseHandle(reinterpret_cast<std::uintptr_t>(handle));
+  auto owned = std::find_if(state.Windows.begin(), state.Windows.end(),
+                            [&](const auto& w) { return w.get() == window; });
+  if (owned != state.Windows.end()) state.Windows.erase(owned);
+}
+
+void InvalidateInParent(const WINDOW& window) {
+  if (!window.Parent || !(window.Style & WS_VISIBLE)) return;
+  InvalidateRect(window.Parent, &window.Rect, TRUE);
+}
+
+void Hide(HWND handle) {
+  Send(handle, WM_SHOWWINDOW, FALSE, 0);
+  WINDOW* window = Find(handle);
+  if (!window || !(window->Style & WS_VISIBLE)) return;
+  InvalidateInParent(*window);
+  window->Style &= ~WS_VISIBLE;
+  ForgetUpdateBelow(*window);
+  STATE& state = State();
+  if (IsWithin(state.Capture, handle)) ReleaseCapture();
+  if (IsTopLevel(*window)) {
+    if (window->Top->Native) Driver().ShowNativeWindow(window->Top->Native, false);
+    if (state.Active == handle) ActivateAnother(handle);
+  } else if (IsWithin(state.Focus, handle)) {
+    SetFocus(window->Parent);
+  }
+}
+
+void Show(HWND handle) {
+  Send(handle, WM_SHOWWINDOW, TRUE, 0);
+  WINDOW* window = Find(handle);
+  if (!window || (window->Style & WS_VISIBLE)) return;
+  window->Style |= WS_VISIBLE;
+  if (IsTopLevel(*window)) {
+    EnsureNative(*window);
+    if (window->Top->Native) Driver().ShowNativeWindow(window->Top->Native, true);
+    MarkAllDirty(*window);
+  }
+  InvalidateWhole(*window, true);
+}
+
+}  // namespace
+
+void EnsureNative(WINDOW& top) {
+  if (top.Top->Native) return;
+  SIZE size = ClientSize(top);
+  POINT origin = ClientOriginOnScreen(top);
+  top.Top->Native = Driver().CreateNativeWindow(
+      top.Handle, KERNEL::Utf16ToUtf8(top.Text),
+      {origin.x, origin.y, origin.x + size.cx, origin.y + size.cy});
+  if (!top.Top->Native) return;
+  ApplyIcon(top);
+  if (top.Style & WS_DISABLED) Driver().SetNativeEnabled(top.Top->Native, false);
+}
+
+void DestroyNative(WINDOW& top) {
+  if (!top.Top->Native) return;
+  NATIVE_WINDOW native = top.Top->Native;
+  top.Top->Native = nullptr;
+  Driver().DestroyNativeWindow(native);
+}
+
+void ResetWindowManager() {
+  STATE& state = State();
+  std::vector<HWND> tops = state.TopLevels;
+  for (HWND top : tops) DestroyWindow(top);
+  state.Queue.clear();
+  state.Timers.clear();
+  state.QuitPosted = false;
+  state.QuitCode = 0;
+  state.Focus = state.Active = state.Capture = nullptr;
+  state.Cursor = {};
+  state.KeysNow = {};
+  state.KeysTaken = {};
+  state.KeySerial = state.TakenKeySerial = state.AcceleratedKeySerial = 0;
+}
+
+const GDI::PIXEL_SURFACE* SurfaceOf(HWND topLevel) {
+  WINDOW* window = Find(topLevel);
+  return window && window->Top ? &window->Top->Surface : nullptr;
+}
+
+BOOL Move(HWND handle, RECT now, bool repaint, bool tellNative) {
+  WINDOW* window = Find(handle);
+  if (!window) return FALSE;
+  RECT old = window->Rect;
+  SIZE oldSize = ClientSize(*window);
+  bool moved = old.left != now.left || old.top != now.top;
+  bool sized = old.right - old.left != now.right - now.left ||
+               old.bottom - old.top != now.bottom - now.top;
+  if (!moved && !sized) {
+    if (repaint) InvalidateWhole(*window, true);
+    return TRUE;
+  }
+  InvalidateInParent(*window);
+  window->Rect = now;
+  if (window->Top) {
+    if (sized) ResizeSurface(*window);
+    if (window->Top->Native && tellNative) {
+      SIZE size = ClientSize(*window);
+      POINT origin = ClientOriginOnScreen(*window);
+      Driver().SetNativeRect(window->Top->Native,
+                             {origin.x, origin.y, origin.x + size.cx, origin.y + size.cy});
+    }
+  }
+  RetargetDCs(Top(*window));
+  bool redraw = sized && (window->Class->Style & (CS_HREDRAW | CS_VREDRAW));
+  if (repaint || redraw) {
+    InvalidateWhole(*window, true);
+  } else if (sized) {
+    SIZE size = ClientSize(*window);
+    RECT right{oldSize.cx, 0, size.cx, size.cy}, below{0, oldSize.cy, size.cx, size.cy};
+    InvalidateRect(handle, &right, TRUE);
+    InvalidateRect(handle, &below, TRUE);
+  }
+  if (moved) {
+    RECT frame = FrameOf(*window);
+    POINT at{now.left + frame.left, now.top + frame.top};
+    if (window->Top) at = ClientOriginOnScreen(*window);
+    Send(handle, WM_MOVE, 0, MAKELPARAM(at.x, at.y));
+  }
+  if (sized && (window = Find(handle))) {
+    SIZE size = ClientSize(*window);
+    Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.cx, size.cy));
+  }
+  return TRUE;
+}
+
+}  // namespace PLATFORM::USER
+
+using namespace PLATFORM;
+using namespace PLATFORM::USER;
+
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+  RegisterSystemClassesOnce();
+  return Create({exStyle, FindClass(className), std::u16string(Terminated(windowName)), style, x,
+                 y, width, height, parent, menu, instance, param});
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+  RegisterSystemClassesOnce();
+  const WINDOW_CLASS* windowClass = nullptr;
+  if (reinterpret_cast<UINT_PTR>(className) < 0x10000) {
+    windowClass = FindClass(reinterpret_cast<LPCWSTR>(className));
+  } else {
+    windowClass = FindClass(KERNEL::Utf8ToUtf16(className).c_str());
+  }
+  return Create({exStyle, windowClass, windowName ? KERNEL::Utf8ToUtf16(windowName) : u"", style,
+                 x, y, width, height, parent, menu, instance, param});
+}
+
+BOOL DestroyWindow(HWND handle) {
+  WINDOW* window = Find(handle);
+  if (!window || window->Destroying) return FALSE;
+  STATE& state = State();
+  std::vector<HWND> owned;
+  for (HWND top : state.TopLevels) {
+    if (WINDOW* t = Find(top); t && t->Owner == handle) owned.push_back(top);
+  }
+  for (HWND top : owned) DestroyWindow(top);
+  if (!(window = Find(handle)) || window->Destroying) return FALSE;
+  MarkDestroying(*window);
+  InvalidateInParent(*window);
+  if (window->Top && window->Top->Native && (window->Style & WS_VISIBLE)) {
+    Driver().ShowNativeWindow(window->Top->Native, false);
+  }
+  window->Style &= ~WS_VISIBLE;
+  ForgetInputState(handle);
+  SendDestroy(handle);
+  SendNcDestroy(handle);
+  Free(handle);
+  return TRUE;
+}
+
+BOOL IsWindow(HWND window) { return Find(window) ? TRUE : FALSE; }
+
+BOOL ShowWindow(HWND handle, int command) {
+  WINDOW* window = Find(handle);
+  if (!window) return FALSE;
+  bool wasVisible = window->Style & WS_VISIBLE;
+  if (command == SW_HIDE) {
+    if (wasVisible) Hide(handle);
+    return wasVisible;
+  }
+  if (!wasVisible) Show(handle);
+  window = Find(handle);
+  if (window && IsTopLevel(*window) && (window->Style & WS_VISIBLE) &&
+      !(window->Style & WS_DISABLED)) {
+    Activate(handle, WA_ACTIVE);
+  }
+  if ((window = Find(handle)) && window->SizeOnFirstShow) SendSizeAndMove(handle);
+  return wasVisible;
+}
+
+BOOL EnableWindow(HWND handle, BOOL enable) {
+  WINDOW* window = Find(handle);
+  if (!window) return FALSE;
+  bool wasDisabled = window->Style & WS_DISABLED;
+  if (wasDisabled == !enable) return wasDisabled;
+  if (enable) {
+    window->Style &= ~WS_DISABLED;
+  } else {
+    window->Style |= WS_DISABLED;
+    if (IsWithin(State().Capture, handle)) ReleaseCapture();
+  }
+  if ((window = Find(handle)) && window->Top && window->Top->Native) {
+    Driver().SetNativeEnabled(window->Top->Native, enable);
+  }
+  Send(handle, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND handle) {
+  WINDOW* window = Find(handle);
+  return window && !(window->Style & WS_DISABLED);
+}
+
+BOOL IsWindowVisible(HWND handle) {
+  WINDOW* window = Find(handle);
+  return window && IsEffectivelyVisible(*window);
+}
+
+BOOL MoveWindow(HWND handle, int x, int y, int width, int height, BOOL repaint) {
+  return Move(handle, {x, y, x + std::max(width, 0), y + std::max(height, 0)}, repaint != FALSE,
+              true);
+}
+
+BOOL GetClientRect(HWND handle, RECT* rect) {
+  WINDOW* window = Find(handle);
+  if (!window || !rect) return FALSE;
+  SIZE size = ClientSize(*window);
+  *rect = {0, 0, size.cx, size.cy};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND handle, RECT* rect) {
+  WINDOW* window = Find(handle);
+  if (!window || !rect) return FALSE;
+  *rect = window->Rect;
+  if (WINDOW* parent = Find(window->Parent)) {
+    POINT origin = ClientOriginOnScreen(*parent);
+    *rect = Offset(*rect, origin.x, origin.y);
+  }
+  return TRUE;
+}
+
+BOOL ScreenToClient(HWND handle, POINT* point) {
+  WINDOW* window = Find(handle);
+  if (!window || !point) return FALSE;
+  POINT origin = ClientOriginOnScreen(*window);
+  point->x -= origin.x;
+  point->y -= origin.y;
+  return TRUE;
+}
+
+BOOL ClientToScreen(HWND handle, POINT* point) {
+  WINDOW* window = Find(handle);
+  if (!window || !point) return FALSE;
+  POINT origin = ClientOriginOnScreen(*window);
+  point->x += origin.x;
+  point->y += origin.y;
+  return TRUE;
+}
+
+HWND GetParent(HWND handle) {
+  WINDOW* window = Find(handle);
+  if (!window) return nullptr;
+  if (window->Parent) return window->Parent;
+  return (window->Style & WS_POPUP) ? window->Owner : nullptr;
+}
+
+HWND GetTopLevelWindow(HWND handle) {
+  WINDOW* window = Find(handle);
+  return window ? Top(*window).Handle : nullptr;
+}
+
+LONG_PTR GetWindowLongPtrW(HWND handle, int index) {
+  WINDOW* window = Find(handle);
+  if (!window) return 0;
+  switch (index) {
+    case GWL_STYLE: return LONG_PTR(window->Style);
+    case GWL_EXSTYLE: return LONG_PTR(window->ExStyle);
+    case GWL_ID: return window->Id;
+    case GWLP_USERDATA: return window->UserData;
+    default: return 0;
+  }
+}
+
+LONG_PTR SetWindowLongPtrW(HWND handle, int index, LONG_PTR value) {
+  WINDOW* window = Find(handle);
+  if (!window) return 0;
+  LONG_PTR old = GetWindowLongPtrW(handle, index);
+  switch (index) {
+    case GWL_STYLE: window->Style = DWORD(value); break;
+    case GWL_EXSTYLE: window->ExStyle = DWORD(value); break;
+    case GWL_ID: window->Id = int(value); break;
+    case GWLP_USERDATA: window->UserData = value; break;
+    default: return 0;
+  }
+  RetargetDCs(Top(*window));
+  return old;
+}
+
+int GetDlgCtrlID(HWND handle) {
+  WINDOW* window = Find(handle);
+  return window && window->Parent ? window->Id : 0;
+}
+
+int GetWindowTextW(HWND window, LPWSTR buffer, int capacity) {
+  if (!buffer || capacity <= 0) return 0;
+  buffer[0] = 0;
+  return int(SendMessageW(window, WM_GETTEXT, WPARAM(capacity), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLengthW(HWND window) { return int(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)); }
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text) {
+  if (!Find(window)) return FALSE;
+  return SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
