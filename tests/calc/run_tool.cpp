@@ -1,0 +1,57 @@
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input) {
+  const std::filesystem::path dir = VENDRIX_TEST_OUTPUT_DIR;
+  std::filesystem::create_directories(dir);
+  const std::string stem = (dir / ("calc-" + std::to_string(getpid()))).string();
+  const std::string in = stem + ".in", out = stem + ".out", err = stem + ".err";
+  std::ofstream(in, std::ios::binary) << input;
+
+  std::vector<char*> argv{const_cast<char*>(VENDRIX_CALC)};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, VENDRIX_CALC, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0) << "cannot start " << VENDRIX_CALC;
+
+  TOOL_RUN run;
+  int status = 0;
+  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    run.Status = WEXITSTATUS(status);
+  }
+  run.Out = ReadFile(out);
+  run.Err = ReadFile(err);
+  for (const std::string& path : {in, out, err}) std::filesystem::remove(path);
+  return run;
+}

@@ -1,0 +1,13 @@
+// Runs the built vendrix-calc with arguments and standard input, without a shell.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TOOL_RUN {
+  std::string Out;
+  std::string Err;
+  int Status = -1;  // exit status, or -1 when the tool did not exit normally
+};
+
+TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input = "");
