@@ -143,7 +143,12 @@ void Key(UINT virtualKey, bool down) {
   UINT key = Normalised(virtualKey);
   bool wasDown = state.KeysNow[key];
   state.KeysNow[key] = down;
-  if (down) ++state.KeySerial;
+  if (down) {
+    state.LastKeyDown = key;
+    state.TextKeySerial = ++state.KeySerial;
+  } else if (key == state.LastKeyDown) {
+    state.TextKeySerial = 0;
+  }
   bool alt = state.KeysNow[VK_MENU] || key == VK_MENU;
   bool system = (alt && !state.KeysNow[VK_CONTROL]) || key == VK_F10;
   UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
@@ -159,14 +164,15 @@ void Key(UINT virtualKey, bool down) {
 
 void Text(const std::u16string& text) {
   STATE& state = State();
-  if (state.KeySerial != 0 && state.KeySerial == state.AcceleratedKeySerial) return;
+  std::uint32_t serial = state.TextKeySerial;
+  if (serial != 0 && serial == state.AcceleratedKeySerial) return;
   HWND target = KeyTarget();
   if (!target) return;
   bool system = state.KeysNow[VK_MENU] && !state.KeysNow[VK_CONTROL];
   for (char16_t unit : text) {
     if (unit < 0x20 || unit == 0x7F) continue;  // control keys come through TranslateMessage
     Enqueue(target, system ? WM_SYSCHAR : WM_CHAR, unit, 1 | (system ? CONTEXT_ALT : 0),
-            state.KeySerial, true);
+            serial, true);
   }
 }
 

@@ -92,6 +92,8 @@ struct STATE {
   std::array<bool, 256> KeysNow{};
   std::array<bool, 256> KeysTaken{};
   std::uint32_t KeySerial = 0;           // last key press reported
+  UINT LastKeyDown = 0;
+  std::uint32_t TextKeySerial = 0;       // the press text belongs to: 0 once that key is up
   std::uint32_t TakenKeySerial = 0;      // last key press taken from the queue
   std::uint32_t AcceleratedKeySerial = 0;  // last key press an accelerator took
   std::int64_t LastPresent = 0;

@@ -239,6 +239,8 @@ void ResetWindowManager() {
   state.KeysNow = {};
   state.KeysTaken = {};
   state.KeySerial = state.TakenKeySerial = state.AcceleratedKeySerial = 0;
+  state.LastKeyDown = 0;
+  state.TextKeySerial = 0;
 }
 
 const GDI::PIXEL_SURFACE* SurfaceOf(HWND topLevel) {
