@@ -1,0 +1,152 @@
+#include <engine/func_lib.h>
+#include <func_graph/axes.h>
+#include <tests/func_graph/canvas.h>
+#include <winapi/strings.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+using namespace FUNC_GRAPH;
+using FUNC_GRAPH_TESTS::CANVAS;
+using FUNC_GRAPH_TESTS::WHITE;
+
+TEST(NICE_STEP, TakesTheLargestOneTwoOrFiveTimesAPowerOfTen) {
+  struct CASE {
+    Float_80 Raw;
+    Float_80 Step;
+  };
+  const CASE cases[] = {
+      {1.5L, 1},       {2, 2},         {3, 2},          {4.99L, 2},       {5, 5},
+      {7, 5},          {0.15L, 0.1L},  {0.3L, 0.2L},    {150, 100},       {0.0015L, 0.001L},
+      {1, 1},          {100, 100},     {1000, 1000},    {1e20L, 1e20L},   {9.99L, 5},
+      {1.5e-300L, 1e-300L},            {3e1003L, 2e1003L},
+  };
+  for (const CASE& c : cases) {
+    const Float_80 step = NICE_STEP(c.Raw);
+    EXPECT_LE(std::fabs(step - c.Step), c.Step * 1e-18L) << double(c.Raw) << " -> " << double(step);
+  }
+  EXPECT_TRUE(std::isnan(NICE_STEP(0)));
+  EXPECT_TRUE(std::isnan(NICE_STEP(-1)));
+  EXPECT_TRUE(std::isnan(NICE_STEP(HUGE_VALL)));
+}
+
+TEST(GRID_STEPS, FollowTheScales) {
+  GRAPH_VIEW view;
+  EXPECT_EQ(GRID_STEPS(view).StepX, 1);
+  EXPECT_EQ(GRID_STEPS(view).StepY, 1);
+  view.ScaleX = 1000;  // 150 / 1000 = 0.15
+  view.ScaleY = 0.5L;  // 300
+  EXPECT_LE(std::fabs(GRID_STEPS(view).StepX - 0.1L), 1e-19L);
+  EXPECT_EQ(GRID_STEPS(view).StepY, 200);
+}
+
+// Draws `text` as a label with LABEL_FONTS[k] on a scratch bitmap and compares its cell with
+// the same cell of `canvas`.
+void ExpectLabel(const CANVAS& canvas, int x, int y, const std::string& text, int k) {
+  CANVAS scratch("label_scratch", canvas.Bitmap.Width, canvas.Bitmap.Height);
+  SelectObject(scratch.Dc(), LABEL_FONTS[k]);
+  SetBkColor(scratch.Dc(), BACKGROUND_COLOR);
+  SetTextColor(scratch.Dc(), 0x000000);
+  WINAPI::STRINGS::PutText(scratch.Dc(), x, y, text);
+  const WINAPI::STRINGS::AWIDE wide = WINAPI::STRINGS::ToWide(text);
+  SIZE cell{};
+  ASSERT_TRUE(GetTextExtentPoint32W(scratch.Dc(), wide.Text, wide.Length, &cell));
+  ASSERT_GT(cell.cx, 0);
+  int differing = 0;
+  for (int row = y; row < y + cell.cy && row < canvas.Bitmap.Height; ++row) {
+    for (int column = x; column < x + cell.cx && column < canvas.Bitmap.Width; ++column) {
+      differing += canvas.At(column, row) != scratch.At(column, row) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "label '" << text << "' at (" << x << ", " << y << ") font " << k;
+  // The cell's top-left corner is the label position: nothing of it lies left or above.
+  EXPECT_NE(canvas.At(x, y), WHITE) << text;
+  EXPECT_EQ(canvas.At(x - 1, y), WHITE) << text;
+  EXPECT_EQ(canvas.At(x, y - 1), WHITE) << text;
+}
+
+TEST(DRAW_AXES, InitialViewGridAxesAndLabels) {
+  CANVAS canvas("axes_initial", 300, 300);
+  DRAW_AXES(canvas.Dc(), GRAPH_VIEW{});
+
+  // Dotted grey grid lines at columns and rows 50 and 250, clear of the labels here.
+  for (const int line : {50, 250}) {
+    EXPECT_GT(canvas.Count(GRID_COLOR, line, 0, line, 240), 60) << line;
+    EXPECT_EQ(canvas.Count(GRID_COLOR, line - 1, 0, line - 1, 299), 0) << line;
+    EXPECT_EQ(canvas.Count(GRID_COLOR, line + 1, 0, line + 1, 299), 0) << line;
+    EXPECT_GT(canvas.Count(GRID_COLOR, 110, line, 240, line), 30) << line;
+    EXPECT_EQ(canvas.Count(GRID_COLOR, 0, line + 1, 299, line + 1), 0) << line;
+  }
+  // Solid black axes at column 150 and row 150, and no other grey line through the middle.
+  EXPECT_EQ(canvas.Count(AXIS_COLOR, 150, 0, 150, 299), 300);
+  EXPECT_EQ(canvas.Count(AXIS_COLOR, 0, 150, 299, 150), 300);
+  EXPECT_EQ(canvas.Count(GRID_COLOR, 100, 100, 200, 200), 0);
+
+  // maxLen 2 ("-1"), 100 / 2 = 50 clamped to 40: the 44-pixel font.
+  ExpectLabel(canvas, 52, 13, "-1", 40);
+  ExpectLabel(canvas, 152, 2, "0", 40);
+  ExpectLabel(canvas, 252, 13, "1", 40);
+  ExpectLabel(canvas, 2, 52, "1", 40);
+  ExpectLabel(canvas, 2, 152, "0", 40);
+  ExpectLabel(canvas, 2, 252, "-1", 40);
+}
+
+TEST(DRAW_AXES, LabelFontFollowsSpacingPerCharacter) {
+  struct CASE {
+    const char* Name;
+    GRAPH_VIEW View;
+    int LabelX, LabelY;
+    const char* Text;
+    int Font;
+  };
+  const CASE cases[] = {
+      // Lines at columns 0, 100, 200 labelled 999, 1000, 1001: 100 / 4 = 25.
+      {"axes_long_labels", {300, 300, 100, 100, 1000.5L, 0, false}, 102, 2, "1000", 25},
+      // No vertical grid line within 40 columns: nothing to measure, the smallest font.
+      {"axes_no_vertical_line", {40, 300, 100, 100, 0.5L, 0, false}, 2, 52, "1", 7},
+      // Step 0.2 and labels such as "-0.4": 80 / 4 = 20.
+      {"axes_fractions", {300, 300, 400, 400, 0, 0, false}, 2, 72, "0.2", 20},
+  };
+  for (const CASE& c : cases) {
+    CANVAS canvas(c.Name, c.View.Width, c.View.Height);
+    DRAW_AXES(canvas.Dc(), c.View);
+    ExpectLabel(canvas, c.LabelX, c.LabelY, c.Text, c.Font);
+  }
+}
+
+TEST(DRAW_AXES, LeavesFontPenBrushAndColoursForTheLegend) {
+  CANVAS canvas("axes_state", 120, 90);
+  DRAW_AXES(canvas.Dc(), GRAPH_VIEW{120, 90, 37, 55, 0.3L, -0.2L, false});
+  EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_FONT), LABEL_FONTS[7]);
+  EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_PEN), AXIS_PEN);
+  EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_BRUSH), GetStockObject(NULL_BRUSH));
+  EXPECT_EQ(SetTextColor(canvas.Dc(), WHITE), COLORREF(0x000000));
+  EXPECT_EQ(SetBkColor(canvas.Dc(), WHITE), BACKGROUND_COLOR);
+}
+
+TEST(DRAW_AXES, AxesOutsideTheBitmapAreNotSeen) {
+  for (const Float_80 centre : {Float_80(2), Float_80(10), Float_80(-2.2L)}) {
+    CANVAS canvas("axes_off_bitmap", 300, 300);
+    DRAW_AXES(canvas.Dc(), GRAPH_VIEW{300, 300, 100, 100, centre, centre, false});
+    // Label glyphs are black too, but no black line crosses the bitmap.
+    for (int n = 0; n < 300; ++n) {
+      EXPECT_LT(canvas.Count(AXIS_COLOR, n, 0, n, 299), 150) << double(centre) << " column " << n;
+      EXPECT_LT(canvas.Count(AXIS_COLOR, 0, n, 299, n), 150) << double(centre) << " row " << n;
+    }
+    // The labels still show the grid values.
+    EXPECT_GT(canvas.Count(BACKGROUND_COLOR, 0, 0, 299, 60), 0) << double(centre);
+  }
+}
+
+TEST(DRAW_AXES, FarOutCentreStillEnds) {
+  // The step is lost in the rounding of the centre: every line has the same value.
+  CANVAS canvas("axes_far_out", 300, 200);
+  DRAW_AXES(canvas.Dc(), GRAPH_VIEW{300, 200, 500, 1e-290L, 1e30L, 1e300L, false});
+  EXPECT_GT(canvas.Count(GRID_COLOR, 0, 100, 299, 199), 0);
+}
+
+}  // namespace
