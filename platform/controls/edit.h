@@ -33,6 +33,7 @@ class EDIT {
   void OnFocus(bool gained);
   void OnTimer(UINT_PTR id);
   void OnMouseDown(POINT point, bool shift);
+  bool IsDoubleClick(POINT point);
   void OnMouseMove(POINT point);
   void OnMouseUp();
   void OnWheel(int delta);
@@ -124,6 +125,10 @@ class EDIT {
   SCROLL_PART PressedPart_ = SCROLL_PART::NONE;
   int ThumbGrab_ = 0;
   POINT Mouse_{};
+  // The last press, for telling a double click (the window manager sends presses only).
+  DWORD LastPressTime_ = 0;
+  POINT LastPress_{};
+  bool CanDoubleClick_ = false;
 
   BACK_BUFFER Buffer_;
 };

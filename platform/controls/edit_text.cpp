@@ -52,7 +52,8 @@ int EDIT_TEXT::Snap(int position) const {
 int EDIT_TEXT::Next(int position) const {
   position = Snap(position);
   if (position >= Length()) return Length();
-  return Snap(position + 2) > position + 1 ? position + 2 : position + 1;
+  int next = position + 1;
+  return Snap(next) < next ? next + 1 : next;
 }
 
 int EDIT_TEXT::Previous(int position) const {
