@@ -1,0 +1,192 @@
+// Nanoseconds per evaluation over a sweep of 1920 values of x (one graph width), for the engine
+// (pool validation included), for the same expressions compiled as long double code, and for
+// muparser; then the ratios engine/native and engine/muparser with their geometric means, and
+// the parse cost of each expression.
+//
+// muparser has no integral: its row runs the same trapezoid as the engine in C++ with muparser
+// evaluating the integrand, so that the row compares integrand evaluation. muparser computes in
+// double, not in the 80-bit format.
+#include "native.h"
+
+#include <app/calculation.h>
+#include <engine/storage_pool.h>
+
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace FUNC_LIB::F80_PARSER;
+
+constexpr int SWEEP = 1920;
+
+struct EXPRESSION {
+  const char* Name;
+  const char* Engine;
+  const char* MuParser;  // the integrand alone for the integral
+  Float_80 (*Native)(Float_80);
+  bool Integral = false;
+};
+
+const EXPRESSION EXPRESSIONS[] = {
+    {"x", "x", "x", bench_eval::NativeX},
+    {"sin", "sin(x)", "sin(x)", bench_eval::NativeSin},
+    {"quadratic", "x^2+3*x-1", "x^2+3*x-1", bench_eval::NativeQuadratic},
+    {"trig_exp", "sin(x)*cos(x)+exp(0-x*x)", "sin(x)*cos(x)+exp(0-x*x)", bench_eval::NativeTrig},
+    {"root_log", "sqrt(abs(x))*ln(1+x*x)", "sqrt(abs(x))*ln(1+x*x)", bench_eval::NativeRootLog},
+    {"poly8", "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8",
+     "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8", bench_eval::NativePolynomial},
+    {"integral", "integral(sin(intvar),0,x,16)", "sin(x)", bench_eval::NativeIntegral, true},
+};
+
+// x from just above 0 to 3: "^" rejects negative bases, so the sweep stays positive and every
+// evaluation succeeds.
+std::vector<Float_80> Sweep() {
+  std::vector<Float_80> xs;
+  for (int i = 0; i < SWEEP; ++i) xs.push_back(0.001L + 3.0L * i / SWEEP);
+  return xs;
+}
+
+struct ENGINE {
+  ENGINE() {
+    storage_pool::Configure();
+    calculation::FillDictionary(Dictionary, XCell);
+  }
+  Float_80 XCell = 0;
+  FUNC_DICTIONARY Dictionary;
+};
+
+// Built and destroyed by main, so that the pool's report at the end shows real leaks only.
+std::optional<ENGINE> TheEngine;
+
+ENGINE& Engine() { return *TheEngine; }
+
+void EngineEval(benchmark::State& state, const EXPRESSION& e) {
+  ENGINE& engine = Engine();
+  FUNC_LIST list;
+  list.Parse(e.Engine, engine.Dictionary);
+  PARSED_FUNCTION function;
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    function = f;
+    return false;
+  });
+  const std::vector<Float_80> xs = Sweep();
+  for (auto _ : state) {
+    for (Float_80 x : xs) {
+      engine.XCell = x;
+      benchmark::DoNotOptimize(function.Evaluate());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * SWEEP);
+}
+
+void NativeEval(benchmark::State& state, const EXPRESSION& e) {
+  const std::vector<Float_80> xs = Sweep();
+  for (auto _ : state) {
+    for (Float_80 x : xs) {
+      benchmark::DoNotOptimize(x);
+      benchmark::DoNotOptimize(e.Native(x));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * SWEEP);
+}
+
+void MuParserEval(benchmark::State& state, const EXPRESSION& e) {
+  double x = 0;
+  mu::Parser parser;
+  parser.DefineVar("x", &x);
+  parser.SetExpr(e.MuParser);
+  const std::vector<Float_80> xs = Sweep();
+  for (auto _ : state) {
+    for (Float_80 sweepX : xs) {
+      if (e.Integral) {
+        const auto integrand = [&](Float_80 t) {
+          x = static_cast<double>(t);
+          return static_cast<Float_80>(parser.Eval());
+        };
+        benchmark::DoNotOptimize(bench_eval::Trapezoid(integrand, 0, sweepX, 16));
+      } else {
+        x = static_cast<double>(sweepX);
+        benchmark::DoNotOptimize(parser.Eval());
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * SWEEP);
+}
+
+void EngineParse(benchmark::State& state, const EXPRESSION& e) {
+  ENGINE& engine = Engine();
+  for (auto _ : state) {
+    FUNC_LIST list;
+    list.Parse(e.Engine, engine.Dictionary);
+    benchmark::DoNotOptimize(list.Count());
+  }
+}
+
+// Collects nanoseconds per evaluation (or per parse) by benchmark name.
+class RATIO_REPORTER : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      const bool perParse = run.benchmark_name().rfind("parse/", 0) == 0;
+      Nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() / (perParse ? 1 : SWEEP);
+    }
+  }
+  std::map<std::string, double> Nanoseconds;
+};
+
+void PrintSummary(const std::map<std::string, double>& ns) {
+  std::printf("\n%-10s %10s %10s %10s %14s %16s %12s\n", "expression", "engine ns", "native ns",
+              "muparser ns", "engine/native", "engine/muparser", "parse ns");
+  double logNative = 0, logMu = 0;
+  int count = 0;
+  for (const EXPRESSION& e : EXPRESSIONS) {
+    const std::string n = e.Name;
+    if (!ns.count("engine/" + n) || !ns.count("native/" + n) || !ns.count("muparser/" + n)) continue;
+    const double engine = ns.at("engine/" + n), native = ns.at("native/" + n);
+    const double mu = ns.at("muparser/" + n);
+    const double parse = ns.count("parse/" + n) ? ns.at("parse/" + n) : NAN;
+    std::printf("%-10s %10.2f %10.2f %10.2f %14.3f %16.3f %12.1f\n", e.Name, engine, native, mu,
+                engine / native, engine / mu, parse);
+    logNative += std::log(engine / native);
+    logMu += std::log(engine / mu);
+    ++count;
+  }
+  if (count == 0) return;
+  std::printf("%-10s %10s %10s %10s %14.3f %16.3f\n", "geomean", "", "", "",
+              std::exp(logNative / count), std::exp(logMu / count));
+}
+
+void RegisterAll() {
+  for (const EXPRESSION& e : EXPRESSIONS) {
+    const std::string n = e.Name;
+    benchmark::RegisterBenchmark(("engine/" + n).c_str(), EngineEval, e);
+    benchmark::RegisterBenchmark(("native/" + n).c_str(), NativeEval, e);
+    benchmark::RegisterBenchmark(("muparser/" + n).c_str(), MuParserEval, e);
+    benchmark::RegisterBenchmark(("parse/" + n).c_str(), EngineParse, e);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  TheEngine.emplace();
+  RATIO_REPORTER reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintSummary(reporter.Nanoseconds);
+  benchmark::Shutdown();
+  TheEngine.reset();
+  storage_pool::PrintReport();
+  return 0;
+}
