@@ -9,7 +9,6 @@
 namespace PLATFORM::CONTROLS {
 namespace {
 
-constexpr UINT_PTR CARET_TIMER = 1;
 constexpr UINT CARET_BLINK_MS = 530;
 constexpr int NO_LIMIT = 0x7FFFFFFE;
 
@@ -115,6 +114,7 @@ LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (reinterpret_cast<HWND>(lParam) != Window_) {
         Dragging_ = false;
         ReleaseBar();
+        KillTimer(Window_, REPEAT_TIMER);
       }
       return 0;
     case WM_MOUSEWHEEL:

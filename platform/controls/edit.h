@@ -23,6 +23,9 @@ class EDIT {
   void Destroyed();
 
  private:
+  static constexpr UINT_PTR CARET_TIMER = 1;
+  static constexpr UINT_PTR REPEAT_TIMER = 2;  // scroll bar repeat and drag scrolling
+
   // Messages
   LRESULT OnTextMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -35,6 +38,7 @@ class EDIT {
   void OnMouseDown(POINT point, bool shift);
   bool IsDoubleClick(POINT point);
   void OnMouseMove(POINT point);
+  void DragSelect();
   void OnMouseUp();
   void OnWheel(int delta);
   void OnFontChanged(HFONT font);

@@ -7,7 +7,6 @@
 namespace PLATFORM::CONTROLS {
 namespace {
 
-constexpr UINT_PTR REPEAT_TIMER = 2;
 constexpr UINT REPEAT_FIRST_MS = 400;
 constexpr UINT REPEAT_NEXT_MS = 50;
 constexpr int MARGIN_LEFT = 2;
@@ -241,10 +240,21 @@ void EDIT::OnMouseMove(POINT point) {
     if (PressedPart_ == SCROLL_PART::THUMB) TrackThumb(point);
     return;
   }
-  if (!Dragging_) return;
-  if (MultiLine() && point.y < TextArea_.top) SetScroll(FirstLine_ - 1, ScrollX_);
-  if (MultiLine() && point.y >= TextArea_.bottom) SetScroll(FirstLine_ + 1, ScrollX_);
-  MoveCaret(PositionAt(point), true);
+  if (Dragging_) DragSelect();
+}
+
+// Extends the selection to the mouse; outside the text the view scrolls towards it, and a
+// timer keeps it scrolling while the mouse is held there.
+void EDIT::DragSelect() {
+  bool above = Mouse_.y < TextArea_.top, below = Mouse_.y >= TextArea_.bottom;
+  bool outside = above || below || Mouse_.x < TextArea_.left || Mouse_.x >= TextArea_.right;
+  if (MultiLine() && (above || below)) SetScroll(FirstLine_ + (above ? -1 : 1), ScrollX_);
+  MoveCaret(PositionAt(Mouse_), true);
+  if (outside) {
+    SetTimer(Window_, REPEAT_TIMER, REPEAT_NEXT_MS, nullptr);
+  } else {
+    KillTimer(Window_, REPEAT_TIMER);
+  }
 }
 
 void EDIT::OnMouseUp() {
@@ -255,6 +265,7 @@ void EDIT::OnMouseUp() {
     if (thumb) ScrollBy(bar->Vertical(), SB_THUMBPOSITION, bar->Vertical() ? FirstLine_ : ScrollX_, true);
   }
   Dragging_ = false;
+  KillTimer(Window_, REPEAT_TIMER);
   if (GetCapture() == Window_) ReleaseCapture();
 }
 
@@ -275,6 +286,7 @@ void EDIT::PressBar(SCROLL_BAR& bar, POINT point) {
 }
 
 void EDIT::RepeatBar() {
+  if (Dragging_) return DragSelect();
   if (!PressedBar_ || PressedPart_ == SCROLL_PART::THUMB) return;
   UpdateBars();
   SetTimer(Window_, REPEAT_TIMER, REPEAT_NEXT_MS, nullptr);

@@ -330,6 +330,15 @@ TEST_F(EditScrolling, ScrollBarArrowsPagesAndThumb) {
   EXPECT_EQ(Selection(Box), std::make_pair(DWORD(0), DWORD(0)));
 }
 
+TEST_F(EditScrolling, DraggingBelowTheTextScrollsAndSelects) {
+  HEADLESS::Drag(Box, {3, 5}, {20, Client.bottom + 30});
+  Pump();
+  EXPECT_GT(First(), 0);
+  EXPECT_EQ(Selection(Box).first, 0u);
+  EXPECT_GT(SendMessageW(Box, EM_LINEFROMCHAR, Selection(Box).second, 0), First());
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
 TEST_F(EditScrolling, HorizontalBarScrollsWideLines) {
   std::u16string wide;
   for (int i = 0; i < 30; ++i) wide += u"0123456789";
