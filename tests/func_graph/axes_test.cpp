@@ -143,10 +143,17 @@ TEST(DRAW_AXES, AxesOutsideTheBitmapAreNotSeen) {
 }
 
 TEST(DRAW_AXES, FarOutCentreStillEnds) {
-  // The step is lost in the rounding of the centre: every line has the same value.
+  // The step is lost in the rounding of the centre: the first vertical line lands about 5e14
+  // pixels left of the bitmap, and walking from there line by line would never end.
   CANVAS canvas("axes_far_out", 300, 200);
-  DRAW_AXES(canvas.Dc(), GRAPH_VIEW{300, 200, 500, 1e-290L, 1e30L, 1e300L, false});
-  EXPECT_GT(canvas.Count(GRID_COLOR, 0, 100, 299, 199), 0);
+  const GRAPH_VIEW view{300, 200, 500, 500, 1.848271358282403534591e+31L, 0, false};
+  DRAW_AXES(canvas.Dc(), view);
+  int gridColumns = 0;
+  for (int column = 0; column < 300; ++column) {
+    gridColumns += canvas.Count(GRID_COLOR, column, 120, column, 199) > 20 ? 1 : 0;
+  }
+  EXPECT_GE(gridColumns, 2);
+  EXPECT_LE(gridColumns, 3);
 }
 
 }  // namespace
