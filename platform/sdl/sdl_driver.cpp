@@ -45,6 +45,18 @@ void SetHints() {
   SDL_SetHint(SDL_HINT_APP_NAME, "Vendrix");
 }
 
+// SDL falls back to drivers that show nothing (offscreen, dummy) when no desktop answers; a
+// program the user cannot see must not start, unless SDL_VIDEODRIVER asked for one by name.
+bool ShowsWindows(std::string& reason) {
+  const std::string video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if (requested && video == requested) return true;
+  if (video != "offscreen" && video != "dummy" && video != "evdev") return true;
+  reason = "cannot open the display (neither DISPLAY nor WAYLAND_DISPLAY names a desktop that "
+           "answers); run it on a desktop";
+  return false;
+}
+
 bool SDL_SESSION::Open(std::string& reason) {
   SetHints();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -53,10 +65,12 @@ bool SDL_SESSION::Open(std::string& reason) {
     return false;
   }
   open_ = true;
+  if (!ShowsWindows(reason)) return false;
   // X11 window surfaces are shared memory the server reads directly; a GL texture in between
   // would only add a copy (and, under Xvfb, a software GL). Other desktops keep SDL's choice.
-  const char* video = SDL_GetCurrentVideoDriver();
-  if (video && std::string(video) == "x11") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   SDL_StartTextInput();
   return true;
 }
