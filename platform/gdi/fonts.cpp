@@ -120,8 +120,10 @@ bool FREETYPE_FONT::SetSize(const FONT_REQUEST& request) {
   if (FT_Set_Char_Size(Face, std::lround(emX * 64), std::lround(em * 64), 72, 72)) return false;
   double scale = em / units;
   FONT_METRICS& m = Measures;
+  // Rounding the cell as a whole keeps it growing with every pixel of em height.
+  int cellHeight = int(std::lround((ascent + descent) * scale));
   m.Ascent = int(std::lround(ascent * scale));
-  m.Descent = int(std::lround(descent * scale));
+  m.Descent = cellHeight - m.Ascent;
   m.InternalLeading = std::max(0, m.Ascent + m.Descent - int(std::lround(em)));
   m.ExternalLeading = std::max(0, int(std::lround((Face->height - ascent - descent) * scale)));
   m.MaxCharWidth = int(std::ceil(Face->max_advance_width * emX / units));
