@@ -53,14 +53,15 @@ HDC MakeDC(WINDOW& window, WINDOW_DC entry) {
   entry.Dc = GDI::CreateSurfaceDC(surface, placement.Origin, placement.Clip);
   if (!entry.Dc) return nullptr;
   entry.Window = window.Handle;
-  entry.DirtyAtStart = surface->Dirty;
-  entry.HadDirtyAtStart = surface->HasDirty;
+  if (window.Style & WS_CLIPCHILDREN) {
+    // Start a fresh dirty rectangle to learn what this DC draws; the old one is merged back.
+    entry.DirtyAtStart = surface->Dirty;
+    entry.HadDirtyAtStart = surface->HasDirty;
+    surface->Dirty = {};
+    surface->HasDirty = false;
+  }
   Dcs().push_back(entry);
   return entry.Dc;
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // Children are not clipped out of a WS_CLIPCHILDREN parent's drawing; they are repainted over
@@ -68,11 +69,15 @@ bool SameRect(const RECT& a, const RECT& b) {
 void RepaintChildrenUnder(const WINDOW_DC& entry) {
   WINDOW* window = Find(entry.Window);
   if (!window || !(window->Style & WS_CLIPCHILDREN)) return;
-  const GDI::PIXEL_SURFACE& surface = Top(*window).Top->Surface;
-  if (!surface.HasDirty) return;
-  if (entry.HadDirtyAtStart && SameRect(surface.Dirty, entry.DirtyAtStart)) return;
+  GDI::PIXEL_SURFACE& surface = Top(*window).Top->Surface;
+  RECT drawn = surface.HasDirty ? surface.Dirty : RECT{0, 0, 0, 0};
+  if (entry.HadDirtyAtStart) {
+    surface.Dirty = surface.HasDirty ? Union(surface.Dirty, entry.DirtyAtStart) : entry.DirtyAtStart;
+    surface.HasDirty = true;
+  }
+  if (IsEmpty(drawn)) return;
   POINT origin = ClientOriginInTop(*window);
-  RECT drawn = Offset(surface.Dirty, -origin.x, -origin.y);
+  drawn = Offset(drawn, -origin.x, -origin.y);
   std::vector<HWND> children = window->Children;
   for (HWND child : children) {
     WINDOW* c = Find(child);
@@ -80,6 +85,10 @@ void RepaintChildrenUnder(const WINDOW_DC& entry) {
       InvalidateWhole(*c, true);
     }
   }
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 void AddUpdate(WINDOW& window, const RECT& area, bool erase) {
