@@ -395,4 +395,41 @@ TEST_F(SdlDesktop, DesktopResizeGoesThroughSizingAndTakesTheCorrection) {
   EXPECT_NE(origin.x, 300);
 }
 
+TEST_F(SdlDesktop, DesktopFocusActivatesTheWindow) {
+  HWND first = OpenWindow();
+  unsigned long firstNative = nativeId_;
+  HWND second = CreateWindowExW(0, u"VendrixSdlTest", u"Second", WS_OVERLAPPEDWINDOW, 500, 300,
+                                200, 150, nullptr, nullptr, nullptr, nullptr);
+  ShowWindow(second, SW_SHOW);
+  unsigned long secondNative = 0;
+  ASSERT_TRUE(PumpUntil([&] { return (secondNative = FindWindowByTitle(server_, "Second")); }));
+
+  for (auto [native, window] : {std::pair{firstNative, first}, std::pair{secondNative, second},
+                                std::pair{firstNative, first}}) {
+    received.clear();
+    Xdotool({"windowfocus", "--sync", std::to_string(native)});
+    EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == window; }));
+    EXPECT_TRUE(PumpUntil([&] { return GetFocus() == window; }));
+  }
+  EXPECT_TRUE(SawMessage(WM_ACTIVATE));
+}
+
+// The box is a top-level window the desktop keeps above its owner; Enter answers it.
+TEST_F(SdlDesktop, MessageBoxStaysAboveItsOwnerAndEnterAnswersIt) {
+  HWND owner = OpenWindow();
+  CHILD_PROCESS user;
+  ASSERT_TRUE(user.Start(
+      {"sh", "-c",
+       "for i in $(seq 200); do box=$(xdotool search --name '^ERROR$') && break; sleep 0.05; "
+       "done; xprop -id \"$box\" WM_TRANSIENT_FOR && "
+       "xdotool windowfocus --sync \"$box\" sleep 0.2 key Return"},
+      {"DISPLAY=" + server_.Display()}));
+  EXPECT_EQ(MessageBoxW(owner, u"Что-то пошло не так", u"ERROR", MB_OK | MB_ICONHAND), IDOK);
+  ASSERT_EQ(user.Wait(10s), std::optional<int>(0));
+  char ownerId[32];
+  std::snprintf(ownerId, sizeof ownerId, "0x%lx", nativeId_);
+  EXPECT_NE(user.Output().find(std::string("window id # ") + ownerId), std::string::npos)
+      << user.Output();
+}
+
 }  // namespace
