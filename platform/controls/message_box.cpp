@@ -220,16 +220,28 @@ bool IsBoxKey(HWND box, const MSG& message) {
   return message.wParam == VK_RETURN || message.wParam == VK_ESCAPE;
 }
 
-struct OWNER_LOCK {
-  explicit OWNER_LOCK(HWND owner) : Owner(owner && IsWindowEnabled(owner) ? owner : nullptr) {
-    if (Owner) EnableWindow(Owner, FALSE);
+// While it lives: the box is on the screen, known to the display, and its owner is disabled.
+// Ending it (also by an exception out of a window procedure) undoes all three, the owner first
+// so that the activation can go back to it.
+class OPEN_BOX {
+ public:
+  OPEN_BOX(HWND box, HWND owner, HWND ownerTop, std::u16string_view text, std::u16string_view caption)
+      : Box_(box), Owner_(ownerTop && IsWindowEnabled(ownerTop) ? ownerTop : nullptr) {
+    if (Owner_) EnableWindow(Owner_, FALSE);
+    ShowWindow(Box_, SW_SHOWNORMAL);
+    Driver().MessageBoxOpened(Box_, owner, std::u16string(text), std::u16string(caption));
   }
-  OWNER_LOCK(const OWNER_LOCK&) = delete;
-  OWNER_LOCK& operator=(const OWNER_LOCK&) = delete;
-  ~OWNER_LOCK() {
-    if (Owner) EnableWindow(Owner, TRUE);
+  OPEN_BOX(const OPEN_BOX&) = delete;
+  OPEN_BOX& operator=(const OPEN_BOX&) = delete;
+  ~OPEN_BOX() {
+    Driver().MessageBoxClosed(Box_);
+    if (Owner_) EnableWindow(Owner_, TRUE);
+    if (IsWindow(Box_)) DestroyWindow(Box_);
   }
-  HWND Owner;
+
+ private:
+  HWND Box_;
+  HWND Owner_;
 };
 
 // Runs the box's own loop until it is answered or destroyed. Returns false when WM_QUIT came,
@@ -271,14 +283,10 @@ int ShowBox(HWND owner, std::u16string_view text, std::u16string_view caption, U
   int exitCode = 0;
   bool quit = false;
   {
-    OWNER_LOCK lock(ownerTop);
-    ShowWindow(window, SW_SHOWNORMAL);
+    OPEN_BOX open(window, owner, ownerTop, text, title);
     SetFocus(box->Button);
-    Driver().MessageBoxOpened(window, owner, std::u16string(text), title);
     quit = !RunLoop(window, *box, &exitCode);
-    Driver().MessageBoxClosed(window);
   }
-  DestroyWindow(window);
   HWND focus = IsWindow(previousFocus) ? previousFocus : ownerTop;
   if (focus && IsWindowEnabled(GetTopLevelWindow(focus))) SetFocus(focus);
   if (quit) PostQuitMessage(exitCode);

@@ -296,6 +296,14 @@ TEST_F(EditScrolling, KeysWheelAndMessages) {
   EXPECT_GT(last, 480);
   EXPECT_EQ(SendMessageW(Box, EM_LINEFROMCHAR, WPARAM(-1), 0), 499);
   HEADLESS::PressKey(VK_HOME, CONTROL);
+  HEADLESS::PressKey(VK_NEXT, SHIFT);  // a page down, view and caret together, selecting
+  Pump();
+  int page = First();
+  EXPECT_GT(page, 3);
+  EXPECT_EQ(SendMessageW(Box, EM_LINEFROMCHAR, Selection(Box).second, 0), page);
+  EXPECT_EQ(Selection(Box).first, 0u);
+  HEADLESS::PressKey(VK_PRIOR);
+  HEADLESS::PressKey(VK_HOME, CONTROL);
   Pump();
   EXPECT_EQ(First(), 0);
   HEADLESS::MoveMouse(Box, 50, 50);
