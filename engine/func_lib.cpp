@@ -27,44 +27,99 @@ Float_80 IntegrationVariable = ComputedNaN();
   return Evaluate(args.Element(args.First() + i - 1));
 }
 
+[[gnu::always_inline]] inline bool IsLeaf(const FUNC_NODE* node) {
+  return node->Kind == F80_PARSER::TKCONST ||
+         (node->Kind == F80_PARSER::TKVARIABLE && node->Variable != nullptr);
+}
+
+// base^n for a whole n in 2 .. 64 by repeated squaring.
+[[gnu::always_inline]] inline Float_80 WholePower(Float_80 base, unsigned n) {
+  Float_80 result = 1;
+  for (;;) {
+    if (n & 1) result *= base;
+    n >>= 1;
+    if (n == 0) return result;
+    base *= base;
+  }
+}
+
+// n when the exponent is a whole number in 2 .. 64, else 0. The test runs in double, which holds
+// these values exactly: converting the 80-bit value to an integer directly would switch the
+// x87 rounding mode twice.
+[[gnu::always_inline]] inline unsigned SmallWholeExponent(Float_80 exponent) {
+  const auto d = static_cast<double>(exponent);
+  if (!(d >= 2 && d <= 64)) return 0;
+  const auto n = static_cast<unsigned>(d);
+  return static_cast<double>(n) == d && static_cast<Float_80>(d) == exponent ? n : 0;
+}
+
+// Positive bases with small whole exponents skip the general rules, which give the same result.
+[[gnu::always_inline]] inline Float_80 FastPower(Float_80 base, Float_80 exponent) {
+  if (base > 0) {
+    if (exponent == 2) return base * base;
+    if (const unsigned n = SmallWholeExponent(exponent)) return WholePower(base, n);
+  }
+  return Power(base, exponent);
+}
+
+// op(value of argument 1, value of argument 2) for a vector of exactly two arguments. Both are
+// validated once, then evaluated in the given order, except that a leaf goes after an inner
+// node: then no value waits in memory across the inner node's call. This is safe because
+// a leaf raises nothing and an evaluation that completes leaves every constant and variable as
+// it found it.
+template <bool SECOND_FIRST, class OP>
+[[gnu::always_inline]] inline Float_80 Binary(const FUNC_TREE_VECTORS& args, OP op) {
+  FUNC_NODE* const* slots = args.Data();
+  const FUNC_NODE* a = slots[0];
+  const FUNC_NODE* b = slots[1];
+  storage_pool::Validate(a);
+  storage_pool::Validate(b);
+  if (IsLeaf(b) || (!SECOND_FIRST && !IsLeaf(a))) {
+    const Float_80 first = F80_PARSER::EvaluateValidated(a);
+    return op(first, F80_PARSER::EvaluateValidated(b));
+  }
+  const Float_80 second = F80_PARSER::EvaluateValidated(b);
+  return op(F80_PARSER::EvaluateValidated(a), second);
+}
+
 Float_80 Sum(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() == 2) {
+    return Binary<false>(args, [](Float_80 a, Float_80 b) { return (+0.0L + a) + b; });
+  }
   Float_80 sum = +0.0L;
   for (std::int32_t i = args.First(); i <= args.Last(); ++i) sum += Evaluate(args.Element(i));
   return sum;
 }
 
 Float_80 Product(const FUNC_TREE_VECTORS& args) {
+  if (args.Length() == 2) return Binary<false>(args, [](Float_80 a, Float_80 b) { return a * b; });
   Float_80 product = 1;
   for (std::int32_t i = args.First(); i <= args.Last(); ++i) product *= Evaluate(args.Element(i));
   return product;
 }
 
 Float_80 Difference(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() == 2) {
-    const Float_80 a = Arg(args, 1);
-    return a - Arg(args, 2);
-  }
+  if (args.Length() == 2) return Binary<false>(args, [](Float_80 a, Float_80 b) { return a - b; });
   if (args.Length() != 1) RaiseFunction();
-  return -Arg(args, 1);
+  return -Evaluate(args.Data()[0]);
 }
 
 Float_80 Quotient(const FUNC_TREE_VECTORS& args) {
   if (args.Length() != 2) RaiseFunction();
-  const Float_80 a = Arg(args, 1);
-  return a / Arg(args, 2);
+  return Binary<false>(args, [](Float_80 a, Float_80 b) { return a / b; });
 }
 
+// The exponent is evaluated first, then the base.
 Float_80 PowerOperator(const FUNC_TREE_VECTORS& args) {
   if (args.Length() != 2) RaiseFunction();
-  const Float_80 exponent = Arg(args, 2);
-  return Power(Arg(args, 1), exponent);
+  return Binary<true>(args, [](Float_80 a, Float_80 b) { return FastPower(a, b); });
 }
 
 // The one-argument functions: F applied to the single evaluated argument.
 template <Float_80 (*F)(Float_80)>
 Float_80 OneArgument(const FUNC_TREE_VECTORS& args) {
   if (args.Length() != 1) RaiseFunction();
-  return F(Arg(args, 1));
+  return F(Evaluate(args.Data()[0]));
 }
 
 Float_80 Exp(Float_80 x) { return std::exp(x); }
@@ -309,8 +364,8 @@ Float_80 Power(Float_80 base, Float_80 exponent) {
   }
   if (base == 1) return 1;
   if (exponent == 1) return base;
-  if (exponent == 2) return base * base;
   if (exponent == 0.5L) return std::sqrt(base);
+  if (const unsigned n = SmallWholeExponent(exponent)) return WholePower(base, n);
   return std::pow(base, exponent);
 }
 

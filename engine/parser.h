@@ -96,13 +96,19 @@ FUNC_NODE* CloneTree(const FUNC_NODE* node);
 // The value of a tree: TKCONST gives Value, TKVARIABLE the value its Variable holds now,
 // TKFUNC and TKOPERATOR what Evaluator returns. nullptr and any other kind raise EVALUE;
 // errors of evaluators pass through unchanged.
+[[gnu::always_inline, gnu::hot]] inline Float_80 EvaluateValidated(const FUNC_NODE* node);
+
 [[gnu::always_inline, gnu::hot]] inline Float_80 Evaluate(const FUNC_NODE* node) {
-  if (storage_pool::IsLive(node)) [[likely]] {
-    if (node->Kind == TKVARIABLE && node->Variable != nullptr) return *node->Variable;
-    if (node->Kind == TKCONST) return node->Value;
-    if ((node->Kind == TKOPERATOR || node->Kind == TKFUNC) && node->Evaluator != nullptr) {
-      return node->Evaluator(node->Arguments);
-    }
+  if (!storage_pool::IsLive(node)) [[unlikely]] RaiseBadNode(node);
+  return EvaluateValidated(node);
+}
+
+// Evaluate of a node the caller has just validated through the pool.
+inline Float_80 EvaluateValidated(const FUNC_NODE* node) {
+  if (node->Kind == TKVARIABLE && node->Variable != nullptr) return *node->Variable;
+  if (node->Kind == TKCONST) return node->Value;
+  if ((node->Kind == TKOPERATOR || node->Kind == TKFUNC) && node->Evaluator != nullptr) [[likely]] {
+    return node->Evaluator(node->Arguments);
   }
   RaiseBadNode(node);
 }
