@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -174,11 +176,14 @@ GLYPH FREETYPE_FONT::Render(char32_t codePoint) {
 using MATCH_KEY = std::tuple<std::string, bool, bool>;
 using FONT_KEY = std::tuple<std::string, int, int, int, bool>;
 
-// Declared first, the FreeType library is released last, after every face.
+// Declared first, the FreeType library is released last, after every face; the file bytes
+// outlive the faces made from them.
 struct FONT_CACHE {
   FT_Library Library = nullptr;
   bool LibraryFailed = false;
   std::map<MATCH_KEY, std::optional<FACE_FILE>> Matches;
+  // Font files read once; every size of a face is made from the same bytes.
+  std::map<std::string, std::vector<FT_Byte>> Files;
   std::map<FONT_KEY, std::unique_ptr<FREETYPE_FONT>> Fonts;
 
   FONT_CACHE() = default;
@@ -217,11 +222,26 @@ const std::optional<FACE_FILE>& CachedFace(const FONT_REQUEST& request) {
   return found->second;
 }
 
+// The bytes of a font file, empty when it cannot be read.
+const std::vector<FT_Byte>& FileBytes(const std::string& path) {
+  auto& files = Cache().Files;
+  auto found = files.find(path);
+  if (found != files.end()) return found->second;
+  std::vector<FT_Byte> bytes;
+  std::ifstream in(path, std::ios::binary);
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return files.emplace(path, std::move(bytes)).first->second;
+}
+
 std::unique_ptr<FREETYPE_FONT> LoadFont(const FACE_FILE& file, const FONT_REQUEST& request,
                                         bool embolden) {
   FT_Library library = Library();
+  const std::vector<FT_Byte>& bytes = FileBytes(file.Path);
   FT_Face face = nullptr;
-  if (!library || FT_New_Face(library, file.Path.c_str(), file.Index, &face)) return nullptr;
+  if (!library || bytes.empty() ||
+      FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), file.Index, &face)) {
+    return nullptr;
+  }
   auto font = std::make_unique<FREETYPE_FONT>(face, embolden);
   if (!font->SetSize(request)) return nullptr;
   return font;

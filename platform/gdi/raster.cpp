@@ -24,6 +24,11 @@ void MarkDirty(PIXEL_SURFACE& surface, const RECT& r) {
 }
 
 void FillPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel) {
+  if (r.right - r.left == 1) {  // a vertical line: the column clearing of the curve drawing
+    std::uint32_t* at = RowOf(surface, r.top) + r.left;
+    for (int y = r.top; y < r.bottom; ++y, at += surface.Stride) *at = pixel;
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) {
     std::uint32_t* row = RowOf(surface, y);
     std::fill(row + r.left, row + r.right, pixel);
