@@ -95,6 +95,38 @@ std::int32_t XLabelRow(Float_80 index) {
   return ROUND_TO_INT((half - std::floor(half)) * 22.0L) + 2;
 }
 
+// The lines of x = 0 and y = 0 are left out: they are the axes.
+void DrawGridLines(HDC dc, const GRAPH_VIEW& view, const std::vector<GRID_LINE>& columns,
+                   const std::vector<GRID_LINE>& rows) {
+  SelectObject(dc, GRID_PEN);
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  for (const GRID_LINE& line : columns) {
+    if (line.Index != 0.0L) {
+      VerticalLine(dc, ROUND_TO_INT(line.Position), view.Height);
+    }
+  }
+  for (const GRID_LINE& line : rows) {
+    if (line.Index != 0.0L) {
+      HorizontalLine(dc, ROUND_TO_INT(line.Position), view.Width);
+    }
+  }
+}
+
+// x labels along the top edge two pixels right of their line, y labels down the left edge two
+// pixels below theirs, "0" included. Label values come from the index, never accumulated.
+void DrawLabels(HDC dc, const std::vector<GRID_LINE>& columns,
+                const std::vector<std::string>& xTexts, const std::vector<GRID_LINE>& rows,
+                Float_80 stepY) {
+  for (std::size_t n = 0; n < columns.size(); ++n) {
+    WINAPI::STRINGS::PutText(dc, ROUND_TO_INT(columns[n].Position) + 2,
+                             XLabelRow(columns[n].Index), xTexts[n]);
+  }
+  for (const GRID_LINE& line : rows) {
+    WINAPI::STRINGS::PutText(dc, 2, ROUND_TO_INT(line.Position) + 2,
+                             FLOAT_TO_TEXT(stepY * line.Index));
+  }
+}
+
 }  // namespace
 
 const HPEN& BACK_PEN = backPen;
@@ -154,20 +186,8 @@ void DRAW_AXES(HDC dc, const GRAPH_VIEW& view) {
   const std::vector<GRID_LINE> columns = WalkLines({x0, i0}, stepX * view.ScaleX, w, 1.0L);
   const std::vector<GRID_LINE> rows = WalkLines({y0, j0}, stepY * view.ScaleY, h, -1.0L);
 
-  SelectObject(dc, GRID_PEN);
-  SelectObject(dc, GetStockObject(NULL_BRUSH));
-  for (const GRID_LINE& line : columns) {
-    if (line.Index != 0.0L) {
-      VerticalLine(dc, ROUND_TO_INT(line.Position), view.Height);
-    }
-  }
-  for (const GRID_LINE& line : rows) {
-    if (line.Index != 0.0L) {
-      HorizontalLine(dc, ROUND_TO_INT(line.Position), view.Width);
-    }
-  }
+  DrawGridLines(dc, view, columns, rows);
   DrawAxisLines(dc, view);
-
   std::vector<std::string> xTexts;
   for (const GRID_LINE& line : columns) {
     xTexts.push_back(FLOAT_TO_TEXT(stepX * line.Index));
@@ -175,14 +195,7 @@ void DRAW_AXES(HDC dc, const GRAPH_VIEW& view) {
   SelectObject(dc, LABEL_FONTS[LabelFontIndex(xTexts, stepX * view.ScaleX)]);
   SetBkColor(dc, BACKGROUND_COLOR);
   SetTextColor(dc, 0x000000);
-  for (std::size_t n = 0; n < columns.size(); ++n) {
-    WINAPI::STRINGS::PutText(dc, ROUND_TO_INT(columns[n].Position) + 2,
-                             XLabelRow(columns[n].Index), xTexts[n]);
-  }
-  for (const GRID_LINE& line : rows) {
-    WINAPI::STRINGS::PutText(dc, 2, ROUND_TO_INT(line.Position) + 2,
-                             FLOAT_TO_TEXT(stepY * line.Index));
-  }
+  DrawLabels(dc, columns, xTexts, rows, stepY);
   SelectObject(dc, LABEL_FONTS[LABEL_FONT_TABLE::First]);
 }
 
