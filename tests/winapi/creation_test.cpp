@@ -97,4 +97,15 @@ TEST_F(FormsTest, FailedControlTakesNoIndex) {
   EXPECT_EQ(GetDlgCtrlID(button), 1);
 }
 
+TEST_F(FormsTest, FullRegistryRefusesNewWindowsInsteadOfOverwritingRecords) {
+  HWND form = NewForm();
+  for (std::size_t i = 1; i < FORMS::WINDOW_COUNT; ++i)
+    ASSERT_NE(FORMS::CreateControl("button", "", WS_CHILD, 0, form, {}, nullptr), nullptr);
+  EXPECT_EQ(FORMS::NextIndex, 0);
+  EXPECT_THROW(NewControl(form, "button", BUTTON_STYLE), FORMS::CANNOT_CREATE_WINDOW);
+  EXPECT_THROW(NewForm(), FORMS::CANNOT_CREATE_WINDOW);
+  EXPECT_EQ(FORMS::Windows[0].Wnd, form);
+  EXPECT_EQ(RecordOf(form), &FORMS::Windows[0]);
+}
+
 }  // namespace
