@@ -61,7 +61,8 @@ LRESULT BUTTON::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(Window_, nullptr, FALSE);
       return result;
     }
-    case WM_SETFOCUS: case WM_KILLFOCUS:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
       Focused_ = message == WM_SETFOCUS;
       if (!Focused_ && SpaceDown_) {
         SpaceDown_ = false;
@@ -77,7 +78,8 @@ LRESULT BUTTON::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       InvalidateRect(Window_, nullptr, FALSE);
       return 0;
-    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: OnMouseDown(); return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: OnMouseDown(); return 0;
     case WM_MOUSEMOVE: OnMouseMove(point); return 0;
     case WM_LBUTTONUP: OnMouseUp(point); return 0;
     case WM_CAPTURECHANGED:
@@ -86,7 +88,8 @@ LRESULT BUTTON::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetPressed(SpaceDown_);
       }
       return 0;
-    case WM_KEYDOWN: case WM_KEYUP:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
       if (wParam == VK_SPACE) OnKey(message == WM_KEYDOWN, lParam);
       return 0;
     case WM_CHAR: return 0;
@@ -98,7 +101,8 @@ LRESULT BUTTON::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_SETSTATE: SetPressed(wParam != 0); return 0;
     case BM_SETSTYLE: {
       LONG_PTR style = GetWindowLongPtrW(Window_, GWL_STYLE);
-      SetWindowLongPtrW(Window_, GWL_STYLE, (style & ~LONG_PTR(0xFFFF)) | LONG_PTR(wParam & 0xFFFF));
+      SetWindowLongPtrW(Window_, GWL_STYLE,
+                        (style & ~LONG_PTR(0xFFFF)) | LONG_PTR(wParam & 0xFFFF));
       if (LOWORD(lParam)) InvalidateRect(Window_, nullptr, FALSE);
       return 0;
     }

@@ -1,5 +1,4 @@
 #include <platform/controls/controls.h>
-
 #include <platform/controls/window_state.h>
 #include <platform/win32.h>
 
@@ -20,7 +19,8 @@ void RegisterControlClasses() {
     WNDCLASSW windowClass{};
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = entry.Procedure;
-    windowClass.hCursor = LoadCursorA(nullptr, entry.Procedure == CONTROLS::EditProc ? IDC_IBEAM : IDC_ARROW);
+    windowClass.hCursor =
+        LoadCursorA(nullptr, entry.Procedure == CONTROLS::EditProc ? IDC_IBEAM : IDC_ARROW);
     windowClass.hbrBackground = GetSysColorBrush(entry.Background);
     windowClass.lpszClassName = entry.Name;
     RegisterClassW(&windowClass);

@@ -1,5 +1,4 @@
 #include <platform/controls/edit.h>
-
 #include <platform/controls/window_state.h>
 #include <platform/driver.h>
 
@@ -16,8 +15,8 @@ bool KeyHeld(int key) { return GetKeyState(key) < 0; }
 
 std::string ToUtf8(std::u16string_view text) {
   if (text.empty()) return {};
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0,
-                                  nullptr, nullptr);
+  int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
   std::string result(std::size_t(std::max(0, bytes)), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), bytes, nullptr,
                       nullptr);
@@ -87,15 +86,18 @@ DWORD EDIT::Style() const { return DWORD(GetWindowLongPtrW(Window_, GWL_STYLE));
 LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
-    case WM_SETTEXT: case WM_GETTEXT: case WM_GETTEXTLENGTH:
-      return OnTextMessage(message, wParam, lParam);
-    case WM_SETFONT:
-      OnFontChanged(reinterpret_cast<HFONT>(wParam));
-      return 0;
+    case WM_SETTEXT:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: return OnTextMessage(message, wParam, lParam);
+    case WM_SETFONT: OnFontChanged(reinterpret_cast<HFONT>(wParam)); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(Font_);
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_SIZE: Layout(); ClampScroll(); Invalidate(); return 0;
+    case WM_SIZE:
+      Layout();
+      ClampScroll();
+      Invalidate();
+      return 0;
     case WM_ENABLE: Invalidate(); return 0;
     case WM_SETFOCUS: OnFocus(true); return 0;
     case WM_KILLFOCUS: OnFocus(false); return 0;
@@ -121,7 +123,8 @@ LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!MultiLine()) break;
       OnWheel(GET_WHEEL_DELTA_WPARAM(wParam));
       return 0;
-    case WM_VSCROLL: case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
       if (!MultiLine()) return 0;
       ScrollBy(message == WM_VSCROLL, LOWORD(wParam), HIWORD(wParam), true);
       return 0;
@@ -167,8 +170,10 @@ LRESULT EDIT::OnTextMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT EDIT::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case EM_GETSEL: case EM_SETSEL: case EM_REPLACESEL: case EM_SCROLLCARET:
-      return OnSelectionMessage(message, wParam, lParam);
+    case EM_GETSEL:
+    case EM_SETSEL:
+    case EM_REPLACESEL:
+    case EM_SCROLLCARET: return OnSelectionMessage(message, wParam, lParam);
     case EM_LIMITTEXT:
       Limit_ = (wParam == 0 || wParam > WPARAM(NO_LIMIT)) ? NO_LIMIT : int(wParam);
       return 0;
@@ -179,11 +184,12 @@ LRESULT EDIT::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Invalidate();
       return TRUE;
     }
-    case EM_GETLINECOUNT: case EM_LINEINDEX: case EM_LINELENGTH: case EM_LINEFROMCHAR:
-    case EM_GETFIRSTVISIBLELINE:
-      return OnLineMessage(message, wParam);
-    default:
-      return 0;
+    case EM_GETLINECOUNT:
+    case EM_LINEINDEX:
+    case EM_LINELENGTH:
+    case EM_LINEFROMCHAR:
+    case EM_GETFIRSTVISIBLELINE: return OnLineMessage(message, wParam);
+    default: return 0;
   }
 }
 
@@ -209,9 +215,7 @@ LRESULT EDIT::OnSelectionMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       ReplaceSelection(text ? std::u16string_view(text) : std::u16string_view());
       return 0;
     }
-    default:
-      ScrollCaretIntoView();
-      return TRUE;
+    default: ScrollCaretIntoView(); return TRUE;
   }
 }
 
@@ -231,8 +235,7 @@ LRESULT EDIT::OnLineMessage(UINT message, WPARAM wParam) {
     }
     case EM_LINEFROMCHAR:
       return Text_.LineOf(argument < 0 ? SelMin() : std::min(argument, Text_.Length()));
-    default:
-      return MultiLine() ? FirstLine_ : PositionAtX(0, ScrollX_);
+    default: return MultiLine() ? FirstLine_ : PositionAtX(0, ScrollX_);
   }
 }
 
@@ -267,17 +270,22 @@ void EDIT::OnKeyDown(UINT key) {
   bool shift = KeyHeld(VK_SHIFT), control = KeyHeld(VK_CONTROL);
   int line = Text_.LineOf(Caret_);
   switch (key) {
-    case VK_LEFT: case VK_RIGHT: {
+    case VK_LEFT:
+    case VK_RIGHT: {
       bool left = key == VK_LEFT;
-      if (Anchor_ != Caret_ && !shift && !control) return MoveCaret(left ? SelMin() : SelMax(), false);
+      if (Anchor_ != Caret_ && !shift && !control)
+        return MoveCaret(left ? SelMin() : SelMax(), false);
       int target = control ? (left ? Text_.PreviousWord(Caret_) : Text_.NextWord(Caret_))
                            : (left ? Text_.Previous(Caret_) : Text_.Next(Caret_));
       return MoveCaret(target, shift);
     }
-    case VK_UP: case VK_DOWN:
-      if (!MultiLine()) return MoveCaret(key == VK_UP ? Text_.Previous(Caret_) : Text_.Next(Caret_), shift);
+    case VK_UP:
+    case VK_DOWN:
+      if (!MultiLine())
+        return MoveCaret(key == VK_UP ? Text_.Previous(Caret_) : Text_.Next(Caret_), shift);
       return MoveVertically(key == VK_UP ? -1 : 1, shift);
-    case VK_PRIOR: case VK_NEXT:
+    case VK_PRIOR:
+    case VK_NEXT:
       if (!MultiLine()) return;
       SetScroll(FirstLine_ + (key == VK_PRIOR ? -VisibleLines() : VisibleLines()), ScrollX_);
       return MoveVertically(key == VK_PRIOR ? -VisibleLines() : VisibleLines(), shift);
@@ -297,9 +305,9 @@ void EDIT::OnKeyDown(UINT key) {
 void EDIT::OnChar(char16_t unit) {
   switch (unit) {
     case 1: return Select(0, Text_.Length());  // Ctrl+A
-    case 3: return Copy();                      // Ctrl+C
-    case 22: return Paste();                    // Ctrl+V
-    case 24: return Cut();                      // Ctrl+X
+    case 3: return Copy();                     // Ctrl+C
+    case 22: return Paste();                   // Ctrl+V
+    case 24: return Cut();                     // Ctrl+X
     case 8: return DeleteOr(Text_.Previous(Caret_), Caret_);
     default: break;
   }
@@ -372,7 +380,8 @@ void EDIT::DeleteOr(int from, int to) {
 void EDIT::Copy() {
   if (SelMax() == SelMin()) return;
   std::u16string_view text(Text_.Text());
-  Driver().SetClipboardText(ToUtf8(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin()))));
+  Driver().SetClipboardText(
+      ToUtf8(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin()))));
 }
 
 void EDIT::Cut() {

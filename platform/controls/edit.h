@@ -1,6 +1,9 @@
 // The "edit" control: one-line (ES_AUTOHSCROLL) and multi-line (ES_MULTILINE, with WS_VSCROLL,
 // WS_HSCROLL, ES_READONLY) text boxes with a caret, selection, the desktop clipboard, scrolling
 // and the usual EM_ messages and EN_ notifications.
+//
+// FIXME: no undo (Ctrl+Z, EM_UNDO). Lines never wrap: a multi-line edit without ES_AUTOHSCROLL
+// scrolls like one with it, and a one-line edit without ES_AUTOHSCROLL is not held to its width.
 #pragma once
 
 #include <platform/controls/edit_text.h>

@@ -82,7 +82,8 @@ int EDIT::Step(int position, int x, int* next) {
     int tab = TAB_CHARS * AveCharWidth_;
     return (x / tab + 1) * tab;
   }
-  if (IsHighSurrogate(unit) && position + 1 < Text_.Length() && IsLowSurrogate(text[position + 1])) {
+  if (IsHighSurrogate(unit) && position + 1 < Text_.Length() &&
+      IsLowSurrogate(text[position + 1])) {
     *next = position + 2;
     return x + Advance(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[position + 1] - 0xDC00));
   }
@@ -167,7 +168,8 @@ void EDIT::ScrollBy(bool vertical, WORD code, int thumbPosition, bool notify) {
     case SB_LINEDOWN: target = now + line; break;
     case SB_PAGEUP: target = now - page; break;
     case SB_PAGEDOWN: target = now + page; break;
-    case SB_THUMBPOSITION: case SB_THUMBTRACK: target = thumbPosition; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: target = thumbPosition; break;
     case SB_TOP: target = 0; break;
     case SB_BOTTOM: target = 0x7FFFFFFF; break;
     default: return;
@@ -262,7 +264,8 @@ void EDIT::OnMouseUp() {
     SCROLL_BAR* bar = PressedBar_;
     bool thumb = PressedPart_ == SCROLL_PART::THUMB;
     ReleaseBar();
-    if (thumb) ScrollBy(bar->Vertical(), SB_THUMBPOSITION, bar->Vertical() ? FirstLine_ : ScrollX_, true);
+    if (thumb)
+      ScrollBy(bar->Vertical(), SB_THUMBPOSITION, bar->Vertical() ? FirstLine_ : ScrollX_, true);
   }
   Dragging_ = false;
   KillTimer(Window_, REPEAT_TIMER);
@@ -291,8 +294,8 @@ void EDIT::RepeatBar() {
   UpdateBars();
   SetTimer(Window_, REPEAT_TIMER, REPEAT_NEXT_MS, nullptr);
   if (PressedBar_->HitTest(Mouse_) != PressedPart_) return Invalidate();
-  static constexpr WORD CODES[] = {SB_ENDSCROLL, SB_LINEUP, SB_PAGEUP, SB_ENDSCROLL, SB_PAGEDOWN,
-                                   SB_LINEDOWN};
+  static constexpr WORD CODES[] = {SB_ENDSCROLL, SB_LINEUP,   SB_PAGEUP,
+                                   SB_ENDSCROLL, SB_PAGEDOWN, SB_LINEDOWN};
   ScrollBy(PressedBar_->Vertical(), CODES[int(PressedPart_)], 0, true);
   Invalidate();
 }

@@ -49,8 +49,8 @@ HDC BACK_BUFFER::Prepare(int width, int height) {
 }
 
 HFONT DefaultFont() {
-  static const GDI_OBJECT font(CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0,
-                                           0, 0, 0, u"Lucida Console"));
+  static const GDI_OBJECT font(CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                           0, 0, u"Lucida Console"));
   return static_cast<HFONT>(font.Get());
 }
 

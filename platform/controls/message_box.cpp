@@ -1,7 +1,8 @@
 // MessageBoxW: a modal top-level window of its own class, owned by the caller's top-level
 // window and centred over it, with an icon, the text and one OK button. It runs its own message
 // loop (no accelerators of the program apply), so other windows keep being painted.
-// Every button type is shown as MB_OK; Enter, Escape, Space and the close box answer IDOK.
+// Enter, Escape, Space and the close box answer IDOK.
+// FIXME: only the OK button; the other button types (MB_OKCANCEL, MB_YESNO, ...) show OK too.
 #include <platform/controls/edit_text.h>
 #include <platform/controls/look.h>
 #include <platform/controls/window_state.h>
@@ -47,7 +48,10 @@ std::size_t FittingCut(HDC dc, std::u16string_view text, int limit) {
   std::size_t low = 1, high = text.size();
   while (low < high) {
     std::size_t middle = (low + high + 1) / 2;
-    if (Width(dc, text.substr(0, middle)) <= limit) low = middle; else high = middle - 1;
+    if (Width(dc, text.substr(0, middle)) <= limit)
+      low = middle;
+    else
+      high = middle - 1;
   }
   if (low < text.size() && IsLowSurrogate(text[low])) low = low > 1 ? low - 1 : low + 1;
   return low;
@@ -149,7 +153,8 @@ void DrawCross(HDC dc, const RECT& r) {
   GDI_OBJECT pen(CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
   SELECTION selected(dc, pen.Get());
   int inset = ICON_SIZE * 9 / 32;
-  int left = r.left + inset, top = r.top + inset, right = r.right - inset, bottom = r.bottom - inset;
+  int left = r.left + inset, top = r.top + inset, right = r.right - inset,
+      bottom = r.bottom - inset;
   for (int d = -1; d <= 1; ++d) {
     MoveToEx(dc, left + d, top, nullptr);
     LineTo(dc, right + d, bottom);
@@ -187,7 +192,8 @@ void DrawIcon(HDC dc, UINT icon, const RECT& r) {
       DrawTriangle(dc, r);
       DrawGlyph(dc, r, u"!", RGB(0, 0, 0));
       break;
-    case MB_ICONQUESTION: case MB_ICONASTERISK:
+    case MB_ICONQUESTION:
+    case MB_ICONASTERISK:
       DrawDisc(dc, r, RGB(0, 80, 200), RGB(0, 40, 120));
       DrawGlyph(dc, r, (icon & MB_ICONMASK) == MB_ICONQUESTION ? u"?" : u"i", RGB(255, 255, 255));
       break;
@@ -225,7 +231,8 @@ bool IsBoxKey(HWND box, const MSG& message) {
 // so that the activation can go back to it.
 class OPEN_BOX {
  public:
-  OPEN_BOX(HWND box, HWND owner, HWND ownerTop, std::u16string_view text, std::u16string_view caption)
+  OPEN_BOX(HWND box, HWND owner, HWND ownerTop, std::u16string_view text,
+           std::u16string_view caption)
       : Box_(box), Owner_(ownerTop && IsWindowEnabled(ownerTop) ? ownerTop : nullptr) {
     if (Owner_) EnableWindow(Owner_, FALSE);
     ShowWindow(Box_, SW_SHOWNORMAL);

@@ -1,6 +1,5 @@
-#include <platform/controls/scroll_bar.h>
-
 #include <platform/controls/look.h>
+#include <platform/controls/scroll_bar.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "fixture.h"
-
 #include <platform/controls/look.h>
+
+#include "fixture.h"
 
 namespace CONTROLS_TEST {
 namespace {

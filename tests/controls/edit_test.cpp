@@ -1,6 +1,6 @@
-#include "fixture.h"
-
 #include <string>
+
+#include "fixture.h"
 
 namespace CONTROLS_TEST {
 namespace {
@@ -10,8 +10,8 @@ using HEADLESS::SHIFT;
 
 class Edit : public FIXTURE {};
 
-constexpr DWORD MULTI = WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                        ES_AUTOHSCROLL;
+constexpr DWORD MULTI =
+    WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
 
 TEST_F(Edit, TypesAnyUnicodeAndEditsWithBackspaceAndDelete) {
   HWND edit = AddEdit(u"");
@@ -361,7 +361,8 @@ TEST_F(EditScrolling, HorizontalBarScrollsWideLines) {
     return int(Selection(Box).first);
   };
   EXPECT_EQ(leftmost(), 0);
-  for (int i = 0; i < 3; ++i) HEADLESS::Click(Box, Client.right - BarWidth() - 5, y);  // right arrow
+  for (int i = 0; i < 3; ++i)
+    HEADLESS::Click(Box, Client.right - BarWidth() - 5, y);  // right arrow
   Pump();
   EXPECT_EQ(leftmost(), 3);
   CodesFrom(4);

@@ -1,6 +1,5 @@
-#include <platform/controls/edit_text.h>
-
 #include <gtest/gtest.h>
+#include <platform/controls/edit_text.h>
 
 #include <vector>
 
@@ -70,7 +69,7 @@ TEST(EditText, WordSteps) {
   struct STEP {
     int From, Next, Previous;
   };
-  const STEP steps[] = {{0, 3, 0},   {3, 4, 0},    {4, 5, 3},   {6, 8, 5},    {8, 9, 5},
+  const STEP steps[] = {{0, 3, 0},    {3, 4, 0},    {4, 5, 3},    {6, 8, 5},   {8, 9, 5},
                         {11, 13, 10}, {13, 20, 11}, {20, 23, 13}, {23, 23, 20}};
   for (const STEP& s : steps) {
     EXPECT_EQ(text.NextWord(s.From), s.Next) << s.From;
@@ -82,9 +81,9 @@ TEST(EditText, WordAtPicksTheRunUnderThePosition) {
   EDIT_TEXT text(true);
   text.Assign(u"sin(x)  x^2\r\nпривет");
   EXPECT_EQ(text.WordAt(1), std::make_pair(0, 3));
-  EXPECT_EQ(text.WordAt(6), std::make_pair(6, 8));    // the blanks
-  EXPECT_EQ(text.WordAt(11), std::make_pair(10, 11)); // end of a line: the word before it
-  EXPECT_EQ(text.WordAt(15), std::make_pair(13, 19)); // Cyrillic letters are word letters
+  EXPECT_EQ(text.WordAt(6), std::make_pair(6, 8));     // the blanks
+  EXPECT_EQ(text.WordAt(11), std::make_pair(10, 11));  // end of a line: the word before it
+  EXPECT_EQ(text.WordAt(15), std::make_pair(13, 19));  // Cyrillic letters are word letters
   EXPECT_EQ(text.WordAt(19), std::make_pair(13, 19));
 }
 

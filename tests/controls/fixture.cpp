@@ -30,8 +30,8 @@ void FIXTURE::SetUp() {
                          nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(Form, nullptr);
   ShowWindow(Form, SW_SHOWNORMAL);
-  Font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                     u"Lucida Console");
+  Font =
+      CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Lucida Console");
   Pump();
 }
 
@@ -42,10 +42,10 @@ void FIXTURE::TearDown() {
 
 HWND FIXTURE::AddControl(const char16_t* className, const char16_t* text, DWORD style,
                          DWORD exStyle, RECT bounds, int id) {
-  HWND control = CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style,
-                                 bounds.left, bounds.top, bounds.right - bounds.left,
-                                 bounds.bottom - bounds.top, Form,
-                                 reinterpret_cast<HMENU>(UINT_PTR(id)), nullptr, nullptr);
+  HWND control =
+      CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, bounds.left,
+                      bounds.top, bounds.right - bounds.left, bounds.bottom - bounds.top, Form,
+                      reinterpret_cast<HMENU>(UINT_PTR(id)), nullptr, nullptr);
   EXPECT_NE(control, nullptr);
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(Font), 0);
   Pump();
@@ -67,7 +67,8 @@ std::vector<WORD> FIXTURE::CodesFrom(int id) {
 
 std::u16string FIXTURE::Text(HWND window) {
   std::u16string text(std::size_t(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0)) + 1, u'\0');
-  LRESULT copied = SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  LRESULT copied =
+      SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(std::size_t(copied));
   return text;
 }
@@ -89,9 +90,11 @@ int FIXTURE::TextWidth(std::u16string_view text) const {
 }
 
 std::string Utf8(std::u16string_view text) {
-  int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
   std::string result(std::size_t(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), bytes, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), bytes, nullptr,
+                      nullptr);
   return result;
 }
 

@@ -2,10 +2,9 @@
 // fresh headless desktop.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <platform/headless/headless.h>
 #include <platform/win32.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <utility>

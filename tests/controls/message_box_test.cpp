@@ -35,7 +35,8 @@ TEST_F(MessageBox, EnterEscapeSpaceAndTheCloseBoxAnswerIt) {
       EXPECT_EQ(HEADLESS::MessageBoxes().back().Text, "Неверно расставлены скобки");
       answer(box);
     });
-    EXPECT_EQ(MessageBoxW(edit, u"Неверно расставлены скобки", u"ERROR", MB_OK | MB_ICONHAND), IDOK);
+    EXPECT_EQ(MessageBoxW(edit, u"Неверно расставлены скобки", u"ERROR", MB_OK | MB_ICONHAND),
+              IDOK);
     EXPECT_FALSE(HEADLESS::RanOutOfSteps());
     EXPECT_FALSE(IsWindow(box));
     EXPECT_FALSE(HEADLESS::MessageBoxes().back().Open);
@@ -68,7 +69,8 @@ TEST_F(MessageBox, IsCentredOverItsOwnerAndSizedToItsText) {
   // A long line is wrapped: the box stays within half the screen (plus its margins) and grows.
   EXPECT_LE(wide.right - wide.left, HEADLESS::SCREEN_SIZE.cx / 2 + 120);
   EXPECT_GT(wide.bottom - wide.top, tall.bottom - tall.top);
-  EXPECT_NEAR((wide.left + wide.right) / 2, HEADLESS::SCREEN_SIZE.cx / 2, 1);  // no owner: the screen
+  EXPECT_NEAR((wide.left + wide.right) / 2, HEADLESS::SCREEN_SIZE.cx / 2,
+              1);  // no owner: the screen
 }
 
 TEST_F(MessageBox, ShowsTheErrorIcon) {

@@ -1,7 +1,7 @@
 // The controls as a user meets them, driven through the desktop inside a message loop.
-#include "fixture.h"
-
 #include <string>
+
+#include "fixture.h"
 
 namespace CONTROLS_TEST {
 namespace {
@@ -60,7 +60,7 @@ TEST_F(Scenario, TypeCopyPastePressScrollAndAnswer) {
     int visible = int(SendMessageW(table, EM_GETLINECOUNT, 0, 0)) - first;
     EXPECT_EQ(SendMessageW(table, EM_GETLINECOUNT, 0, 0), 501);
     EXPECT_GT(first, 480);
-    EXPECT_GT(visible, 3);       // the last lines fill the view
+    EXPECT_GT(visible, 3);  // the last lines fill the view
     EXPECT_LT(visible, 20);
     EXPECT_EQ(Text(table), rows);  // scrolling changed nothing
     answer = MessageBoxW(expression, u"Неверно составлено выражение", u"ERROR", MB_ICONHAND);
