@@ -33,6 +33,7 @@ test-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DVENDRIX_SANITIZE=ON -DVENDRIX_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
 # Runs the parser fuzzer for FUZZ_SECONDS (clang's libFuzzer, with the sanitizers).
