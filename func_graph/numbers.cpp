@@ -1,9 +1,8 @@
 #include <func_graph/numbers.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace FUNC_GRAPH {
 
@@ -23,6 +22,14 @@ Float_80 RoundedWhole(Float_80 v) {
   return std::trunc(v >= 0 ? v + HALF_BELOW : v - HALF_BELOW);
 }
 
+// Correctly rounded decimal digits of the exact binary value, independent of the C locale.
+std::string Formatted(Float_80 magnitude, std::chars_format format, int precision) {
+  char buffer[128];
+  const std::to_chars_result end =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, format, precision);
+  return std::string(buffer, end.ptr);
+}
+
 // |v| with 18 significant digits: the digits without the point and the decimal exponent.
 struct DECIMAL_DIGITS {
   std::string Digits;
@@ -30,19 +37,19 @@ struct DECIMAL_DIGITS {
 };
 
 DECIMAL_DIGITS SignificantDigits(Float_80 magnitude) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*Le", SIGNIFICANT_DIGITS - 1, magnitude);
-  const std::string text = buffer;
+  const std::string text =
+      Formatted(magnitude, std::chars_format::scientific, SIGNIFICANT_DIGITS - 1);
   const std::size_t e = text.find('e');
-  return {text.substr(0, 1) + text.substr(2, e - 2), std::atoi(text.c_str() + e + 1)};
+  return {text.substr(0, 1) + text.substr(2, e - 2), std::stoi(text.substr(e + 1))};
 }
 
 std::string ScientificImage(Float_80 v) {
   if (std::isnan(v)) return "NaN" + std::string(20, '*');
   if (std::isinf(v)) return (v > 0 ? " +Inf" : "-Inf") + std::string(19, '*');
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*LE", SIGNIFICANT_DIGITS - 1, std::fabs(v));
-  return (v < 0 ? "-" : " ") + std::string(buffer);
+  std::string text =
+      Formatted(std::fabs(v), std::chars_format::scientific, SIGNIFICANT_DIGITS - 1);
+  text[text.find('e')] = 'E';
+  return (v < 0 ? "-" : " ") + text;
 }
 
 // The magnitude with exactly 30 decimals, rounded to 18 significant digits where that keeps
@@ -51,9 +58,7 @@ std::string FixedDigits(Float_80 magnitude) {
   const DECIMAL_DIGITS d = SignificantDigits(magnitude);
   const int keptDecimals = SIGNIFICANT_DIGITS - 1 - d.Exponent;
   if (keptDecimals >= FIXED_DECIMALS) {
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%.*Lf", FIXED_DECIMALS, magnitude);
-    return buffer;
+    return Formatted(magnitude, std::chars_format::fixed, FIXED_DECIMALS);
   }
   std::string whole = "0";
   std::string fraction;
