@@ -27,25 +27,6 @@ using namespace FUNC_LIB::F80_PARSER;
 
 constexpr int SWEEP = 1920;
 
-struct EXPRESSION {
-  const char* Name;
-  const char* Engine;
-  const char* MuParser;  // the integrand alone for the integral
-  Float_80 (*Native)(Float_80);
-  bool Integral = false;
-};
-
-const EXPRESSION EXPRESSIONS[] = {
-    {"x", "x", "x", bench_eval::NativeX},
-    {"sin", "sin(x)", "sin(x)", bench_eval::NativeSin},
-    {"quadratic", "x^2+3*x-1", "x^2+3*x-1", bench_eval::NativeQuadratic},
-    {"trig_exp", "sin(x)*cos(x)+exp(0-x*x)", "sin(x)*cos(x)+exp(0-x*x)", bench_eval::NativeTrig},
-    {"root_log", "sqrt(abs(x))*ln(1+x*x)", "sqrt(abs(x))*ln(1+x*x)", bench_eval::NativeRootLog},
-    {"poly8", "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8",
-     "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8", bench_eval::NativePolynomial},
-    {"integral", "integral(sin(intvar),0,x,16)", "sin(x)", bench_eval::NativeIntegral, true},
-};
-
 // x from just above 0 to 3: "^" rejects negative bases, so the sweep stays positive and every
 // evaluation succeeds.
 std::vector<Float_80> Sweep() {
@@ -53,6 +34,38 @@ std::vector<Float_80> Sweep() {
   for (int i = 0; i < SWEEP; ++i) xs.push_back(0.001L + 3.0L * i / SWEEP);
   return xs;
 }
+
+// The expression is called directly, so the compiler inlines it into the sweep.
+template <Float_80 (*F)(Float_80)>
+void NativeEval(benchmark::State& state) {
+  const std::vector<Float_80> xs = Sweep();
+  for (auto _ : state) {
+    for (Float_80 x : xs) benchmark::DoNotOptimize(F(x));
+  }
+  state.SetItemsProcessed(state.iterations() * SWEEP);
+}
+
+struct EXPRESSION {
+  const char* Name;
+  const char* Engine;
+  const char* MuParser;  // the integrand alone for the integral
+  void (*Native)(benchmark::State&);
+  bool Integral = false;
+  // Native code with std::pow where Native multiplies out whole powers.
+  void (*NativePow)(benchmark::State&) = nullptr;
+};
+
+const EXPRESSION EXPRESSIONS[] = {
+    {"x", "x", "x", NativeEval<bench_eval::NativeX>},
+    {"sin", "sin(x)", "sin(x)", NativeEval<bench_eval::NativeSin>},
+    {"quadratic", "x^2+3*x-1", "x^2+3*x-1", NativeEval<bench_eval::NativeQuadratic>},
+    {"trig_exp", "sin(x)*cos(x)+exp(0-x*x)", "sin(x)*cos(x)+exp(0-x*x)", NativeEval<bench_eval::NativeTrig>},
+    {"root_log", "sqrt(abs(x))*ln(1+x*x)", "sqrt(abs(x))*ln(1+x*x)", NativeEval<bench_eval::NativeRootLog>},
+    {"poly8", "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8",
+     "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8", NativeEval<bench_eval::NativePolynomial>,
+     false, NativeEval<bench_eval::NativePolynomialPow>},
+    {"integral", "integral(sin(intvar),0,x,16)", "sin(x)", NativeEval<bench_eval::NativeIntegral>, true},
+};
 
 struct ENGINE {
   ENGINE() {
@@ -87,17 +100,6 @@ void EngineEval(benchmark::State& state, const EXPRESSION& e) {
   state.SetItemsProcessed(state.iterations() * SWEEP);
 }
 
-void NativeEval(benchmark::State& state, const EXPRESSION& e) {
-  const std::vector<Float_80> xs = Sweep();
-  for (auto _ : state) {
-    for (Float_80 x : xs) {
-      benchmark::DoNotOptimize(x);
-      benchmark::DoNotOptimize(e.Native(x));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * SWEEP);
-}
-
 void MuParserEval(benchmark::State& state, const EXPRESSION& e) {
   double x = 0;
   mu::Parser parser;
@@ -121,13 +123,17 @@ void MuParserEval(benchmark::State& state, const EXPRESSION& e) {
   state.SetItemsProcessed(state.iterations() * SWEEP);
 }
 
-void EngineParse(benchmark::State& state, const EXPRESSION& e) {
+// Parsing allocates node by node, so its cost depends on the pool's stack traces: measured
+// with the program's settings and with traces off.
+void EngineParse(benchmark::State& state, const EXPRESSION& e, int traceFrames) {
   ENGINE& engine = Engine();
+  storage_pool::Configure({.TraceFrames = traceFrames});
   for (auto _ : state) {
     FUNC_LIST list;
     list.Parse(e.Engine, engine.Dictionary);
     benchmark::DoNotOptimize(list.Count());
   }
+  storage_pool::Configure();
 }
 
 // Collects nanoseconds per evaluation (or per parse) by benchmark name.
@@ -137,7 +143,7 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const bool perParse = run.benchmark_name().rfind("parse/", 0) == 0;
+      const bool perParse = run.benchmark_name().rfind("parse", 0) == 0;
       Nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() / (perParse ? 1 : SWEEP);
     }
   }
@@ -145,9 +151,10 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
 };
 
 void PrintSummary(const std::map<std::string, double>& ns) {
-  std::printf("\n%-10s %10s %10s %10s %14s %16s %12s\n", "expression", "engine ns", "native ns",
-              "muparser ns", "engine/native", "engine/muparser", "parse ns");
-  double logNative = 0, logMu = 0;
+  std::printf("\n%-10s %10s %10s %11s %14s %16s %12s %14s\n", "expression", "engine ns",
+              "native ns", "muparser ns", "engine/native", "engine/muparser", "parse ns",
+              "untraced ns");
+  double logNative = 0, logMu = 0, logNativePow = 0;
   int count = 0;
   for (const EXPRESSION& e : EXPRESSIONS) {
     const std::string n = e.Name;
@@ -155,24 +162,36 @@ void PrintSummary(const std::map<std::string, double>& ns) {
     const double engine = ns.at("engine/" + n), native = ns.at("native/" + n);
     const double mu = ns.at("muparser/" + n);
     const double parse = ns.count("parse/" + n) ? ns.at("parse/" + n) : NAN;
-    std::printf("%-10s %10.2f %10.2f %10.2f %14.3f %16.3f %12.1f\n", e.Name, engine, native, mu,
-                engine / native, engine / mu, parse);
+    const double untraced = ns.count("parse_untraced/" + n) ? ns.at("parse_untraced/" + n) : NAN;
+    std::printf("%-10s %10.2f %10.2f %11.2f %14.3f %16.3f %12.0f %14.0f\n", e.Name, engine, native,
+                mu, engine / native, engine / mu, parse, untraced);
     logNative += std::log(engine / native);
+    const double nativePow = ns.count("native_pow/" + n) ? ns.at("native_pow/" + n) : native;
+    if (nativePow != native) {
+      std::printf("%-10s %10s %10.2f %11s %14.3f   (native with std::pow)\n", "", "", nativePow,
+                  "", engine / nativePow);
+    }
+    logNativePow += std::log(engine / nativePow);
     logMu += std::log(engine / mu);
     ++count;
   }
   if (count == 0) return;
-  std::printf("%-10s %10s %10s %10s %14.3f %16.3f\n", "geomean", "", "", "",
+  std::printf("%-10s %10s %10s %11s %14.3f %16.3f\n", "geomean", "", "", "",
               std::exp(logNative / count), std::exp(logMu / count));
+  std::printf("%-10s %10s %10s %11s %14.3f   (native with std::pow)\n", "geomean", "", "", "",
+              std::exp(logNativePow / count));
 }
 
 void RegisterAll() {
   for (const EXPRESSION& e : EXPRESSIONS) {
     const std::string n = e.Name;
     benchmark::RegisterBenchmark(("engine/" + n).c_str(), EngineEval, e);
-    benchmark::RegisterBenchmark(("native/" + n).c_str(), NativeEval, e);
+    benchmark::RegisterBenchmark(("native/" + n).c_str(), e.Native);
+    if (e.NativePow) benchmark::RegisterBenchmark(("native_pow/" + n).c_str(), e.NativePow);
     benchmark::RegisterBenchmark(("muparser/" + n).c_str(), MuParserEval, e);
-    benchmark::RegisterBenchmark(("parse/" + n).c_str(), EngineParse, e);
+    benchmark::RegisterBenchmark(("parse/" + n).c_str(), EngineParse, e,
+                                 storage_pool::MAX_TRACE_FRAMES);
+    benchmark::RegisterBenchmark(("parse_untraced/" + n).c_str(), EngineParse, e, 0);
   }
 }
 

@@ -50,6 +50,12 @@ inline Float_80 NativePolynomial(Float_80 x) {
          6 * Pow<5>(x) + 7 * Pow<6>(x) + 8 * Pow<7>(x) +
          9 * Pow<8>(x);
 }
+// The same with std::pow, the literal spelling of "^" in C++ (glibc's powl is slow).
+inline Float_80 NativePolynomialPow(Float_80 x) {
+  return 1 + 2 * x + 3 * std::pow(x, 2.0L) + 4 * std::pow(x, 3.0L) + 5 * std::pow(x, 4.0L) +
+         6 * std::pow(x, 5.0L) + 7 * std::pow(x, 6.0L) + 8 * std::pow(x, 7.0L) +
+         9 * std::pow(x, 8.0L);
+}
 inline Float_80 NativeIntegral(Float_80 x) {
   return Trapezoid([](Float_80 t) { return std::sin(t); }, 0, x, 16);
 }
