@@ -24,7 +24,11 @@ constexpr DWORD BUTTON_STYLE = 0x54000000;
 
 class FormsTest : public ::testing::Test {
  protected:
-  void SetUp() override { HEADLESS::Install(); }
+  void SetUp() override {
+    if (FORMS::NextIndex != 0 || FORMS::Handlers.Size() != 0)
+      GTEST_SKIP() << "needs a process of its own: run it through ctest or alone with --gtest_filter";
+    HEADLESS::Install();
+  }
 
   static HWND NewForm(std::string_view caption = "Vendrix", HWND parent = nullptr) {
     return FORMS::CreateForm(caption, FORM_STYLE, parent);
