@@ -107,7 +107,7 @@ class THANDLER_BLOCK {
 // caption, makes the shared font and registers the built-in handlers. The caption is passed to
 // the A call unconverted: set a non-ASCII caption afterwards with STRINGS::SetText.
 // Raises CANNOT_REGISTER_CLASS (nothing is recorded; the next call tries the set-up again) or
-// CANNOT_CREATE_WINDOW.
+// CANNOT_CREATE_WINDOW (also once all WINDOW_COUNT records are taken: records are never reused).
 HWND CreateForm(std::string_view caption, DWORD style, HWND parent);
 
 struct TBOUNDS {
@@ -120,7 +120,7 @@ struct TBOUNDS {
 // Creates a child control of a system class ("edit", "button") with the shared font. Its
 // control identifier is its index in the registry, which WM_COMMAND carries; `command` (or
 // none) is called by OnCommand for every WM_COMMAND of the control and for its accelerator.
-// Raises CANNOT_CREATE_WINDOW; nothing is recorded then.
+// Raises CANNOT_CREATE_WINDOW (as CreateForm does); nothing is recorded then.
 HWND CreateControl(std::string_view className, std::string_view text, DWORD style,
                    DWORD exStyle, HWND parent, TBOUNDS bounds, THANDLER command);
 
