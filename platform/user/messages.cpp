@@ -199,9 +199,16 @@ void Enqueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint3
 
 void RemoveQueuedFor(HWND window) {
   auto& queue = State().Queue;
-  queue.erase(std::remove_if(queue.begin(), queue.end(),
-                             [&](const QUEUED_MESSAGE& q) { return q.Message.hwnd == window; }),
-              queue.end());
+  auto gone = std::stable_partition(queue.begin(), queue.end(), [&](const QUEUED_MESSAGE& q) {
+    return q.Message.hwnd != window;
+  });
+  // Key and button transitions still count: a release must not be lost with its window.
+  for (auto q = gone; q != queue.end(); ++q) {
+    QUEUED_MESSAGE dropped = *q;
+    dropped.KeySerial = State().TakenKeySerial;
+    TookFromQueue(dropped);
+  }
+  queue.erase(gone, queue.end());
 }
 
 void KillTimersOf(HWND window) {

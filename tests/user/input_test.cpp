@@ -239,6 +239,19 @@ TEST_F(INPUT_ROUTING, KeysGoToTheFocusWindowWithSystemKeysWhileAltIsHeld) {
   EXPECT_TRUE(Messages(top, {WM_KEYDOWN, WM_SYSKEYDOWN}).empty());
 }
 
+TEST_F(INPUT_ROUTING, KeyStateFollowsTheQueueAndSurvivesTheWindowGoing) {
+  HWND top = ShownTop();
+  PLATFORM::INPUT::Key(VK_MENU, true);  // the desktop reports both before the program looks
+  PLATFORM::INPUT::Key(VK_MENU, false);
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_SYSKEYUP, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_SYSKEYDOWN);
+  EXPECT_LT(GetKeyState(VK_MENU), 0);
+  DestroyWindow(top);  // its queued release goes with it, the key state does not stick
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
 TEST_F(INPUT_ROUTING, TranslateMessageMakesOnlyControlCharactersAndTextBringsTheRest) {
   struct CASE {
     const char* Typed;
