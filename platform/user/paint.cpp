@@ -72,7 +72,8 @@ void RepaintChildrenUnder(const WINDOW_DC& entry) {
   GDI::PIXEL_SURFACE& surface = Top(*window).Top->Surface;
   RECT drawn = surface.HasDirty ? surface.Dirty : RECT{0, 0, 0, 0};
   if (entry.HadDirtyAtStart) {
-    surface.Dirty = surface.HasDirty ? Union(surface.Dirty, entry.DirtyAtStart) : entry.DirtyAtStart;
+    surface.Dirty =
+        surface.HasDirty ? Union(surface.Dirty, entry.DirtyAtStart) : entry.DirtyAtStart;
     surface.HasDirty = true;
   }
   if (IsEmpty(drawn)) return;

@@ -9,7 +9,9 @@ namespace {
 
 using MESSAGES = USER_TEST;
 
-void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 TEST_F(MESSAGES, PostedMessagesComeInOrderAndFiltersPickFromTheQueue) {
   HWND a = MakeTop();
