@@ -101,6 +101,7 @@ void MouseMove(HWND topLevel, int x, int y) {
   Enqueue(target, WM_MOUSEMOVE, MouseKeyFlags(), ClientPosition(target));
 }
 
+// FIXME: no WM_LBUTTONDBLCLK for CS_DBLCLKS classes; a second quick press is a plain press.
 void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
   STATE& state = State();
   BUTTON_INFO info = InfoOf(button);
