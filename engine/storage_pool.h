@@ -72,7 +72,7 @@ inline constexpr std::uintptr_t LIVE_KEY = 0x6A09E667F3BCC909u;
   const auto a = reinterpret_cast<std::uintptr_t>(address);
   if (a - detail::CheckLow >= detail::CheckSpan) return false;
   std::uintptr_t tag;
-  std::memcpy(&tag, static_cast<const char*>(address) - sizeof tag, sizeof tag);
+  std::memcpy(&tag, reinterpret_cast<const void*>(a - sizeof tag), sizeof tag);
   return tag == (a ^ detail::LIVE_KEY);
 }
 

@@ -1,0 +1,70 @@
+// The dictionary the main window builds (built-ins plus x) and small helpers for engine tests.
+#pragma once
+
+#include <engine/func_lib.h>
+#include <engine/storage_pool.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace engine_test {
+
+using namespace FUNC_LIB;
+using namespace FUNC_LIB::F80_PARSER;
+
+class ENGINE : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterOperators(Dictionary);
+    RegisterElementaryFunctions(Dictionary);
+    RegisterNumberFunctions(Dictionary);
+    RegisterConstants(Dictionary);
+    AddVariable(Dictionary, "x", X);
+    RegisterIntegral(Dictionary);
+    BaseBlocks = storage_pool::LiveBlocks();
+  }
+
+  // Texts of the parsed items.
+  std::vector<std::string> Texts(FUNC_LIST& list) {
+    std::vector<std::string> texts;
+    list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+      texts.push_back(f.Text());
+      return true;
+    });
+    return texts;
+  }
+
+  // The value of the only (or first) expression of a text; parse errors propagate.
+  Float_80 Value(const std::string& text) {
+    FUNC_LIST list;
+    list.Parse(std::string_view(text), Dictionary);
+    Float_80 value = 0;
+    bool any = false;
+    list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+      value = f.Evaluate();
+      any = true;
+      return false;
+    });
+    EXPECT_TRUE(any) << text;
+    return value;
+  }
+
+  // The parse failure of a text, with the list as it was left.
+  PARSE_ERROR Failure(const std::string& text, FUNC_LIST& list) {
+    try {
+      list.Parse(std::string_view(text), Dictionary);
+    } catch (const EPARSER&) {
+      return list.ErrorInfo();
+    }
+    ADD_FAILURE() << "no parse error for '" << text << "'";
+    return {};
+  }
+
+  Float_80 X = 0;
+  FUNC_DICTIONARY Dictionary;
+  std::size_t BaseBlocks = 0;
+};
+
+}  // namespace engine_test

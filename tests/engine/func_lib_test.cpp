@@ -1,0 +1,303 @@
+#include "engine_fixture.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace engine_test {
+namespace {
+
+constexpr Float_80 INF = std::numeric_limits<Float_80>::infinity();
+const Float_80 PI = 4 * std::atan2(1.0L, 1.0L);
+
+TEST(Power, Rules) {
+  const Float_80 nan = std::numeric_limits<Float_80>::quiet_NaN();
+  struct CASE {
+    Float_80 Base, Exponent, Expected;
+  } values[] = {
+      {0, 2, 0},   {0, 0.5L, 0}, {2, 0, 1},      {nan, 0, 1},  {0.5L, 0, 1}, {1, nan, 1},
+      {1, -7, 1},  {3, 1, 3},    {3, 2, 9},      {2, 10, 1024}, {2, -1, 0.5L}, {4, 0.5L, 2},
+      {10, 3, 1000}, {2, 64, 18446744073709551616.0L}, {1e3000L, 2, INF},
+  };
+  for (const CASE& c : values) {
+    EXPECT_EQ(Power(c.Base, c.Exponent), c.Expected) << c.Base << " ^ " << c.Exponent;
+  }
+  EXPECT_TRUE(std::isnan(Power(2, nan)));
+  EXPECT_TRUE(std::isnan(Power(nan, 2)));
+  EXPECT_NEAR(static_cast<double>(Power(2, 0.1L)), 1.0717734625362931, 1e-15);
+  for (const auto& [base, exponent] : {std::pair{-8.0L, 1.0L / 3}, {-2.0L, 2.0L}, {-2.0L, 0.0L},
+                                       {0.0L, 0.0L}, {-1.0L, nan}}) {
+    EXPECT_THROW(Power(base, exponent), EARGUMENT) << base << " ^ " << exponent;
+  }
+  EXPECT_THROW(Power(0, -1), EPOLE);
+}
+
+struct VALUE_CASE {
+  const char* Text;
+  Float_80 Expected;
+  Float_80 Tolerance = 0;
+};
+
+TEST_F(ENGINE, BuiltInValues) {
+  const VALUE_CASE cases[] = {
+      {"1/0", INF},
+      {"-1/0", -INF},
+      {"0^2", 0},
+      {"1^(0/0)", 1},
+      {"(0/0)^0", 1},
+      {"2^-1", 0.5L},
+      {"2^3^2", 512},
+      {"8^(1/3)", 2, 1e-18L},
+      {"exp(0)", 1},
+      {"exp(1)", std::exp(1.0L)},
+      {"exp(100000)", INF},
+      {"e", std::exp(1.0L)},
+      {"pi", PI},
+      {"ln(e)", 1, 1e-18L},
+      {"ln(1)", 0},
+      {"ln(1,10)", 0},
+      {"ln(8,2)", 3, 4e-19L},
+      {"ln(100,10)", 2, 4e-19L},
+      {"sqrt(0)", 0},
+      {"sqrt(2)^2", 2, 1e-18L},
+      {"sin(0)", 0},
+      {"cos(0)", 1},
+      {"arcsin(1)", PI / 2},
+      {"arcsin(-1)", -PI / 2},
+      {"arccos(1)", 0},
+      {"arccos(-1)", PI},
+      {"arctg(1)", PI / 4},
+      {"arcctg(0)", PI / 2},
+      {"arcctg(-1)", 3 * PI / 4, 1e-18L},
+      {"arcctg(1)", PI / 4, 1e-18L},
+      {"ctg(pi/4)", 1, 1e-18L},
+      {"abs(-2.5)", 2.5L},
+      {"trunc(2.7)", 2},
+      {"trunc(-2.5)", -3},
+      {"trunc(-0.5)", -1},
+      {"trunc(3)", 3},
+      {"trunc(1e30)", 1e30L},
+      {"frac(-2.5)", 0.5L},
+      {"frac(-0.25)", 0.75L},
+      {"frac(3)", 0},
+      {"frac(2.75)", 0.75L},
+      {"poly(2,1,0,3)", 13},
+      {"poly(5)", 0},
+      {"poly(2,7)", 7},
+      {"poly(-1,1,1,1,1)", 0},
+      {"case(0,1,2)", 2},
+      {"case(1e-30,1,2)", 1},
+      {"case(-1,1/0,7)", 7},
+      {"case(1,7,sqrt(-1))", 7},
+      {"case(0/0,1,2)", 2},
+      {"++(1,2,3)", 6},
+      {"**(2,3,4)", 24},
+      {"++(5)", 5},
+      {"integral(intvar,0,1,2)", 0.5L},
+      {"integral(intvar^2,0,1,3)", 0.375L},
+      {"integral(intvar^2,0,1,4)", 0.375L},
+      {"integral(intvar^2,0,1,5)", 0.34375L},
+      {"integral(intvar^2,0,1,2.5)", 0.375L},
+      {"integral(intvar^2,0,1,2.4)", 0.5L},
+      {"integral(intvar^2,0,1,0)", 0.5L},
+      {"integral(intvar^2,0,1,-7)", 0.5L},
+      {"integral(intvar^2,0,1,0/0)", 0.5L},
+      {"integral(1,1,0,100)", -1},
+      {"integral(intvar,2,2,10)", 0},
+      {"integral(sin(intvar),0,pi,1025)", 2, 2e-6L},
+      {"integral(intvar*x,0,1,2)", 1.5L},
+      {"integral(integral(intvar,0,intvar,2),0,1,2)", 0.25L},
+      {"integral(intvar+integral(intvar,0,1,2),0,1,2)", 1},
+  };
+  X = 3;
+  for (const VALUE_CASE& c : cases) {
+    const Float_80 value = Value(c.Text);
+    if (c.Tolerance == 0) {
+      EXPECT_EQ(value, c.Expected) << c.Text;
+    } else {
+      EXPECT_NEAR(static_cast<double>(value - c.Expected), 0.0, static_cast<double>(c.Tolerance))
+          << c.Text;
+    }
+  }
+  EXPECT_TRUE(std::isnan(Value("0/0")));
+  EXPECT_TRUE(std::isnan(Value("frac(1/0)")));
+  EXPECT_TRUE(std::isnan(Value("intvar"))) << "integrals restore the integration variable";
+  const Float_80 nearPole = Value("tg(pi/2)");
+  EXPECT_TRUE(std::isfinite(nearPole));
+  EXPECT_GT(std::fabs(nearPole), 1e18L);
+  const Float_80 tiny = Value("frac(0-1e-30)");
+  EXPECT_GE(tiny, 0);
+  EXPECT_LT(tiny, 1);
+  EXPECT_TRUE(std::signbit(Value("-0")));
+  EXPECT_TRUE(std::signbit(Value("sqrt(-0)")));
+}
+
+TEST_F(ENGINE, BuiltInErrors) {
+  const std::function<void(const char*)> argument = [&](const char* text) {
+    EXPECT_THROW(Value(text), EARGUMENT) << text;
+  };
+  const std::function<void(const char*)> pole = [&](const char* text) {
+    EXPECT_THROW(Value(text), EPOLE) << text;
+  };
+  for (const char* text : {"(0-8)^(1/3)", "(0-2)^2", "(0-2)^0", "0^0", "x^2", "ln(0-1)",
+                           "ln(8,1)", "ln(8,0-2)", "ln(8,0)", "ln(0-1,1)", "sqrt(0-1)",
+                           "arcsin(1.5)", "arccos(0-1.0000001)", "case(1,sqrt(0-1),2)"}) {
+    X = -3;
+    argument(text);
+  }
+  for (const char* text : {"0^(0-1)", "ln(0)", "ln(0,2)", "ctg(0)", "1+ln(0)"}) pole(text);
+  // Evaluation order shows in which error wins.
+  pole("ln(sqrt(0-1),ln(0))");       // the base before the number
+  pole("sqrt(0-1)^ln(0)");           // the exponent before the base
+  argument("sqrt(0-1)-ln(0)");       // the left operand first
+  argument("sqrt(0-1)/ln(0)");
+  argument("integral(1,sqrt(0-1),ln(0),2)");  // the bounds in order
+}
+
+// An evaluator with a visible trace: records the value of its argument.
+std::vector<Float_80> Samples;
+Float_80 Record(const FUNC_TREE_VECTORS& arguments) {
+  const Float_80 value = Evaluate(arguments.Element(1));
+  Samples.push_back(value);
+  return value;
+}
+
+TEST_F(ENGINE, IntegralSamplesEachPointOnceAndDoublesWithinTheLimit) {
+  AddFunction(Dictionary, "rec", "", Record, 1, 1);
+  const std::pair<const char*, std::size_t> limits[] = {
+      {"2", 2}, {"0", 2}, {"0-5", 2}, {"1/0", 1073741825u}, {"3", 3}, {"4", 3}, {"5", 5},
+      {"8", 5}, {"9", 9}, {"16", 9}, {"17", 17}, {"32", 17}, {"33", 33}};
+  for (const auto& [limit, samples] : limits) {
+    if (samples > 100000) continue;  // the saturated limit is only checked for its value
+    Samples.clear();
+    Value(std::string("integral(rec(intvar),0,1,") + limit + ")");
+    EXPECT_EQ(Samples.size(), samples) << limit;
+  }
+  Samples.clear();
+  Value("integral(rec(intvar),0,1,5)");
+  EXPECT_EQ(Samples, (std::vector<Float_80>{0, 1, 0.5L, 0.25L, 0.75L}));
+}
+
+TEST_F(ENGINE, IntegralStopsRefiningOnceTheSumIsNaN) {
+  AddFunction(Dictionary, "rec", "", Record, 1, 1);
+  Samples.clear();
+  EXPECT_TRUE(std::isnan(Value("integral(rec(0/(intvar-0.5)),0,1,100)")));
+  EXPECT_EQ(Samples.size(), 3u);
+}
+
+TEST_F(ENGINE, IntegrationVariableAfterAFailedSampleHoldsThatSample) {
+  EXPECT_TRUE(std::isnan(Value("intvar")));
+  EXPECT_THROW(Value("integral(case(intvar-0.5,sqrt(0-1),intvar),0,1,2)"), EARGUMENT);
+  EXPECT_EQ(Value("intvar"), 1);
+  IntegrationCell() = std::numeric_limits<Float_80>::quiet_NaN();
+}
+
+// A node for the entry `name` with constant arguments 1, 2, ...: a tree the parser would refuse.
+FUNC_NODE* HandBuilt(const FUNC_DICTIONARY& dictionary, const char* name, int count) {
+  FUNC_NODE entry;
+  EXPECT_TRUE(dictionary.Find(name, entry)) << name;
+  FUNC_NODE* node = NewNode(entry);
+  for (int i = 1; i <= count; ++i) {
+    FUNC_NODE constant;
+    constant.Kind = TKCONST;
+    constant.Value = i;
+    node->Arguments.Append(NewNode(constant));
+  }
+  return node;
+}
+
+TEST_F(ENGINE, EvaluatorsRejectCountsTheParserNeverBuilds) {
+  const std::pair<const char*, int> wrong[] = {
+      {"-", 0}, {"-", 3}, {"/", 1}, {"^", 3}, {"sin", 2}, {"exp", 0}, {"ln", 3},
+      {"case", 2}, {"poly", 0}, {"integral", 3}, {"integral", 5}};
+  for (const auto& [name, count] : wrong) {
+    FUNC_NODE* node = HandBuilt(Dictionary, name, count);
+    EXPECT_THROW(Evaluate(node), EFUNCTION) << name << " with " << count;
+    FreeTree(node);
+  }
+  const std::pair<const char*, Float_80> accepted[] = {{"+", 0}, {"*", 0}, {"+", 6}, {"-", -1}};
+  for (const auto& [name, value] : accepted) {
+    const int count = value == 6 ? 3 : (value == -1 ? 1 : 0);
+    FUNC_NODE* node = HandBuilt(Dictionary, name, count);
+    EXPECT_EQ(Evaluate(node), name[0] == '*' ? 1 : value) << name;
+    FreeTree(node);
+  }
+  EXPECT_EQ(storage_pool::LiveBlocks(), BaseBlocks);
+}
+
+TEST_F(ENGINE, RegisteredDescriptors) {
+  struct CASE {
+    const char* Name;
+    TOKEN_KIND Kind;
+    std::int32_t Priority;
+    bool Prefix, RightAssoc;
+    std::int32_t MinArgs, MaxArgs;
+    const char* Description;
+  } cases[] = {
+      {" ", TKEMPTY, 0, false, false, 0, 0, "Пустой символ"},
+      {"\t", TKEMPTY, 0, false, false, 0, 0, "Пустой символ"},
+      {",", TKDELIMITER, 0, false, false, 0, 0, "Разделитель операндов"},
+      {"(", TKOPEN_BRACKET, 0, false, false, 0, 0, "Открывающая скобочка"},
+      {")", TKCLOSE_BRACKET, 0, false, false, 0, 0, "Закрывающая скобочка"},
+      {"+", TKOPERATOR, 5, false, false, 0, 0, "Складывает 2 числа"},
+      {"-", TKOPERATOR, 5, true, false, 0, 0, "Вычитает 2 числа"},
+      {"*", TKOPERATOR, 6, false, false, 0, 0, "Перемножает 2 числа"},
+      {"/", TKOPERATOR, 6, false, false, 0, 0, "Делит 2 числа"},
+      {"^", TKOPERATOR, 7, false, true, 0, 0, "Возводит первое число в степень второго"},
+      {"++", TKFUNC, 0, false, false, 1, UNBOUNDED_ARGS, "Складывает много чисел"},
+      {"ln", TKFUNC, 0, false, false, 1, 2, "Логарифм"},
+      {"arcctg", TKFUNC, 0, false, false, 1, 1, "Арккотангенс"},
+      {"poly", TKFUNC, 0, false, false, 1, UNBOUNDED_ARGS, "Многочлен от числа"},
+      {"case", TKFUNC, 0, false, false, 3, 3,
+       "Оператор выбора: возвращает второй аргумент, если первый > 0, или третий, если иначе"},
+      {"e", TKCONST, 0, false, false, 0, 0, "Основание натурального логарифма"},
+      {"pi", TKCONST, 0, false, false, 0, 0, "Отношение длины окружности к диаметру"},
+      {"x", TKVARIABLE, 0, false, false, 0, 0, "Переменная"},
+      {"intvar", TKVARIABLE, 0, false, false, 0, 0, "Переменная"},
+      {"integral", TKFUNC, 0, false, false, 4, 4,
+       "Интеграл функции по переменной intvar, по промежутку, заданному 2 и 3 параметрами. "
+       "Предельное число точек ограничено 4 параметром"},
+  };
+  for (const CASE& c : cases) {
+    FUNC_NODE d;
+    ASSERT_TRUE(Dictionary.Find(c.Name, d)) << c.Name;
+    EXPECT_EQ(d.Kind, c.Kind) << c.Name;
+    EXPECT_EQ(ToString(d.Name), c.Name);
+    EXPECT_EQ(ToString(d.Description), c.Description) << c.Name;
+    EXPECT_EQ(d.Priority, c.Priority) << c.Name;
+    EXPECT_EQ(d.Prefix, c.Prefix) << c.Name;
+    EXPECT_EQ(d.RightAssoc, c.RightAssoc) << c.Name;
+    EXPECT_EQ(d.MinArgs, c.MinArgs) << c.Name;
+    EXPECT_EQ(d.MaxArgs, c.MaxArgs) << c.Name;
+    EXPECT_EQ(d.Arguments.Length(), 0) << c.Name;
+    EXPECT_EQ(d.Evaluator != nullptr, c.Kind == TKOPERATOR || c.Kind == TKFUNC) << c.Name;
+    EXPECT_EQ(d.Variable != nullptr, c.Kind == TKVARIABLE) << c.Name;
+  }
+  FUNC_NODE x;
+  Dictionary.Find("x", x);
+  EXPECT_EQ(x.Variable, &X);
+  EXPECT_THROW(AddSymbol(Dictionary, "?", "", TKFUNC), EASSERTION_FAILED);
+}
+
+TEST(NamedErrors, SayTheirNames) {
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[] { throw EPARSER(); }, "EPARSER"},
+      {[] { throw EVALUE(); }, "EVALUE"},
+      {[] { throw EFUNCTION(); }, "EFUNCTION"},
+      {[] { throw EARGUMENT(); }, "EARGUMENT"},
+      {[] { throw EPOLE(); }, "EPOLE"},
+      {[] { throw EASSERTION_FAILED(); }, "EASSERTION_FAILED"},
+      {[] { throw storage_pool::EINVALID_ACCESS(); }, "EINVALID_ACCESS"},
+  };
+  for (const auto& [raise, name] : cases) {
+    try {
+      raise();
+    } catch (const NAMED_ERROR& e) {
+      EXPECT_STREQ(e.Name(), name);
+      EXPECT_STREQ(e.what(), name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace engine_test
