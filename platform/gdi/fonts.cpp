@@ -192,6 +192,7 @@ struct FONT_CACHE {
   ~FONT_CACHE() {
     Fonts.clear();
     if (Library) FT_Done_FreeType(Library);
+    if (!Matches.empty()) FcFini();
   }
 };
 
