@@ -1,0 +1,82 @@
+// The real main window (with its calculator and points windows) on a fresh headless desktop,
+// driven as a user drives it: steps inject mouse and keyboard input and look at what the
+// windows show once the program has handled everything.
+//
+// The framework keeps its registry for the whole process, as in the program, so every test
+// needs a process of its own; CTest runs each one alone.
+#pragma once
+
+#include <app/calc_window.h>
+#include <app/main_window.h>
+#include <app/points_window.h>
+#include <platform/headless/headless.h>
+#include <winapi/forms.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace APP_TESTS {
+
+using HEADLESS::MOUSE_BUTTON;
+
+inline constexpr COLORREF BACKGROUND = 0xCCEEEE;
+inline constexpr COLORREF OLIVE = 0x008888;
+inline constexpr COLORREF BROWN = 0x002288;
+inline constexpr COLORREF BLACK = 0x000000;
+inline constexpr COLORREF GREY = 0x777777;
+inline constexpr COLORREF WHITE = 0xFFFFFF;
+inline constexpr COLORREF MAGENTA = 0xFF00FF;
+
+// The graph as the main window shows it: its client area at the bitmap's place.
+struct GRAPH_IMAGE {
+  HEADLESS::IMAGE Client;
+  POINT Origin{};
+  int Width = 0;
+  int Height = 0;
+  COLORREF At(int x, int y) const;
+  // Pixels of `colour` in columns x0 .. x1 and rows y0 .. y1, both inclusive.
+  int Count(COLORREF colour, int x0, int y0, int x1, int y1) const;
+};
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // One step of the scenario: runs when the program has handled everything injected so far.
+  static void Then(std::function<void()> step) { HEADLESS::AddStep(std::move(step)); }
+  // Runs the program's message loop until the steps are used up (or the program ends).
+  static void Run();
+
+  // Alt+E, Ctrl+A, the text (or Delete for an empty one), Enter: a user retyping the
+  // expression and drawing it.
+  static void Enter(std::string_view expression);
+  // Ctrl+A and the text, in whatever edit has the focus.
+  static void Retype(std::string_view text);
+  // Enter on the open message box; its text is checked first when given.
+  static void AnswerBox(std::string_view expectedText = {});
+  static bool BoxOpen();
+
+  static std::string Table();
+  static GRAPH_IMAGE Graph();
+  // The client position of a bitmap pixel of the graph.
+  static POINT ClientOf(int bitmapX, int bitmapY);
+  static std::pair<DWORD, DWORD> Selection(HWND edit);
+  // Paints a small square of the bitmap in a colour no drawing of the program uses, so that a
+  // test can tell what was drawn over afterwards.
+  static void Stain(int x, int y);
+  static COLORREF BitmapAt(int x, int y);
+
+  // The cell of `text` drawn at (x, y) of the graph as the overlay draws its labels and its
+  // legend: font LABEL_FONTS[font], on the background colour.
+  static void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text,
+                         COLORREF colour, int font = 7);
+  // Bitmap size, view size and client layout agree; scales positive and finite, centre finite.
+  static void ExpectViewConsistent();
+};
+
+}  // namespace APP_TESTS

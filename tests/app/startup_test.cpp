@@ -1,0 +1,127 @@
+// What the main window shows when the program has started: the panel, the line y = x on the
+// graph with its grid, axes and legend, and the value table.
+#include <tests/app/app_fixture.h>
+
+#include <winapi/strings.h>
+
+namespace APP_TESTS {
+namespace {
+
+using namespace main_window;
+using WINAPI::STRINGS::GetText;
+
+TEST_F(MainWindowTest, StartsWithTheLineYEqualsXAndItsTable) {
+  Then([] {
+    RECT client{};
+    GetClientRect(MainForm, &client);
+    EXPECT_EQ(client.right, 600);
+    EXPECT_EQ(client.bottom, 300);
+    EXPECT_EQ(HEADLESS::Native(MainForm)->Title, "Введите выражение или \"help\" или \"exit\"");
+    EXPECT_EQ(GetText(ExpressionEdit), "x");
+    EXPECT_EQ(Table(), "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n");
+    EXPECT_EQ(GetFocus(), ExpressionEdit);
+    ExpectViewConsistent();
+    EXPECT_EQ(GraphBitmap.Width, 300);
+
+    const GRAPH_IMAGE graph = Graph();
+    EXPECT_EQ(graph.At(100, 100), BACKGROUND);
+    EXPECT_EQ(graph.At(220, 240), BACKGROUND);
+    // y = x: the dot of column i is centred on row 300 - i.
+    for (const int column : {80, 100, 120, 200, 230}) {
+      EXPECT_EQ(graph.At(column, 300 - column), OLIVE) << column;
+      EXPECT_EQ(graph.At(column, 300 - column - 3), BACKGROUND) << column;
+    }
+    // Axes through the centre, over the curve.
+    for (const int at : {100, 200}) {
+      EXPECT_EQ(graph.At(150, at), BLACK) << at;
+      EXPECT_EQ(graph.At(at, 150), BLACK) << at;
+    }
+    EXPECT_EQ(graph.At(149, 100), BACKGROUND);
+    EXPECT_EQ(graph.At(100, 151), BACKGROUND);
+    // Dotted grid lines at 50 and 250, clear of labels and curve in these stretches.
+    for (const int line : {50, 250}) {
+      EXPECT_GT(graph.Count(GREY, line, 100, line, 240), 20) << line;
+      EXPECT_EQ(graph.Count(GREY, line + 1, 100, line + 1, 240), 0) << line;
+      EXPECT_GT(graph.Count(GREY, 180, line, 240, line), 10) << line;
+      EXPECT_EQ(graph.Count(GREY, 180, line + 1, 240, line + 1), 0) << line;
+    }
+    // Labels along the top and the left edge, in the 44-pixel font.
+    ExpectText(graph, 152, 2, "0", BLACK, 40);
+    ExpectText(graph, 252, 13, "1", BLACK, 40);
+    ExpectText(graph, 2, 52, "1", BLACK, 40);
+    EXPECT_EQ(graph.At(150, 1), BLACK);
+    // The legend "x" in olive in the bottom-left corner.
+    ExpectText(graph, 0, 289, "x", OLIVE);
+  });
+  Run();
+  EXPECT_TRUE(HEADLESS::RanOutOfSteps());
+}
+
+TEST_F(MainWindowTest, PanelControlsFillTheLeftSide) {
+  Then([] {
+    struct PLACE {
+      HWND Control;
+      RECT Bounds;  // in the form's client area
+    };
+    const PLACE places[] = {
+        {ExpressionEdit, {0, 0, 300, 25}}, {DrawButton, {0, 25, 300, 45}},
+        {CalcButton, {0, 45, 300, 65}},    {PointsButton, {0, 65, 300, 85}},
+        {TableBox, {0, 85, 300, 300}},
+    };
+    for (const PLACE& place : places) {
+      RECT r{};
+      GetWindowRect(place.Control, &r);
+      POINT topLeft{r.left, r.top};
+      ScreenToClient(MainForm, &topLeft);
+      EXPECT_EQ(topLeft.x, place.Bounds.left) << GetText(place.Control);
+      EXPECT_EQ(topLeft.y, place.Bounds.top) << GetText(place.Control);
+      EXPECT_EQ(r.right - r.left, place.Bounds.right - place.Bounds.left) << GetText(place.Control);
+      EXPECT_EQ(r.bottom - r.top, place.Bounds.bottom - place.Bounds.top) << GetText(place.Control);
+    }
+    EXPECT_EQ(GetText(DrawButton), "Нарисовать!");
+    EXPECT_EQ(GetText(CalcButton), "Вычислить выражение... (&C)");
+    EXPECT_EQ(GetText(PointsButton), "Отметить точки... (&P)");
+    EXPECT_FALSE(IsWindowVisible(calc_window::Form));
+    EXPECT_FALSE(IsWindowVisible(points_window::Form));
+  });
+  Run();
+}
+
+TEST_F(MainWindowTest, TableBoxIsReadOnlyAndReachedWithAltT) {
+  Then([] {
+    HEADLESS::PressKey('T', HEADLESS::ALT);
+    HEADLESS::TypeText("123");
+  });
+  Then([] {
+    EXPECT_EQ(GetFocus(), TableBox);
+    EXPECT_EQ(Table(), "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n");
+    EXPECT_EQ(GetText(ExpressionEdit), "x");
+    HEADLESS::PressKey('A', HEADLESS::CONTROL);
+    HEADLESS::PressKey('C', HEADLESS::CONTROL);
+  });
+  Then([] { EXPECT_EQ(HEADLESS::Clipboard(), Table()); });
+  Run();
+}
+
+TEST_F(MainWindowTest, ExitEndsTheMessageLoop) {
+  Then([] { Enter("exit"); });
+  Then([] { ADD_FAILURE() << "the loop went on after \"exit\""; });
+  Run();
+  EXPECT_FALSE(HEADLESS::RanOutOfSteps());
+  EXPECT_FALSE(IsWindow(MainForm));
+}
+
+TEST_F(MainWindowTest, CloseBoxEndsTheProgramWhateverWindowIsInFront) {
+  Then([] { HEADLESS::PressKey('C', HEADLESS::ALT); });
+  Then([] {
+    EXPECT_TRUE(IsWindowVisible(calc_window::Form));
+    HEADLESS::PressCloseBox(MainForm);
+  });
+  Then([] { ADD_FAILURE() << "the loop went on after the close box"; });
+  Run();
+  EXPECT_FALSE(HEADLESS::RanOutOfSteps());
+  EXPECT_FALSE(IsWindow(MainForm));
+}
+
+}  // namespace
+}  // namespace APP_TESTS
