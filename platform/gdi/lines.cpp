@@ -11,19 +11,38 @@ namespace {
 
 using WIDE = __int128;
 
-// Pixel i of a line with major extent `major` and minor extent `minor` (both >= 0) is offset
-// by i along the major axis and by MinorOffset(i) along the minor one: i * minor / major
-// rounded to nearest, halves towards the start.
-struct BRESENHAM {
-  std::int64_t Major;
-  std::int64_t Minor;
+struct POINT64 {
+  std::int64_t X, Y;
+};
 
-  std::int64_t MinorOffset(std::int64_t i) const {
-    return std::int64_t((WIDE(2) * i * Minor + Major - 1) / (WIDE(2) * Major));
+// The Bresenham line from (X0, Y0): pixel i lies i steps along the major axis and
+// MinorOffset(i) along the minor one, i * Minor / Major rounded to nearest, halves towards
+// the start.
+struct LINE {
+  std::int64_t X0, Y0;
+  std::int64_t Major, Minor;           // extents: Major >= Minor, Major > 0
+  int MajorX, MajorY, MinorX, MinorY;  // unit steps; one of each pair is 0
+
+  static LINE Between(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+    std::int64_t dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
+    int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    if (dx >= dy) return {x0, y0, dx, dy, sx, 0, 0, sy};
+    return {x0, y0, dy, dx, 0, sy, sx, 0};
   }
-  // The first i in [0, steps] whose minor offset is at least `offset`.
-  std::int64_t FirstAtLeast(std::int64_t offset, std::int64_t steps) const {
-    std::int64_t low = 0, high = steps;
+
+  WIDE Numerator(std::int64_t i) const { return WIDE(2) * i * Minor + Major - 1; }
+  std::int64_t MinorOffset(std::int64_t i) const {
+    return std::int64_t(Numerator(i) / (WIDE(2) * Major));
+  }
+  POINT64 PixelAt(std::int64_t i) const {
+    std::int64_t offset = MinorOffset(i);
+    return {X0 + MajorX * i + MinorX * offset, Y0 + MajorY * i + MinorY * offset};
+  }
+
+  // The first step in [0, Major] whose offset along one axis is at least `offset`.
+  std::int64_t FirstAtLeast(bool major, std::int64_t offset) const {
+    if (major) return std::clamp<std::int64_t>(offset, 0, Major);
+    std::int64_t low = 0, high = Major;
     while (low < high) {
       std::int64_t middle = low + (high - low) / 2;
       if (MinorOffset(middle) >= offset) {
@@ -34,20 +53,22 @@ struct BRESENHAM {
     }
     return low;
   }
-};
 
-// The step range [first, last) whose coordinate start + sign * offset(i) lies in [low, high).
-template <typename OFFSET>
-void ClipAxis(std::int64_t start, int sign, std::int64_t low, std::int64_t high,
-              OFFSET firstAtLeast, std::int64_t& first, std::int64_t& last) {
-  if (sign > 0) {
-    first = std::max(first, firstAtLeast(low - start));
-    last = std::min(last, firstAtLeast(high - start));
-  } else {
-    first = std::max(first, firstAtLeast(start - high + 1));
-    last = std::min(last, firstAtLeast(start - low + 1));
+  // Narrows [first, last) to the steps whose coordinate start + step * offset lies in
+  // [low, high) on one axis.
+  void ClipAxis(std::int64_t start, int majorStep, int minorStep, std::int64_t low,
+                std::int64_t high, std::int64_t& first, std::int64_t& last) const {
+    bool major = majorStep != 0;
+    int sign = major ? majorStep : minorStep;
+    if (sign > 0) {
+      first = std::max(first, FirstAtLeast(major, low - start));
+      last = std::min(last, FirstAtLeast(major, high - start));
+    } else {
+      first = std::max(first, FirstAtLeast(major, start - high + 1));
+      last = std::min(last, FirstAtLeast(major, start - low + 1));
+    }
   }
-}
+};
 
 bool PatternOn(int style, std::int64_t i) {
   switch (style) {
@@ -60,26 +81,28 @@ bool PatternOn(int style, std::int64_t i) {
   }
 }
 
-struct LINE_WALK {
-  std::int64_t X, Y;           // the first visible pixel
-  std::int64_t First, Last;    // its step and the step after the last visible one
-  std::int64_t StepX, StepY;   // major step
-  std::int64_t MinorX, MinorY; // minor step
-  std::int64_t Error, Major2, Minor2;
+struct LINE_INKS {
+  int Style;
+  std::uint32_t Ink, Gap;
+  bool PaintGaps;
 };
 
-void Walk(PIXEL_SURFACE& surface, LINE_WALK walk, int style, std::uint32_t ink,
-          std::uint32_t gap, bool paintGaps) {
-  for (std::int64_t i = walk.First; i < walk.Last; ++i) {
-    bool on = PatternOn(style, i);
-    if (on || paintGaps) RowOf(surface, int(walk.Y))[walk.X] = on ? ink : gap;
-    walk.X += walk.StepX;
-    walk.Y += walk.StepY;
-    walk.Error += walk.Minor2;
-    if (walk.Error >= walk.Major2) {
-      walk.Error -= walk.Major2;
-      walk.X += walk.MinorX;
-      walk.Y += walk.MinorY;
+// Paints steps [first, last), all inside the surface, with the incremental form of the line.
+void Walk(PIXEL_SURFACE& surface, const LINE& line, std::int64_t first, std::int64_t last,
+          const LINE_INKS& inks) {
+  POINT64 at = line.PixelAt(first);
+  std::int64_t denominator = 2 * line.Major;
+  auto error = std::int64_t(line.Numerator(first) % denominator);
+  for (std::int64_t i = first; i < last; ++i) {
+    bool on = PatternOn(inks.Style, i);
+    if (on || inks.PaintGaps) RowOf(surface, int(at.Y))[at.X] = on ? inks.Ink : inks.Gap;
+    at.X += line.MajorX;
+    at.Y += line.MajorY;
+    error += 2 * line.Minor;
+    if (error >= denominator) {
+      error -= denominator;
+      at.X += line.MinorX;
+      at.Y += line.MinorY;
     }
   }
 }
@@ -108,43 +131,18 @@ void DrawLine(const TARGET& target, const DC_STATE& state, std::int64_t x0, std:
     DrawStraight(target, ToPixel(pen.Colour), x0, y0, x1, y1);
     return;
   }
-  std::int64_t dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
-  int sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
-  bool xMajor = dx >= dy;
-  BRESENHAM line{xMajor ? dx : dy, xMajor ? dy : dx};
-  std::int64_t steps = line.Major, first = 0, last = steps;
-  auto majorAtLeast = [steps](std::int64_t offset) { return std::clamp<std::int64_t>(offset, 0, steps); };
-  auto minorAtLeast = [&](std::int64_t offset) { return line.FirstAtLeast(offset, steps); };
+  LINE line = LINE::Between(x0, y0, x1, y1);
+  std::int64_t first = 0, last = line.Major;
   const RECT& clip = target.Clip;
-  if (xMajor) {
-    ClipAxis(x0, sx, clip.left, clip.right, majorAtLeast, first, last);
-    ClipAxis(y0, sy, clip.top, clip.bottom, minorAtLeast, first, last);
-  } else {
-    ClipAxis(y0, sy, clip.top, clip.bottom, majorAtLeast, first, last);
-    ClipAxis(x0, sx, clip.left, clip.right, minorAtLeast, first, last);
-  }
+  line.ClipAxis(x0, line.MajorX, line.MinorX, clip.left, clip.right, first, last);
+  line.ClipAxis(y0, line.MajorY, line.MinorY, clip.top, clip.bottom, first, last);
   if (first >= last) return;
-  std::int64_t offset = line.MinorOffset(first);
-  std::int64_t error = std::int64_t((WIDE(2) * first * line.Minor + line.Major - 1) % (WIDE(2) * line.Major));
-  LINE_WALK walk{};
-  walk.First = first;
-  walk.Last = last;
-  walk.StepX = xMajor ? sx : 0;
-  walk.StepY = xMajor ? 0 : sy;
-  walk.MinorX = xMajor ? 0 : sx;
-  walk.MinorY = xMajor ? sy : 0;
-  walk.X = x0 + walk.StepX * first + walk.MinorX * offset;
-  walk.Y = y0 + walk.StepY * first + walk.MinorY * offset;
-  walk.Error = error;
-  walk.Major2 = 2 * line.Major;
-  walk.Minor2 = 2 * line.Minor;
-  std::int64_t endOffset = line.MinorOffset(last - 1);
-  std::int64_t endX = x0 + walk.StepX * (last - 1) + walk.MinorX * endOffset;
-  std::int64_t endY = y0 + walk.StepY * (last - 1) + walk.MinorY * endOffset;
-  Walk(*target.Surface, walk, pen.Style, ToPixel(pen.Colour), ToPixel(state.BackColour),
-       state.BackMode == OPAQUE);
-  MarkDirty(*target.Surface, {int(std::min(walk.X, endX)), int(std::min(walk.Y, endY)),
-                              int(std::max(walk.X, endX)) + 1, int(std::max(walk.Y, endY)) + 1});
+  LINE_INKS inks{pen.Style, ToPixel(pen.Colour), ToPixel(state.BackColour),
+                 state.BackMode == OPAQUE};
+  Walk(*target.Surface, line, first, last, inks);
+  POINT64 a = line.PixelAt(first), b = line.PixelAt(last - 1);
+  MarkDirty(*target.Surface, {int(std::min(a.X, b.X)), int(std::min(a.Y, b.Y)),
+                              int(std::max(a.X, b.X)) + 1, int(std::max(a.Y, b.Y)) + 1});
 }
 
 }  // namespace PLATFORM::GDI
