@@ -1,0 +1,198 @@
+// The draw command as the user reaches it from the expression edit: "help", parse errors with
+// their messages and caret, several curves with their legend, an empty text, and a second
+// Enter while a slow drawing runs.
+#include <tests/app/app_fixture.h>
+
+#include <engine/func_lib.h>
+#include <winapi/strings.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace APP_TESTS {
+namespace {
+
+using namespace main_window;
+using WINAPI::STRINGS::GetText;
+
+const std::string NAN_TEXT = "NaN" + std::string(20, '*');
+const std::string X_TABLE = "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "the text does not end with CR LF";
+  return lines;
+}
+
+TEST_F(MainWindowTest, HelpListsTheDictionaryAndTheMouseWithoutRedrawing) {
+  Then([] {
+    Stain(100, 100);
+    Enter("help");
+  });
+  Then([] {
+    const std::vector<std::string> lines = Lines(Table());
+    const std::vector<std::string> mouse = {
+        "ЛКМ+движение мышкой по графику - перетащить график",
+        "ПКМ+движение мышкой по графику - перетащить поле вывода графика",
+        "Поворот колеса над графиком - масштабировать график",
+        "  ЛКМ+поворот колеса - масштабировать график по X",
+        "  ПКМ+поворот колеса - масштабировать график по Y",
+    };
+    ASSERT_GT(lines.size(), mouse.size() + 1);
+    const std::size_t names = lines.size() - mouse.size() - 1;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + long(names) + 1, lines.end()), mouse);
+    EXPECT_EQ(lines[names], "");
+    // One line per name in ascending byte order, the blanks left out.
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < names; ++i) {
+      const std::size_t tab = lines[i].find('\t');
+      ASSERT_NE(tab, std::string::npos) << lines[i];
+      ASSERT_GT(tab, 0u) << lines[i];
+      keys.push_back(lines[i].substr(0, tab));
+    }
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << Table();
+    for (const char* name : {"+", "(", ",", "sin", "pi", "x", "integral", "intvar", "poly"}) {
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), name), 1) << name;
+    }
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), " "), 0);
+    EXPECT_NE(Table().find("sin\tСинус\r\n"), std::string::npos);
+    // Nothing was drawn: the stain is still there, and the list still holds "x".
+    EXPECT_EQ(BitmapAt(101, 101), MAGENTA);
+    EXPECT_EQ(FunctionList().Count(), 1);
+    EXPECT_EQ(GetFocus(), ExpressionEdit);
+    Enter("Help");  // not the word: parsed, and "Help" is no name
+  });
+  Then([] { AnswerBox("Не удаётся распознать символ!"); });
+  Run();
+}
+
+struct PARSE_CASE {
+  std::string Text;
+  std::string Message;
+  std::string TableAfter;  // what the list kept before the failing expression
+};
+
+TEST_F(MainWindowTest, ParseErrorsShowTheirMessageAndPutTheCaretAtTheStart) {
+  const PARSE_CASE cases[] = {
+      {"(x", "Неверно расставлены скобки", ""},
+      {"sin(x", "Неверно составлено выражение", ""},
+      {"sin(1,2)", "Неверное число аргументов:  2. Надо ровно  1", ""},
+      {"ln(1,2,3)", "Неверное число аргументов:  3. Надо от  1 до 2", ""},
+      {"x #", "Не удаётся распознать символ!", "x \r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n"},
+      {"синус(x)", "Не удаётся распознать символ!", ""},
+      {"x x^2 ln(1,2,3)", "Неверное число аргументов:  3. Надо от  1 до 2",
+       "x \r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\nx^2 \r\n  -1\t" + NAN_TEXT +
+           "\r\n  0\t0\r\n  1\t1\r\n\r\n"},
+  };
+  for (const PARSE_CASE& c : cases) {
+    Then([c] { Enter(c.Text); });
+    Then([c] {
+      ASSERT_TRUE(BoxOpen()) << c.Text;
+      EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, MainForm) << c.Text;
+      AnswerBox(c.Message);
+    });
+    Then([c] {
+      EXPECT_FALSE(BoxOpen()) << c.Text;
+      EXPECT_EQ(GetFocus(), ExpressionEdit) << c.Text;
+      EXPECT_EQ(Selection(ExpressionEdit), std::make_pair(DWORD(0), DWORD(0))) << c.Text;
+      EXPECT_EQ(GetText(ExpressionEdit), c.Text);
+      EXPECT_EQ(Table(), c.TableAfter) << c.Text;
+      ExpectViewConsistent();
+    });
+  }
+  Run();
+  EXPECT_EQ(HEADLESS::MessageBoxes().size(), std::size(cases));
+}
+
+TEST_F(MainWindowTest, TwoExpressionsDrawTwoCurvesWithTheirLegendLines) {
+  Then([] { Enter("x x^2"); });
+  Then([] {
+    EXPECT_TRUE(HEADLESS::MessageBoxes().empty());
+    // The text of an expression runs up to the next one; a negative base has no power.
+    EXPECT_EQ(Table(), "x \r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\nx^2\r\n  -1\t" + NAN_TEXT +
+                           "\r\n  0\t0\r\n  1\t1\r\n\r\n");
+    const GRAPH_IMAGE graph = Graph();
+    ExpectText(graph, 0, 300 - 22, "x ", OLIVE);
+    ExpectText(graph, 0, 300 - 11, "x^2", BROWN);
+    EXPECT_EQ(graph.At(100, 200), OLIVE);
+    // The parabola in brown, one dot in five: some of its columns are left out.
+    int painted = 0;
+    for (int column = 160; column < 240; ++column) {
+      const Float_80 x = (column - 150) / 100.0L;
+      const int row = int(150 - 100 * x * x + 0.5L);
+      painted += graph.At(column, row) == BROWN ? 1 : 0;
+    }
+    EXPECT_GT(painted, 8);
+    EXPECT_LT(painted, 60);
+  });
+  Run();
+}
+
+TEST_F(MainWindowTest, EmptyExpressionKeepsThePictureAndDrawsTheOverlay) {
+  Then([] {
+    Stain(100, 100);  // on the background, away from any overlay
+    Stain(149, 60);   // on the y axis
+    Enter("");
+  });
+  Then([] {
+    EXPECT_TRUE(HEADLESS::MessageBoxes().empty());
+    EXPECT_EQ(Table(), "");
+    EXPECT_EQ(FunctionList().Count(), 0);
+    const GRAPH_IMAGE graph = Graph();
+    EXPECT_EQ(graph.At(101, 101), MAGENTA);
+    EXPECT_EQ(graph.At(150, 61), BLACK);
+    EXPECT_EQ(graph.At(100, 200), OLIVE);
+    Enter("x");
+  });
+  Then([] {
+    EXPECT_EQ(Table(), X_TABLE);
+    EXPECT_EQ(Graph().At(101, 101), BACKGROUND);
+  });
+  Run();
+}
+
+// Evaluations of probe(...) while its own expression is no longer in the function list.
+int ProbeCalls = 0;
+int StaleProbeCalls = 0;
+
+Float_80 Probe(const FUNC_LIB::F80_PARSER::FUNC_TREE_VECTORS& arguments) {
+  ++ProbeCalls;
+  bool listed = false;
+  FunctionList().ForEach([&listed](PARSED_FUNCTION& function, std::int32_t) {
+    listed = listed || function.Text().find("probe") != std::string::npos;
+    return true;
+  });
+  if (!listed) ++StaleProbeCalls;
+  return FUNC_LIB::F80_PARSER::Evaluate(arguments.Element(arguments.First()));
+}
+
+TEST_F(MainWindowTest, EnterDuringASlowRedrawStartsAgainWithTheNewList) {
+  FUNC_LIB::AddFunction(Dictionary(), "probe", "probe", Probe, 1, 1);
+  Then([] {
+    // Every event after the first Enter arrives while the slow curve is being drawn.
+    Enter("probe(integral(sin(intvar),0,x,100000))");
+    Enter("x");
+  });
+  Then([] {
+    EXPECT_GT(ProbeCalls, 0);
+    EXPECT_LT(ProbeCalls, 300) << "the slow curve was drawn to the end";
+    EXPECT_EQ(StaleProbeCalls, 0);
+    EXPECT_FALSE(Busy);
+    EXPECT_EQ(Table(), X_TABLE);
+    const GRAPH_IMAGE graph = Graph();
+    for (const int column : {100, 200, 240}) {
+      EXPECT_EQ(graph.At(column, 300 - column), OLIVE) << column;
+    }
+    ExpectText(graph, 0, 289, "x", OLIVE);
+    EXPECT_TRUE(HEADLESS::MessageBoxes().empty());
+  });
+  Run();
+}
+
+}  // namespace
+}  // namespace APP_TESTS
