@@ -1,6 +1,7 @@
 #include <platform/handles.h>
 
 #include <vector>
+#include <platform/never_destroyed.h>
 
 namespace PLATFORM {
 namespace {
@@ -21,8 +22,8 @@ struct HANDLE_TABLE {
 };
 
 HANDLE_TABLE& Table() {
-  static HANDLE_TABLE table;
-  return table;
+  static NEVER_DESTROYED<HANDLE_TABLE> table;
+  return *table;
 }
 
 HANDLE_SLOT* LiveSlot(std::uintptr_t handle) {

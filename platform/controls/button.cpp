@@ -5,6 +5,7 @@
 #include <platform/controls/window_state.h>
 
 #include <string>
+#include <platform/never_destroyed.h>
 
 namespace PLATFORM::CONTROLS {
 namespace {
@@ -36,8 +37,8 @@ class BUTTON {
 };
 
 STATE_TABLE<BUTTON>& Buttons() {
-  static STATE_TABLE<BUTTON> table;
-  return table;
+  static NEVER_DESTROYED<STATE_TABLE<BUTTON>> table;
+  return *table;
 }
 
 bool Inside(HWND window, POINT point) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <platform/never_destroyed.h>
 
 namespace PLATFORM::CONTROLS {
 namespace {
@@ -61,8 +62,8 @@ std::u16string_view FittingPrefix(std::u16string_view text, int units) {
 }
 
 STATE_TABLE<EDIT>& Edits() {
-  static STATE_TABLE<EDIT> table;
-  return table;
+  static NEVER_DESTROYED<STATE_TABLE<EDIT>> table;
+  return *table;
 }
 
 }  // namespace

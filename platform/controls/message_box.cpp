@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include <platform/never_destroyed.h>
 
 namespace PLATFORM::CONTROLS {
 namespace {
@@ -32,8 +33,8 @@ struct BOX {
 };
 
 STATE_TABLE<BOX>& Boxes() {
-  static STATE_TABLE<BOX> table;
-  return table;
+  static NEVER_DESTROYED<STATE_TABLE<BOX>> table;
+  return *table;
 }
 
 int Width(HDC dc, std::u16string_view text) { return MeasureText(dc, text).cx; }

@@ -3,6 +3,7 @@
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
+#include <platform/never_destroyed.h>
 
 namespace PLATFORM::USER {
 namespace {
@@ -12,8 +13,8 @@ struct ACCEL_TABLE {
 };
 
 std::vector<std::unique_ptr<ACCEL_TABLE>>& AccelTables() {
-  static std::vector<std::unique_ptr<ACCEL_TABLE>> tables;
-  return tables;
+  static NEVER_DESTROYED<std::vector<std::unique_ptr<ACCEL_TABLE>>> tables;
+  return *tables;
 }
 
 bool CanBeActive(HWND handle) {

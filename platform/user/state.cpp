@@ -2,6 +2,7 @@
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
+#include <platform/never_destroyed.h>
 
 namespace PLATFORM {
 namespace {
@@ -24,8 +25,8 @@ namespace USER {
 bool HasDriver() { return installedDriver != nullptr; }
 
 STATE& State() {
-  static STATE state;
-  return state;
+  static NEVER_DESTROYED<STATE> state;
+  return *state;
 }
 
 WINDOW* Find(HWND window) { return Lookup<WINDOW>(window, HANDLE_KIND::WINDOW); }
