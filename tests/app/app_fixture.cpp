@@ -49,15 +49,15 @@ void MainWindowTest::TearDown() {
   Finish();
 }
 
-void MainWindowTest::Run() { FORMS::MessageLoop(); }
+void RunProgram() { FORMS::MessageLoop(); }
 
-void MainWindowTest::Enter(std::string_view expression) {
+void Enter(std::string_view expression) {
   HEADLESS::PressKey('E', HEADLESS::ALT);
   Retype(expression);
   HEADLESS::PressKey(VK_RETURN);
 }
 
-void MainWindowTest::Retype(std::string_view text) {
+void Retype(std::string_view text) {
   HEADLESS::PressKey('A', HEADLESS::CONTROL);
   if (text.empty()) {
     HEADLESS::PressKey(VK_DELETE);
@@ -66,12 +66,12 @@ void MainWindowTest::Retype(std::string_view text) {
   }
 }
 
-bool MainWindowTest::BoxOpen() {
+bool BoxOpen() {
   const auto& boxes = HEADLESS::MessageBoxes();
   return !boxes.empty() && boxes.back().Open;
 }
 
-void MainWindowTest::AnswerBox(std::string_view expectedText) {
+void AnswerBox(std::string_view expectedText) {
   ASSERT_TRUE(BoxOpen()) << "no message box is open";
   if (!expectedText.empty()) {
     EXPECT_EQ(HEADLESS::MessageBoxes().back().Text, expectedText);
@@ -80,33 +80,33 @@ void MainWindowTest::AnswerBox(std::string_view expectedText) {
   HEADLESS::PressKey(VK_RETURN);
 }
 
-std::string MainWindowTest::Table() { return WINAPI::STRINGS::GetText(TableBox); }
+std::string Table() { return WINAPI::STRINGS::GetText(TableBox); }
 
-POINT MainWindowTest::ClientOf(int bitmapX, int bitmapY) {
+POINT ClientOf(int bitmapX, int bitmapY) {
   if (VerticalLayout) return {bitmapX, bitmapY + PanelHeight};
   return {bitmapX + PanelWidth, bitmapY};
 }
 
-GRAPH_IMAGE MainWindowTest::Graph() {
+GRAPH_IMAGE Graph() {
   return {HEADLESS::Capture(MainForm), ClientOf(0, 0), GraphBitmap.Width, GraphBitmap.Height};
 }
 
-std::pair<DWORD, DWORD> MainWindowTest::Selection(HWND edit) {
+std::pair<DWORD, DWORD> Selection(HWND edit) {
   DWORD start = 0, end = 0;
   SendMessageW(edit, EM_GETSEL, WPARAM(&start), LPARAM(&end));
   return {start, end};
 }
 
-void MainWindowTest::Stain(int x, int y) {
+void Stain(int x, int y) {
   for (int dy = 0; dy < 3; ++dy) {
     for (int dx = 0; dx < 3; ++dx) SetPixel(GraphBitmap.DC, x + dx, y + dy, MAGENTA);
   }
 }
 
-COLORREF MainWindowTest::BitmapAt(int x, int y) { return GetPixel(GraphBitmap.DC, x, y); }
+COLORREF BitmapAt(int x, int y) { return GetPixel(GraphBitmap.DC, x, y); }
 
-void MainWindowTest::ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text,
-                                COLORREF colour, int font) {
+void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, COLORREF colour,
+                int font) {
   WINAPI::BITMAPS::TBITMAP scratch;
   WINAPI::BITMAPS::SetSize(scratch, graph.Width, graph.Height, 32);
   SelectObject(scratch.DC, FUNC_GRAPH::LABEL_FONTS[font]);
@@ -128,7 +128,7 @@ void MainWindowTest::ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::str
   EXPECT_EQ(differing, 0) << "'" << text << "' at (" << x << ", " << y << ")";
 }
 
-void MainWindowTest::ExpectViewConsistent() {
+void ExpectViewConsistent() {
   EXPECT_EQ(View.Width, GraphBitmap.Width);
   EXPECT_EQ(View.Height, GraphBitmap.Height);
   EXPECT_TRUE(std::isfinite(View.ScaleX) && View.ScaleX > 0) << double(View.ScaleX);

@@ -1,6 +1,8 @@
 // The real main window (with its calculator and points windows) on a fresh headless desktop,
 // driven as a user drives it: steps inject mouse and keyboard input and look at what the
-// windows show once the program has handled everything.
+// windows show once the program has handled everything. MainWindowTest creates the windows
+// and, after the test, releases the engine objects and expects no block of the storage pool
+// left; the helpers below work on the windows it made.
 //
 // The framework keeps its registry for the whole process, as in the program, so every test
 // needs a process of its own; CTest runs each one alone.
@@ -46,37 +48,37 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-
-  // One step of the scenario: runs when the program has handled everything injected so far.
-  static void Then(std::function<void()> step) { HEADLESS::AddStep(std::move(step)); }
-  // Runs the program's message loop until the steps are used up (or the program ends).
-  static void Run();
-
-  // Alt+E, Ctrl+A, the text (or Delete for an empty one), Enter: a user retyping the
-  // expression and drawing it.
-  static void Enter(std::string_view expression);
-  // Ctrl+A and the text, in whatever edit has the focus.
-  static void Retype(std::string_view text);
-  // Enter on the open message box; its text is checked first when given.
-  static void AnswerBox(std::string_view expectedText = {});
-  static bool BoxOpen();
-
-  static std::string Table();
-  static GRAPH_IMAGE Graph();
-  // The client position of a bitmap pixel of the graph.
-  static POINT ClientOf(int bitmapX, int bitmapY);
-  static std::pair<DWORD, DWORD> Selection(HWND edit);
-  // Paints a small square of the bitmap in a colour no drawing of the program uses, so that a
-  // test can tell what was drawn over afterwards.
-  static void Stain(int x, int y);
-  static COLORREF BitmapAt(int x, int y);
-
-  // The cell of `text` drawn at (x, y) of the graph as the overlay draws its labels and its
-  // legend: font LABEL_FONTS[font], on the background colour.
-  static void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text,
-                         COLORREF colour, int font = 7);
-  // Bitmap size, view size and client layout agree; scales positive and finite, centre finite.
-  static void ExpectViewConsistent();
 };
+
+// One step of the scenario: runs when the program has handled everything injected so far.
+inline void Then(std::function<void()> step) { HEADLESS::AddStep(std::move(step)); }
+// Runs the program's message loop until the steps are used up (or the program ends).
+void RunProgram();
+
+// Alt+E, Ctrl+A, the text (or Delete for an empty one), Enter: a user retyping the
+// expression and drawing it.
+void Enter(std::string_view expression);
+// Ctrl+A and the text, in whatever edit has the focus.
+void Retype(std::string_view text);
+// Enter on the open message box; its text is checked first when given.
+void AnswerBox(std::string_view expectedText = {});
+bool BoxOpen();
+
+std::string Table();
+GRAPH_IMAGE Graph();
+// The client position of a bitmap pixel of the graph.
+POINT ClientOf(int bitmapX, int bitmapY);
+std::pair<DWORD, DWORD> Selection(HWND edit);
+// Paints a small square of the bitmap in a colour no drawing of the program uses, so that a
+// test can tell what was drawn over afterwards.
+void Stain(int x, int y);
+COLORREF BitmapAt(int x, int y);
+
+// The cell of `text` drawn at (x, y) of the graph as the overlay draws its labels and its
+// legend: font LABEL_FONTS[font], on the background colour.
+void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, COLORREF colour,
+                int font = 7);
+// Bitmap size, view size and client layout agree; scales positive and finite, centre finite.
+void ExpectViewConsistent();
 
 }  // namespace APP_TESTS

@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, HelpListsTheDictionaryAndTheMouseWithoutRedrawing) {
     Enter("Help");  // not the word: parsed, and "Help" is no name
   });
   Then([] { AnswerBox("Не удаётся распознать символ!"); });
-  Run();
+  RunProgram();
 }
 
 struct PARSE_CASE {
@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, ParseErrorsShowTheirMessageAndPutTheCaretAtTheStart) {
       ExpectViewConsistent();
     });
   }
-  Run();
+  RunProgram();
   EXPECT_EQ(HEADLESS::MessageBoxes().size(), std::size(cases));
 }
 
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, TwoExpressionsDrawTwoCurvesWithTheirLegendLines) {
     EXPECT_GT(painted, 8);
     EXPECT_LT(painted, 60);
   });
-  Run();
+  RunProgram();
 }
 
 TEST_F(MainWindowTest, EmptyExpressionKeepsThePictureAndDrawsTheOverlay) {
@@ -153,7 +153,7 @@ TEST_F(MainWindowTest, EmptyExpressionKeepsThePictureAndDrawsTheOverlay) {
     EXPECT_EQ(Table(), X_TABLE);
     EXPECT_EQ(Graph().At(101, 101), BACKGROUND);
   });
-  Run();
+  RunProgram();
 }
 
 // Evaluations of probe(...) while its own expression is no longer in the function list.
@@ -191,7 +191,7 @@ TEST_F(MainWindowTest, EnterDuringASlowRedrawStartsAgainWithTheNewList) {
     ExpectText(graph, 0, 289, "x", OLIVE);
     EXPECT_TRUE(HEADLESS::MessageBoxes().empty());
   });
-  Run();
+  RunProgram();
 }
 
 }  // namespace

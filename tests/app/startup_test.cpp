@@ -53,7 +53,7 @@ TEST_F(MainWindowTest, StartsWithTheLineYEqualsXAndItsTable) {
     // The legend "x" in olive in the bottom-left corner.
     ExpectText(graph, 0, 289, "x", OLIVE);
   });
-  Run();
+  RunProgram();
   EXPECT_TRUE(HEADLESS::RanOutOfSteps());
 }
 
@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, PanelControlsFillTheLeftSide) {
     EXPECT_FALSE(IsWindowVisible(calc_window::Form));
     EXPECT_FALSE(IsWindowVisible(points_window::Form));
   });
-  Run();
+  RunProgram();
 }
 
 TEST_F(MainWindowTest, TableBoxIsReadOnlyAndReachedWithAltT) {
@@ -100,13 +100,13 @@ TEST_F(MainWindowTest, TableBoxIsReadOnlyAndReachedWithAltT) {
     HEADLESS::PressKey('C', HEADLESS::CONTROL);
   });
   Then([] { EXPECT_EQ(HEADLESS::Clipboard(), Table()); });
-  Run();
+  RunProgram();
 }
 
 TEST_F(MainWindowTest, ExitEndsTheMessageLoop) {
   Then([] { Enter("exit"); });
   Then([] { ADD_FAILURE() << "the loop went on after \"exit\""; });
-  Run();
+  RunProgram();
   EXPECT_FALSE(HEADLESS::RanOutOfSteps());
   EXPECT_FALSE(IsWindow(MainForm));
 }
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, CloseBoxEndsTheProgramWhateverWindowIsInFront) {
     HEADLESS::PressCloseBox(MainForm);
   });
   Then([] { ADD_FAILURE() << "the loop went on after the close box"; });
-  Run();
+  RunProgram();
   EXPECT_FALSE(HEADLESS::RanOutOfSteps());
   EXPECT_FALSE(IsWindow(MainForm));
 }
