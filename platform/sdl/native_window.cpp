@@ -115,31 +115,36 @@ void NATIVE_RECORD::SetIcon(const std::uint32_t* pixels, int width, int height) 
 // SDL_SetWindowInputFocus reaches X11 desktops without a window manager (Xvfb), where raising
 // alone moves no focus.
 void NATIVE_RECORD::Focus() {
+  if (HasFocus()) return;
   SDL_RaiseWindow(native_.get());
   SDL_SetWindowInputFocus(native_.get());
 }
+
+bool NATIVE_RECORD::HasFocus() const { return SDL_GetKeyboardFocus() == native_.get(); }
 
 void NATIVE_RECORD::StayAbove(const NATIVE_RECORD& owner) {
   SDL_SetWindowModalFor(native_.get(), owner.native_.get());
 }
 
-void NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, int stride,
+bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, int stride,
                             RECT dirty) {
-  if (!pixels || (SDL_GetWindowFlags(native_.get()) & SDL_WINDOW_HIDDEN)) return;
+  if (!pixels || (SDL_GetWindowFlags(native_.get()) & SDL_WINDOW_HIDDEN)) return false;
   SDL_Surface* target = SDL_GetWindowSurface(native_.get());
-  if (!target) return;
+  if (!target) return false;
   if (target != lastSurface_) presentAll_ = true;
   lastSurface_ = target;
   RECT part = presentAll_ ? RECT{0, 0, width, height} : dirty;
   part = Intersect(part, {0, 0, std::min(width, target->w), std::min(height, target->h)});
-  if (Width(part) <= 0) return;
+  if (Width(part) <= 0) return false;
   {
     SURFACE_LOCK lock(target);
-    if (!lock.Locked()) return;
+    if (!lock.Locked()) return false;
     CopyRows(target, pixels, stride, part);
   }
   SDL_Rect shown{part.left, part.top, Width(part), Height(part)};
-  if (SDL_UpdateWindowSurfaceRects(native_.get(), &shown, 1) == 0) presentAll_ = false;
+  if (SDL_UpdateWindowSurfaceRects(native_.get(), &shown, 1) != 0) return false;
+  presentAll_ = false;
+  return true;
 }
 
 RECT NATIVE_RECORD::Actual() const {

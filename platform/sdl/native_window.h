@@ -32,12 +32,14 @@ class NATIVE_RECORD {
   void SetResizable(bool resizable);
   // Pixels 0xAARRGGBB, or 0x00RRGGBB throughout for an opaque icon.
   void SetIcon(const std::uint32_t* pixels, int width, int height);
+  // Raises the window and gives it the keyboard focus unless it has it already.
   void Focus();
+  bool HasFocus() const;
   void StayAbove(const NATIVE_RECORD& owner);
 
   // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows
-  // it; everything after the native window lost its picture.
-  void Present(const std::uint32_t* pixels, int width, int height, int stride, RECT dirty);
+  // it; everything after the native window lost its picture. False when nothing was shown.
+  bool Present(const std::uint32_t* pixels, int width, int height, int stride, RECT dirty);
   void PresentAllNext() { presentAll_ = true; }
 
   // The client rectangle the desktop shows now and the one the window manager knows.

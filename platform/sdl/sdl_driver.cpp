@@ -11,6 +11,7 @@
 #include <bitset>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -143,6 +144,23 @@ RECT Unframed(const RECT& window, const RECT& frame, const RECT& fallback) {
   return client;
 }
 
+// With VENDRIX_FRAME_LOG set, every delivered input event and every present is written to
+// standard error with the monotonic clock in microseconds, for measuring responsiveness from
+// outside ("input 123456", "present 123789").
+class FRAME_LOG {
+ public:
+  FRAME_LOG() : on_(SDL_getenv("VENDRIX_FRAME_LOG") != nullptr) {}
+  void Note(const char* what) const {
+    if (!on_) return;
+    auto now = std::chrono::steady_clock::now().time_since_epoch();
+    long long micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+    std::fprintf(stderr, "%s %lld\n", what, micros);
+  }
+
+ private:
+  bool on_;
+};
+
 std::u16string ToUtf16(const char* utf8) {
   int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
   if (units <= 1) return {};
@@ -191,12 +209,13 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool OnMotion(const SDL_MouseMotionEvent& event);
   bool OnButton(const SDL_MouseButtonEvent& event);
   bool OnWheel(const SDL_MouseWheelEvent& event);
-  void OnFocus(HWND window, bool gained);
+  bool OnFocus(const NATIVE_RECORD& record, bool gained);
   bool Reconcile(Uint32 id);
 
   SDL_SESSION session_;  // first in, last out: the windows go before the display
   std::vector<std::unique_ptr<NATIVE_RECORD>> windows_;
   KEY_STATE keys_;
+  FRAME_LOG frameLog_;
   float wheelRemainder_ = 0;
   std::chrono::steady_clock::time_point lastPoll_{};
 };
@@ -276,7 +295,9 @@ void SDL_DRIVER::FocusNativeWindow(NATIVE_WINDOW native) {
 
 void SDL_DRIVER::Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int width,
                          int height, int stride, RECT dirty) {
-  if (NATIVE_RECORD* record = Find(native)) record->Present(pixels, width, height, stride, dirty);
+  NATIVE_RECORD* record = Find(native);
+  if (!record) return;
+  if (record->Present(pixels, width, height, stride, dirty)) frameLog_.Note("present");
 }
 
 void SDL_DRIVER::SetNativeCapture(NATIVE_WINDOW native, bool on) {
@@ -343,6 +364,12 @@ bool SDL_DRIVER::DeliverAll() {
 
 bool SDL_DRIVER::Deliver(const SDL_Event& event) {
   switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEWHEEL: frameLog_.Note("input"); break;
+    default: break;
+  }
+  switch (event.type) {
     case SDL_WINDOWEVENT: return OnWindowEvent(event.window);
     case SDL_KEYDOWN:
     case SDL_KEYUP: return OnKey(event.key);
@@ -369,8 +396,8 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
       INPUT::Exposed(window);
       return true;
     case SDL_WINDOWEVENT_CLOSE: INPUT::Close(window); return true;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: OnFocus(window, true); return true;
-    case SDL_WINDOWEVENT_FOCUS_LOST: OnFocus(window, false); return true;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: return OnFocus(*record, true);
+    case SDL_WINDOWEVENT_FOCUS_LOST: return OnFocus(*record, false);
     default: return false;
   }
 }
@@ -401,9 +428,14 @@ bool SDL_DRIVER::Reconcile(Uint32 id) {
   return true;
 }
 
-void SDL_DRIVER::OnFocus(HWND window, bool gained) {
+// Focus changes are reported as they stand now, not as they stood when queued: the window
+// manager answers an activation by focusing the native window, and acting on stale changes
+// would make two windows hand the focus back and forth for ever.
+bool SDL_DRIVER::OnFocus(const NATIVE_RECORD& record, bool gained) {
+  if (record.HasFocus() != gained) return false;
   if (!gained) keys_.ReleaseAll();
-  INPUT::Focus(window, gained);
+  INPUT::Focus(record.Window(), gained);
+  return true;
 }
 
 bool SDL_DRIVER::OnKey(const SDL_KeyboardEvent& event) {

@@ -83,16 +83,23 @@ std::optional<int> ReadDisplayNumber(int fd, std::chrono::milliseconds timeout) 
 
 CHILD_PROCESS::~CHILD_PROCESS() {
   Stop(1s);
-  if (!outputPath_.empty()) std::filesystem::remove(outputPath_);
+  for (const auto& path : {outputPath_, errorsPath_}) {
+    if (!path.empty()) std::filesystem::remove(path);
+  }
 }
 
 bool CHILD_PROCESS::Start(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& environment) {
+                          const std::vector<std::string>& environment, bool collectErrors) {
   outputPath_ = TemporaryFile("vendrix-child");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath_.c_str(),
                                    O_WRONLY | O_TRUNC, 0600);
+  if (collectErrors) {
+    errorsPath_ = TemporaryFile("vendrix-child-errors");
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath_.c_str(),
+                                     O_WRONLY | O_TRUNC, 0600);
+  }
   std::vector<std::string> arguments = argv;
   std::vector<std::string> variables = MergedEnvironment(environment);
   auto argumentPointers = Pointers(arguments);
@@ -134,13 +141,21 @@ void CHILD_PROCESS::Stop(std::chrono::milliseconds grace) {
   Wait(5s);
 }
 
-std::string CHILD_PROCESS::Output() const {
-  if (outputPath_.empty()) return {};
-  std::ifstream file(outputPath_);
+namespace {
+
+std::string FileText(const std::string& path) {
+  if (path.empty()) return {};
+  std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
 }
+
+}  // namespace
+
+std::string CHILD_PROCESS::Output() const { return FileText(outputPath_); }
+
+std::string CHILD_PROCESS::Errors() const { return FileText(errorsPath_); }
 
 // ---- XVFB_SERVER
 
@@ -191,9 +206,19 @@ TOOL_RESULT RunTool(const XVFB_SERVER& server, const std::vector<std::string>& a
   return {*status, tool.Output()};
 }
 
-unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title) {
-  TOOL_RESULT found = RunTool(server, {"xdotool", "search", "--name", "^" + title + "$"});
-  return found.Status == 0 ? std::strtoul(found.Output.c_str(), nullptr, 10) : 0;
+// Names are compared here rather than by xdotool's pattern, which misses non-ASCII titles.
+unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title,
+                                bool visibleOnly) {
+  std::vector<std::string> search{"xdotool", "search"};
+  if (visibleOnly) search.push_back("--onlyvisible");
+  search.insert(search.end(), {"--name", "."});
+  std::istringstream windows(RunTool(server, search).Output);
+  std::string id;
+  while (windows >> id) {
+    TOOL_RESULT name = RunTool(server, {"xdotool", "getwindowname", id});
+    if (name.Status == 0 && name.Output == title + "\n") return std::strtoul(id.c_str(), nullptr, 10);
+  }
+  return 0;
 }
 
 std::uint32_t SCREENSHOT::At(int x, int y) const {

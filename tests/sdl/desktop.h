@@ -29,9 +29,10 @@ class CHILD_PROCESS {
   CHILD_PROCESS& operator=(const CHILD_PROCESS&) = delete;
   ~CHILD_PROCESS();
 
-  // `environment` entries NAME=VALUE replace or extend this process's environment.
+  // `environment` entries NAME=VALUE replace or extend this process's environment. With
+  // `collectErrors` standard error goes to a file too (see Errors).
   bool Start(const std::vector<std::string>& argv,
-             const std::vector<std::string>& environment = {});
+             const std::vector<std::string>& environment = {}, bool collectErrors = false);
   // Takes charge of a process started some other way (its output is not collected).
   void Adopt(pid_t pid);
   pid_t Pid() const { return pid_; }
@@ -41,11 +42,13 @@ class CHILD_PROCESS {
   // Asks it to end (SIGTERM), then forces it after `grace`.
   void Stop(std::chrono::milliseconds grace = 3s);
   std::string Output() const;  // what it has written to standard output so far
+  std::string Errors() const;  // and to standard error, when collected
 
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
   std::string outputPath_;
+  std::string errorsPath_;
 };
 
 class XVFB_SERVER {
@@ -78,9 +81,10 @@ struct TOOL_RESULT {
 TOOL_RESULT RunTool(const XVFB_SERVER& server, const std::vector<std::string>& argv,
                     std::chrono::milliseconds timeout = 20s);
 
-// The X window id of the top-level native window whose title is exactly `title` (ASCII), 0 if
+// The X window id of a top-level native window whose title is exactly `title` (UTF-8), 0 if
 // there is none.
-unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title);
+unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title,
+                                bool visibleOnly = false);
 
 struct SCREENSHOT {
   int Width = 0;

@@ -1,0 +1,347 @@
+// The real program on a real X display: started, driven with xdotool as a user would, checked
+// on screenshots, ended with "exit". Every scenario ends with exit status 0 and an empty leak
+// report; the screenshots of a failed scenario stay in the test output folder.
+#include <tests/sdl/desktop.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace DESKTOP_TEST;
+
+constexpr char MAIN_TITLE[] = "Введите выражение или \"help\" или \"exit\"";
+constexpr std::uint32_t BACKGROUND = 0xEEEECC;
+constexpr std::uint32_t OLIVE = 0x888800;
+constexpr std::uint32_t BLACK = 0x000000;
+constexpr std::uint32_t WHITE = 0xFFFFFF;
+constexpr std::uint32_t GRID = 0x777777;
+constexpr int PANEL_WIDTH = 300;  // the graph starts at this client column
+
+struct AREA {
+  int Left, Top, Right, Bottom;  // graph pixels, right and bottom excluded
+};
+
+struct GEOMETRY {
+  int X = 0, Y = 0, Width = 0, Height = 0;
+};
+
+long long NowMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The "input" and "present" lines the SDL driver writes with VENDRIX_FRAME_LOG set.
+std::vector<long long> LoggedTimes(const std::string& log, const std::string& what) {
+  std::vector<long long> times;
+  std::istringstream lines(log);
+  std::string word;
+  long long micros = 0;
+  while (lines >> word >> micros) {
+    if (word == what) times.push_back(micros);
+  }
+  return times;
+}
+
+long long FirstAfter(const std::vector<long long>& times, long long start) {
+  auto found = std::upper_bound(times.begin(), times.end(), start);
+  return found == times.end() ? -1 : *found;
+}
+
+long long ResidentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+  }
+  return -1;
+}
+
+class VendrixDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XVFB_SERVER::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_.Start()) << server_.Error();
+    folder_ = std::make_unique<SCREENSHOT_FOLDER>(std::string(VENDRIX_TEST_OUTPUT_DIR) + "/" +
+                                                  Name());
+    startMicros_ = NowMicros();
+    ASSERT_TRUE(program_.Start({VENDRIX_PROGRAM},
+                               {"DISPLAY=" + server_.Display(), "VENDRIX_FRAME_LOG=1"}, true));
+    ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }))
+        << "no main window; standard error:\n" << program_.Errors();
+    ASSERT_TRUE(Eventually([&] {
+      return Geometry(main_).Width == 600 && Graph(Shot("start"), 20, 20) == BACKGROUND;
+    })) << "no picture";
+  }
+
+  // Ends the program as a user does and checks how it ended.
+  void TearDown() override {
+    if (!program_.Pid() || !program_.Running()) return;
+    Enter("exit");
+    std::optional<int> status = program_.Wait(15s);
+    ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(program_.Output(), "") << "leak report";
+  }
+
+  static std::string Name() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+
+  bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 8s) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline || !program_.Running()) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+
+  GEOMETRY Geometry(unsigned long window) {
+    TOOL_RESULT shell =
+        RunTool(server_, {"xdotool", "getwindowgeometry", "--shell", std::to_string(window)});
+    GEOMETRY g;
+    std::istringstream lines(shell.Output);
+    std::string line;
+    while (std::getline(lines, line)) {
+      int value = std::atoi(line.substr(line.find('=') + 1).c_str());
+      if (line.rfind("X=", 0) == 0) g.X = value;
+      if (line.rfind("Y=", 0) == 0) g.Y = value;
+      if (line.rfind("WIDTH=", 0) == 0) g.Width = value;
+      if (line.rfind("HEIGHT=", 0) == 0) g.Height = value;
+    }
+    return g;
+  }
+
+  SCREENSHOT Shot(const std::string& name) {
+    origin_ = Geometry(main_);
+    return TakeScreenshot(server_, folder_->Path(), name + "-" + std::to_string(shots_++));
+  }
+
+  // A pixel of the graph, in graph (bitmap) coordinates of the side-by-side layout.
+  std::uint32_t Graph(const SCREENSHOT& shot, int x, int y) const {
+    return shot.At(origin_.X + PANEL_WIDTH + x, origin_.Y + y);
+  }
+
+  bool GraphHas(const SCREENSHOT& shot, AREA area, std::uint32_t colour) const {
+    for (int y = area.Top; y < area.Bottom; ++y) {
+      for (int x = area.Left; x < area.Right; ++x) {
+        if (Graph(shot, x, y) == colour) return true;
+      }
+    }
+    return false;
+  }
+
+  // The graph column in [from, to) whose rows top..bottom are all black, or -1.
+  int VerticalAxis(const SCREENSHOT& shot, int from, int to, int top, int bottom) const {
+    for (int x = from; x < to; ++x) {
+      bool black = true;
+      for (int y = top; y < bottom && black; ++y) black = Graph(shot, x, y) == BLACK;
+      if (black) return x;
+    }
+    return -1;
+  }
+
+  void Xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    EXPECT_EQ(RunTool(server_, arguments).Status, 0) << arguments[1];
+  }
+  void Key(const std::string& keys) { Xdotool({"key", keys}); }
+  void Type(const std::string& text) { Xdotool({"type", "--delay", "20", text}); }
+
+  std::vector<std::string> At(int clientX, int clientY) {
+    GEOMETRY g = Geometry(main_);
+    return {std::to_string(g.X + clientX), std::to_string(g.Y + clientY)};
+  }
+  void MoveTo(int clientX, int clientY) {
+    auto p = At(clientX, clientY);
+    Xdotool({"mousemove", "--sync", p[0], p[1]});
+  }
+
+  // Replaces the expression and presses Enter, as a user does.
+  void Enter(const std::string& expression) {
+    MoveTo(150, 12);
+    Xdotool({"click", "1"});
+    Key("ctrl+a");
+    Type(expression);
+    Key("Return");
+  }
+
+  bool Visible(const std::string& title) { return FindWindowByTitle(server_, title, true) != 0; }
+
+  XVFB_SERVER server_;
+  CHILD_PROCESS program_;
+  std::unique_ptr<SCREENSHOT_FOLDER> folder_;
+  unsigned long main_ = 0;
+  GEOMETRY origin_;
+  int shots_ = 0;
+  long long startMicros_ = 0;
+};
+
+TEST_F(VendrixDesktop, StartsWithTheLineYEqualsXOnGridAndAxes) {
+  SCREENSHOT shot = Shot("initial");
+  EXPECT_EQ(Geometry(main_).Height, 300);
+  for (int x : {70, 120, 200, 230}) {  // clear of the label boxes
+    EXPECT_TRUE(GraphHas(shot, {x - 2, 300 - x - 3, x + 3, 300 - x + 3}, OLIVE)) << "y = x at " << x;
+  }
+  EXPECT_EQ(Graph(shot, 120, 60), BACKGROUND);
+  EXPECT_EQ(Graph(shot, 230, 200), BACKGROUND);
+  int axis = VerticalAxis(shot, 140, 160, 200, 290);
+  EXPECT_NE(axis, -1) << "vertical axis near the middle";
+  EXPECT_TRUE(GraphHas(shot, {240, 160, 260, 290}, GRID)) << "grid line at x = 1";
+  EXPECT_FALSE(GraphHas(shot, {160, 160, 240, 290}, OLIVE)) << "nothing below the line";
+}
+
+TEST_F(VendrixDesktop, TypedExpressionIsDrawnAfterEnter) {
+  Enter("0.5");
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("half");
+    return !GraphHas(shot, {20, 270, 30, 280}, OLIVE);
+  })) << "the line y = x is still there";
+  for (int x : {60, 100, 200, 290}) {  // clear of the label boxes
+    EXPECT_TRUE(GraphHas(shot, {x, 95, x + 1, 106}, OLIVE)) << "y = 0.5 at column " << x;
+  }
+}
+
+TEST_F(VendrixDesktop, ParseErrorShowsTheBoxAndEnterClosesIt) {
+  Enter("sin(");
+  ASSERT_TRUE(Eventually([&] { return Visible("ERROR"); })) << "no error box";
+  Shot("error_box");
+  Key("Return");
+  EXPECT_TRUE(Eventually([&] { return !Visible("ERROR"); })) << "Enter left the box open";
+  EXPECT_TRUE(program_.Running());
+}
+
+TEST_F(VendrixDesktop, LeftDragMovesThePicture) {
+  MoveTo(PANEL_WIDTH + 150, 220);
+  Xdotool({"mousedown", "1"});
+  for (int step = 1; step <= 5; ++step) MoveTo(PANEL_WIDTH + 150 + 10 * step, 220);
+  Xdotool({"mouseup", "1"});
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("dragged");
+    return VerticalAxis(shot, 195, 206, 200, 290) != -1;
+  })) << "the vertical axis did not follow the mouse";
+  EXPECT_EQ(VerticalAxis(shot, 140, 160, 200, 290), -1);
+}
+
+TEST_F(VendrixDesktop, WheelStepZoomsAboutTheCursor) {
+  MoveTo(PANEL_WIDTH + 75, 75);
+  Xdotool({"click", "4"});
+  // One step magnifies by 1.2 and keeps the point under the cursor: x = 0 moves from column
+  // 150 to 75 + 75 * 1.2 = 165.
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("zoomed");
+    return VerticalAxis(shot, 162, 169, 200, 290) != -1;
+  })) << "no zoom about the cursor";
+  EXPECT_EQ(VerticalAxis(shot, 140, 160, 200, 290), -1);
+}
+
+TEST_F(VendrixDesktop, AltCOpensTheCalculatorAndEnterCalculates) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("alt+c");
+  const std::string title = "Вычислить выражение";
+  unsigned long calculator = 0;
+  ASSERT_TRUE(Eventually([&] { return (calculator = FindWindowByTitle(server_, title)); }));
+  ASSERT_TRUE(Eventually([&] { return Visible(title); }));
+  Xdotool({"windowfocus", "--sync", std::to_string(calculator)});
+  GEOMETRY box = Geometry(calculator);
+  auto darkPixels = [&](const SCREENSHOT& shot) {
+    int dark = 0;
+    for (int y = box.Y + 48; y < box.Y + box.Height - 20; ++y) {
+      for (int x = box.X + 4; x < box.X + box.Width - 20; ++x) dark += shot.At(x, y) < 0x404040;
+    }
+    return dark;
+  };
+  EXPECT_EQ(darkPixels(Shot("calculator")), 0) << "the result box starts empty";
+  Key("ctrl+a");
+  Type("6*7");
+  Key("Return");
+  EXPECT_TRUE(Eventually([&] { return darkPixels(Shot("calculated")) > 20; }))
+      << "no result line";
+  Xdotool({"windowfocus", "--sync", std::to_string(main_)});
+}
+
+TEST_F(VendrixDesktop, PointsWindowMarksTheOrigin) {
+  SCREENSHOT before = Shot("before");
+  EXPECT_NE(Graph(before, 151, 151), WHITE);
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("alt+p");
+  const std::string title = "Отметить точки";
+  unsigned long points = 0;
+  ASSERT_TRUE(Eventually([&] { return (points = FindWindowByTitle(server_, title)); }));
+  ASSERT_TRUE(Eventually([&] { return Visible(title); }));
+  Xdotool({"windowfocus", "--sync", std::to_string(points)});
+  Key("alt+a");  // accepts the text the window starts with: "0 0"
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("marked");
+    return Graph(shot, 150, 150) == WHITE && Graph(shot, 152, 148) == WHITE &&
+           Graph(shot, 148, 152) == WHITE;
+  })) << "no marker at the origin";
+  EXPECT_EQ(Graph(shot, 146, 150), BLACK) << "marker outline";
+  Xdotool({"windowfocus", "--sync", std::to_string(main_)});
+}
+
+TEST_F(VendrixDesktop, DesktopResizeGrowsTheGraphAndKeepsTheMinimum) {
+  Xdotool({"windowsize", std::to_string(main_), "800", "400"});
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("wide");
+    return Graph(shot, 480, 380) == BACKGROUND && Geometry(main_).Width == 800;
+  })) << "the graph did not fill the larger window";
+  // 500 x 400 graph pixels with the view's centre kept: the vertical axis near column 250.
+  EXPECT_NE(VerticalAxis(shot, 240, 260, 250, 390), -1);
+
+  Xdotool({"windowsize", std::to_string(main_), "300", "200"});
+  EXPECT_TRUE(Eventually([&] {
+    GEOMETRY g = Geometry(main_);
+    return g.Width == 400 && g.Height == 300;
+  })) << "the smallest client area is 400 x 300";
+}
+
+TEST_F(VendrixDesktop, StaysResponsiveDuringASlowRedraw) {
+  long long firstPresent = FirstAfter(LoggedTimes(program_.Errors(), "present"), startMicros_);
+  long long resident = ResidentKilobytes(program_.Pid());
+  Xdotool({"windowsize", std::to_string(main_), "1250", "600"});
+  ASSERT_TRUE(Eventually([&] { return Geometry(main_).Width == 1250; }));
+  Enter("integral(sin(intvar),0,x,100000)");
+  std::this_thread::sleep_for(1s);
+  MoveTo(PANEL_WIDTH + 400, 300);
+  long long sent = NowMicros();
+  Xdotool({"click", "5"});
+  ASSERT_TRUE(Eventually([&] {
+    std::string log = program_.Errors();
+    long long input = FirstAfter(LoggedTimes(log, "input"), sent);
+    return input > 0 && FirstAfter(LoggedTimes(log, "present"), input) > 0;
+  }, 10s)) << "no frame after the wheel step";
+  std::string log = program_.Errors();
+  long long input = FirstAfter(LoggedTimes(log, "input"), sent);
+  long long frame = FirstAfter(LoggedTimes(log, "present"), input);
+  double inputToFrame = double(frame - input) / 1000;
+  double sentToFrame = double(frame - sent) / 1000;
+  double startToFrame = double(firstPresent - startMicros_) / 1000;
+  std::cout << "start to first frame: " << startToFrame << " ms\n"
+            << "resident memory after start-up: " << resident << " kB\n"
+            << "during a slow redraw, input event to next frame: " << inputToFrame
+            << " ms (from sending it with xdotool: " << sentToFrame << " ms)\n";
+  RecordProperty("start_to_first_frame_ms", std::to_string(startToFrame));
+  RecordProperty("resident_kb", std::to_string(resident));
+  RecordProperty("input_to_frame_ms", std::to_string(inputToFrame));
+  EXPECT_GT(firstPresent, 0);
+  EXPECT_GE(inputToFrame, 0);
+}
+
+}  // namespace
