@@ -1,6 +1,7 @@
 // Creating, retargeting and deleting DCs; selection, saved states, clipping and attributes.
 #include <platform/gdi/device_context.h>
 #include <platform/gdi/raster.h>
+#include <platform/never_destroyed.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,8 +12,8 @@ namespace PLATFORM::GDI {
 namespace {
 
 OBJECT_STORE<DEVICE_CONTEXT>& Dcs() {
-  static OBJECT_STORE<DEVICE_CONTEXT> store(HANDLE_KIND::DC);
-  return store;
+  static NEVER_DESTROYED<OBJECT_STORE<DEVICE_CONTEXT>> store(HANDLE_KIND::DC);
+  return *store;
 }
 
 int Saturate(std::int64_t value) {

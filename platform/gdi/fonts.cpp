@@ -1,5 +1,6 @@
 #include <platform/gdi/fonts.h>
 #include <platform/kernel/utf.h>
+#include <platform/never_destroyed.h>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -176,8 +178,7 @@ GLYPH FREETYPE_FONT::Render(char32_t codePoint) {
 using MATCH_KEY = std::tuple<std::string, bool, bool>;
 using FONT_KEY = std::tuple<std::string, int, int, int, bool>;
 
-// Declared first, the FreeType library is released last, after every face; the file bytes
-// outlive the faces made from them.
+// Like the GDI objects that point into it, the cache lives until the process ends.
 struct FONT_CACHE {
   FT_Library Library = nullptr;
   bool LibraryFailed = false;
@@ -185,20 +186,18 @@ struct FONT_CACHE {
   // Font files read once; every size of a face is made from the same bytes.
   std::map<std::string, std::vector<FT_Byte>> Files;
   std::map<FONT_KEY, std::unique_ptr<FREETYPE_FONT>> Fonts;
-
-  FONT_CACHE() = default;
-  FONT_CACHE(const FONT_CACHE&) = delete;
-  FONT_CACHE& operator=(const FONT_CACHE&) = delete;
-  ~FONT_CACHE() {
-    Fonts.clear();
-    if (Library) FT_Done_FreeType(Library);
-    if (!Matches.empty()) FcFini();
-  }
 };
 
 FONT_CACHE& Cache() {
-  static FONT_CACHE cache;
-  return cache;
+  static NEVER_DESTROYED<FONT_CACHE> cache;
+  return *cache;
+}
+
+// fontconfig's own configuration is released at exit, so that leak checks see nothing of it.
+// A match made later (by code running during exit) loads it again.
+void ReleaseFontconfigAtExit() {
+  static bool registered = false;
+  if (!registered) registered = std::atexit(FcFini) == 0;
 }
 
 FT_Library Library() {
@@ -218,6 +217,7 @@ const std::optional<FACE_FILE>& CachedFace(const FONT_REQUEST& request) {
   auto& matches = Cache().Matches;
   auto found = matches.find(key);
   if (found == matches.end()) {
+    ReleaseFontconfigAtExit();
     found = matches.emplace(key, FindFace(family, bold, request.Italic)).first;
   }
   return found->second;

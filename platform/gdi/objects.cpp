@@ -1,5 +1,7 @@
-// Object stores, stock objects, pens and brushes, DeleteObject, and the system colours.
+// Object stores, stock objects, pens and brushes, DeleteObject, and the system colours. The
+// stores live as long as the handle table, so a handle used during exit still finds its object.
 #include <platform/gdi/objects.h>
+#include <platform/never_destroyed.h>
 
 #include <array>
 
@@ -54,30 +56,30 @@ struct STOCK_OBJECTS {
 };
 
 STOCK_OBJECTS& Stock() {
-  static STOCK_OBJECTS stock;
-  return stock;
+  static NEVER_DESTROYED<STOCK_OBJECTS> stock;
+  return *stock;
 }
 
 }  // namespace
 
 OBJECT_STORE<PEN_OBJECT>& Pens() {
-  static OBJECT_STORE<PEN_OBJECT> store(HANDLE_KIND::PEN);
-  return store;
+  static NEVER_DESTROYED<OBJECT_STORE<PEN_OBJECT>> store(HANDLE_KIND::PEN);
+  return *store;
 }
 
 OBJECT_STORE<BRUSH_OBJECT>& Brushes() {
-  static OBJECT_STORE<BRUSH_OBJECT> store(HANDLE_KIND::BRUSH);
-  return store;
+  static NEVER_DESTROYED<OBJECT_STORE<BRUSH_OBJECT>> store(HANDLE_KIND::BRUSH);
+  return *store;
 }
 
 OBJECT_STORE<BITMAP_OBJECT>& Bitmaps() {
-  static OBJECT_STORE<BITMAP_OBJECT> store(HANDLE_KIND::BITMAP);
-  return store;
+  static NEVER_DESTROYED<OBJECT_STORE<BITMAP_OBJECT>> store(HANDLE_KIND::BITMAP);
+  return *store;
 }
 
 OBJECT_STORE<FONT_OBJECT>& Fonts() {
-  static OBJECT_STORE<FONT_OBJECT> store(HANDLE_KIND::FONT);
-  return store;
+  static NEVER_DESTROYED<OBJECT_STORE<FONT_OBJECT>> store(HANDLE_KIND::FONT);
+  return *store;
 }
 
 HBITMAP DefaultBitmap() { return Stock().Bitmap; }
