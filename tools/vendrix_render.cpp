@@ -1,0 +1,288 @@
+// vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT] -o FILE.png TEXT
+//
+// Renders TEXT through the real main window on the headless display: the graph bitmap is
+// W x H (default 300 x 300), the view centred on (X, Y) (default 0,0) with SX, SY pixels per
+// unit (default 100,100); the points text, if given, is accepted in the points window, whose
+// Accept runs the draw command, else Enter runs it. The graph bitmap goes to FILE.png, the
+// table box's text to standard output with LF line ends, then the storage pool's leak report.
+//
+// Exit status: 0; 1 for bad options (usage on standard error); 2 when the program showed a
+// parse error or refused a point line, 3 for any other error box (the box's text goes to
+// standard error and no picture is written); 4 when the picture cannot be written.
+#include <app/main_window.h>
+#include <engine/storage_pool.h>
+#include <func_graph/axes.h>
+#include <platform/headless/headless.h>
+#include <winapi/forms.h>
+#include <winapi/strings.h>
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int BAD_OPTIONS = 1;
+constexpr int INPUT_REFUSED = 2;
+constexpr int OTHER_ERROR = 3;
+constexpr int CANNOT_WRITE = 4;
+
+// The graph keeps at least this much of the client area; larger pictures than the maximum are
+// refused rather than allocated.
+constexpr int MIN_SIDE = 100;
+constexpr int MAX_SIDE = 16384;
+
+constexpr const char* USAGE =
+    "usage: vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]\n"
+    "                      -o FILE.png [--] TEXT\n"
+    "  --size WxH     graph size in pixels, each side 100 .. 16384 (default 300x300)\n"
+    "  --center X,Y   plane point at the centre of the graph (default 0,0)\n"
+    "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
+    "  --points TEXT  points, one per line as two expressions, accepted before drawing\n";
+
+struct OPTIONS {
+  int Width = 300;
+  int Height = 300;
+  Float_80 CenterX = 0;
+  Float_80 CenterY = 0;
+  Float_80 ScaleX = 100;
+  Float_80 ScaleY = 100;
+  std::optional<std::string> Points;
+  std::string Output;
+  std::optional<std::string> Text;
+};
+
+std::optional<long> ParseInteger(const std::string& text) {
+  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return value;
+}
+
+std::optional<Float_80> ParseReal(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const Float_80 value = std::strtold(text.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// "A<separator>B" split into its two halves.
+std::optional<std::pair<std::string, std::string>> SplitPair(const std::string& text,
+                                                             char separator) {
+  const std::size_t at = text.find(separator);
+  if (at == std::string::npos) return std::nullopt;
+  return std::pair{text.substr(0, at), text.substr(at + 1)};
+}
+
+bool ReadSize(const std::string& text, OPTIONS& options) {
+  const auto halves = SplitPair(text, 'x');
+  if (!halves) return false;
+  const auto w = ParseInteger(halves->first), h = ParseInteger(halves->second);
+  if (!w || !h || *w < MIN_SIDE || *h < MIN_SIDE || *w > MAX_SIDE || *h > MAX_SIDE) return false;
+  options.Width = int(*w);
+  options.Height = int(*h);
+  return true;
+}
+
+bool ReadRealPair(const std::string& text, Float_80& a, Float_80& b, bool positive) {
+  const auto halves = SplitPair(text, ',');
+  if (!halves) return false;
+  const auto x = ParseReal(halves->first), y = ParseReal(halves->second);
+  if (!x || !y || (positive && (*x <= 0 || *y <= 0))) return false;
+  a = *x;
+  b = *y;
+  return true;
+}
+
+// One option with its value; false for anything it does not know or cannot read.
+bool ReadOption(std::string_view name, const std::string& value, OPTIONS& options) {
+  if (name == "--size") return ReadSize(value, options);
+  if (name == "--center") return ReadRealPair(value, options.CenterX, options.CenterY, false);
+  if (name == "--scale") return ReadRealPair(value, options.ScaleX, options.ScaleY, true);
+  if (name == "--points") {
+    options.Points = value;
+    return true;
+  }
+  if (name == "-o") {
+    options.Output = value;
+    return !value.empty();
+  }
+  return false;
+}
+
+std::optional<OPTIONS> ReadOptions(int argc, char** argv) {
+  OPTIONS options;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
+      if (i + 1 >= argc || !ReadOption(argument, argv[i + 1], options)) return std::nullopt;
+      ++i;
+    } else if (!options.Text) {
+      options.Text = std::string(argument);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!options.Text || options.Output.empty()) return std::nullopt;
+  return options;
+}
+
+struct FILE_CLOSER {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct PNG_WRITER {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  ~PNG_WRITER() { png_destroy_write_struct(&Png, &Info); }
+};
+
+// The bitmap as an 8-bit RGB PNG. The pictures are flat colours: rows mostly repeat the row
+// above and runs are long, so the Up filter with run-length zlib at level 1 is both fast and
+// small.
+bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitmap) {
+  if (!bitmap.Bits || bitmap.Width <= 0 || bitmap.Height <= 0) return false;
+  std::unique_ptr<std::FILE, FILE_CLOSER> file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  std::vector<png_bytep> rows(std::size_t(bitmap.Height));
+  auto* bits = static_cast<png_bytep>(bitmap.Bits);
+  const std::size_t stride = std::size_t(bitmap.Width) * 4;
+  for (int y = 0; y < bitmap.Height; ++y) {
+    rows[std::size_t(y)] = bits + std::size_t(bitmap.Height - 1 - y) * stride;  // bottom-up
+  }
+  PNG_WRITER writer;
+  writer.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!writer.Png) return false;
+  writer.Info = png_create_info_struct(writer.Png);
+  if (!writer.Info) return false;
+  // libpng reports errors by longjmp back here; nothing with a destructor is made below.
+  if (setjmp(png_jmpbuf(writer.Png))) return false;
+  png_init_io(writer.Png, file.get());
+  png_set_compression_level(writer.Png, 1);
+  png_set_compression_strategy(writer.Png, Z_RLE);
+  png_set_filter(writer.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_IHDR(writer.Png, writer.Info, png_uint_32(bitmap.Width), png_uint_32(bitmap.Height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(writer.Png, writer.Info);
+  // Pixels are 0x00RRGGBB words: bytes B, G, R and a filler in memory.
+  png_set_bgr(writer.Png);
+  png_set_filler(writer.Png, 0, PNG_FILLER_AFTER);
+  png_write_image(writer.Png, rows.data());
+  png_write_end(writer.Png, nullptr);
+  return true;
+}
+
+// Answers every message box the program opens with Enter, so that the run goes on to its end.
+void AnswerBoxes() {
+  HEADLESS::AddStep([] {
+    const auto& boxes = HEADLESS::MessageBoxes();
+    if (boxes.empty() || !boxes.back().Open) return;
+    HEADLESS::PressKey(VK_RETURN);
+    AnswerBoxes();
+  });
+}
+
+bool IsRefusal(const std::string& text) { return text.rfind("Exception name: ", 0) != 0; }
+
+void SetUpView(const OPTIONS& options) {
+  using namespace main_window;
+  // The start-up drawing of "x" is not wanted at the final size: the list is emptied first.
+  WINAPI::STRINGS::SetText(ExpressionEdit, "");
+  DrawCommand();
+  WINAPI::FORMS::SetClientSize(MainForm, options.Width + PanelWidth, options.Height);
+  View.CenterX = options.CenterX;
+  View.CenterY = options.CenterY;
+  View.ScaleX = options.ScaleX;
+  View.ScaleY = options.ScaleY;
+}
+
+void QueueDrawing(const OPTIONS& options) {
+  WINAPI::STRINGS::SetText(main_window::ExpressionEdit, *options.Text);
+  if (options.Points) {
+    WINAPI::STRINGS::SetText(points_window::Edit, *options.Points);
+    HEADLESS::AddStep([] {
+      HEADLESS::PressKey('P', HEADLESS::ALT);
+      HEADLESS::PressKey('A', HEADLESS::ALT);
+    });
+  } else {
+    HEADLESS::AddStep([] { HEADLESS::PressKey(VK_RETURN); });
+  }
+  AnswerBoxes();
+}
+
+std::string WithLineFeeds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+// The status of the run from the boxes it showed, their texts on standard error.
+int ReportBoxes() {
+  int status = 0;
+  for (const HEADLESS::MESSAGE_BOX& box : HEADLESS::MessageBoxes()) {
+    std::fprintf(stderr, "%s\n", box.Text.c_str());
+    const int boxStatus = IsRefusal(box.Text) ? INPUT_REFUSED : OTHER_ERROR;
+    if (boxStatus > status) status = boxStatus;
+  }
+  return status;
+}
+
+int Render(const OPTIONS& options) {
+  HEADLESS::Install();
+  FUNC_GRAPH::Start();
+  main_window::CreateMainWindow();
+  SetUpView(options);
+  QueueDrawing(options);
+  WINAPI::FORMS::MessageLoop();
+
+  int status = ReportBoxes();
+  if (status == 0) {
+    if (!WritePicture(options.Output, main_window::GraphBitmap)) {
+      std::fprintf(stderr, "vendrix-render: cannot write %s\n", options.Output.c_str());
+      status = CANNOT_WRITE;
+    } else {
+      const std::string table = WithLineFeeds(WINAPI::STRINGS::GetText(main_window::TableBox));
+      std::fwrite(table.data(), 1, table.size(), stdout);
+    }
+  }
+  main_window::DestroyEngineObjects();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<OPTIONS> options = ReadOptions(argc, argv);
+  if (!options) {
+    std::fputs(USAGE, stderr);
+    return BAD_OPTIONS;
+  }
+  storage_pool::Configure();
+  const int status = Render(*options);
+  std::fflush(stdout);
+  storage_pool::PrintReport();
+  main_window::Finish();
+  return status;
+}
