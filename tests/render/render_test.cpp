@@ -1,0 +1,245 @@
+// vendrix-render as a user runs it: the picture and the table of the main window for a text,
+// a size, a view and points; the program's messages and the exit status for bad input.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RUN {
+  std::string Out;
+  std::string Err;
+  int Status = -1;  // exit status, -1 when the tool did not exit normally
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+fs::path Scratch(const std::string& name) {
+  const fs::path dir = fs::path(VENDRIX_TEST_OUTPUT_DIR) / std::to_string(getpid());
+  fs::create_directories(dir);
+  return dir / name;
+}
+
+RUN Render(const std::vector<std::string>& arguments) {
+  const std::string out = Scratch("stdout").string(), err = Scratch("stderr").string();
+  std::vector<char*> argv{const_cast<char*>(VENDRIX_RENDER)};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, VENDRIX_RENDER, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0) << "cannot start " << VENDRIX_RENDER;
+  RUN run;
+  int status = 0;
+  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    run.Status = WEXITSTATUS(status);
+  }
+  run.Out = ReadFile(out);
+  run.Err = ReadFile(err);
+  return run;
+}
+
+struct PICTURE {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Rgb;
+  // 0xRRGGBB, or -1 outside.
+  long At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width || y >= Height) return -1;
+    const std::uint8_t* p = &Rgb[(std::size_t(y) * Width + x) * 3];
+    return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
+  }
+};
+
+PICTURE ReadPicture(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  PICTURE picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path;
+    return picture;
+  }
+  image.format = PNG_FORMAT_RGB;
+  picture.Width = int(image.width);
+  picture.Height = int(image.height);
+  picture.Rgb.resize(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.Rgb.data(), 0, nullptr));
+  return picture;
+}
+
+constexpr long BACKGROUND = 0xEEEECC;  // as RGB
+constexpr long OLIVE = 0x888800;
+constexpr long BLACK = 0x000000;
+constexpr long WHITE = 0xFFFFFF;
+
+const std::string X_TABLE = "x\n  -1\t-1\n  0\t0\n  1\t1\n\n";
+
+TEST(VendrixRender, DrawsTheStartUpPictureAndPrintsTheTable) {
+  const fs::path png = Scratch("x.png");
+  const RUN run = Render({"-o", png.string(), "x"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  // The table with LF line ends, and no leak report after it.
+  EXPECT_EQ(run.Out, X_TABLE);
+  const PICTURE picture = ReadPicture(png);
+  ASSERT_EQ(picture.Width, 300);
+  ASSERT_EQ(picture.Height, 300);
+  EXPECT_EQ(picture.At(100, 100), BACKGROUND);
+  EXPECT_EQ(picture.At(100, 200), OLIVE);
+  EXPECT_EQ(picture.At(200, 100), OLIVE);
+  EXPECT_EQ(picture.At(150, 100), BLACK);
+  EXPECT_EQ(picture.At(100, 150), BLACK);
+}
+
+TEST(VendrixRender, FollowsSizeViewAndPoints) {
+  struct CASE {
+    std::vector<std::string> Options;
+    int Width, Height;
+    std::string Table;
+    int AxisColumn, AxisRow;  // where the axes cross, in the picture
+  };
+  const CASE cases[] = {
+      {{"--size", "500x200"}, 500, 200,
+       "x\n  -2\t-2\n  -1\t-1\n  0\t0\n  1\t1\n  2\t2\n\n", 250, 100},
+      {{"--center", "1,1"}, 300, 300, "x\n  0\t0\n  1\t1\n  2\t2\n\n", 50, 250},
+      {{"--scale", "50,25"}, 300, 300, "x\n  -2\t-2\n  0\t0\n  2\t2\n\n", 150, 150},
+      {{"--size", "1920x1080", "--center", "-0.5,0", "--scale", "100,200"}, 1920, 1080, "", 1010,
+       540},
+  };
+  for (const CASE& c : cases) {
+    const fs::path png = Scratch("view.png");
+    std::vector<std::string> arguments = c.Options;
+    arguments.insert(arguments.end(), {"-o", png.string(), "x"});
+    const RUN run = Render(arguments);
+    EXPECT_EQ(run.Status, 0) << c.Options[0] << run.Err;
+    if (!c.Table.empty()) {
+      EXPECT_EQ(run.Out, c.Table) << c.Options[0];
+    }
+    const PICTURE picture = ReadPicture(png);
+    EXPECT_EQ(picture.Width, c.Width) << c.Options[0];
+    EXPECT_EQ(picture.Height, c.Height) << c.Options[0];
+    EXPECT_EQ(picture.At(c.AxisColumn, c.AxisRow - 40), BLACK) << c.Options[0];
+    EXPECT_EQ(picture.At(c.AxisColumn + 60, c.AxisRow), BLACK) << c.Options[0];
+    EXPECT_NE(picture.At(c.AxisColumn + 1, c.AxisRow - 40), BLACK) << c.Options[0];
+  }
+}
+
+TEST(VendrixRender, MarksAcceptedPoints) {
+  const fs::path png = Scratch("points.png");
+  const RUN run = Render({"--points", "0 0\r\n\r\n1 1", "-o", png.string(), "x^2"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const PICTURE picture = ReadPicture(png);
+  EXPECT_EQ(picture.At(150, 150), WHITE);
+  EXPECT_EQ(picture.At(146, 150), BLACK);
+  EXPECT_EQ(picture.At(250, 50), WHITE);
+  EXPECT_EQ(run.Out.rfind("x^2\n", 0), 0u) << run.Out;
+}
+
+TEST(VendrixRender, SpecialWords) {
+  const fs::path png = Scratch("words.png");
+  const RUN help = Render({"-o", png.string(), "help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("sin\tСинус\n"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("\n\nЛКМ+движение мышкой по графику - перетащить график\n"),
+            std::string::npos);
+  EXPECT_EQ(help.Out.find('\r'), std::string::npos);
+  // "exit" ends the program normally.
+  const RUN exit = Render({"-o", png.string(), "exit"});
+  EXPECT_EQ(exit.Status, 0) << exit.Err;
+  EXPECT_EQ(exit.Out, "");
+  // After "--" a text may start with a minus.
+  const RUN minus = Render({"-o", png.string(), "--", "-x"});
+  EXPECT_EQ(minus.Status, 0) << minus.Err;
+  EXPECT_EQ(minus.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
+}
+
+TEST(VendrixRender, ReportsWhatTheProgramRefuses) {
+  struct CASE {
+    std::vector<std::string> Arguments;
+    std::string Err;
+    int Status;
+  };
+  const CASE cases[] = {
+      {{"(x"}, "Неверно расставлены скобки\n", 2},
+      {{"sin(1,2)"}, "Неверное число аргументов:  2. Надо ровно  1\n", 2},
+      {{"x ё"}, "Не удаётся распознать символ!\n", 2},
+      {{"--points", "0 0\n5", "x"}, "Каждая строка должна содержать ровно два выражения!\n", 2},
+      {{"--points", "1, 2", "x"}, "Неверно расставлены скобки\n", 2},
+      {{"--points", "sqrt(-1) 1", "x"}, "Exception name: EARGUMENT\n", 3},
+  };
+  for (const CASE& c : cases) {
+    const fs::path png = Scratch("refused.png");
+    fs::remove(png);
+    std::vector<std::string> arguments{"-o", png.string()};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const RUN run = Render(arguments);
+    EXPECT_EQ(run.Status, c.Status) << c.Arguments.back();
+    EXPECT_EQ(run.Err, c.Err) << c.Arguments.back();
+    EXPECT_EQ(run.Out, "") << c.Arguments.back();
+    EXPECT_FALSE(fs::exists(png)) << c.Arguments.back();
+  }
+}
+
+TEST(VendrixRender, BadOptionsPrintTheUsage) {
+  const std::string png = Scratch("bad.png").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"x"},
+      {"-o", png},
+      {"-o", png, "x", "y"},
+      {"-o"},
+      {"--size", "99x300", "-o", png, "x"},
+      {"--size", "300x16385", "-o", png, "x"},
+      {"--size", "300x", "-o", png, "x"},
+      {"--size", "-300x300", "-o", png, "x"},
+      {"--size", "300 x300", "-o", png, "x"},
+      {"--center", "1", "-o", png, "x"},
+      {"--center", "a,b", "-o", png, "x"},
+      {"--center", "inf,0", "-o", png, "x"},
+      {"--scale", "0,1", "-o", png, "x"},
+      {"--scale", "1,-1", "-o", png, "x"},
+      {"--scale", "nan,1", "-o", png, "x"},
+      {"--colour", "red", "-o", png, "x"},
+      {"--points"},
+  };
+  for (const auto& arguments : cases) {
+    const RUN run = Render(arguments);
+    const std::string shown = arguments.empty() ? "(none)" : arguments.front();
+    EXPECT_EQ(run.Status, 1) << shown;
+    EXPECT_EQ(run.Err.rfind("usage: vendrix-render", 0), 0u) << shown;
+    EXPECT_EQ(run.Out, "") << shown;
+  }
+}
+
+TEST(VendrixRender, PictureThatCannotBeWritten) {
+  const RUN run = Render({"-o", "/nonexistent-folder/x.png", "x"});
+  EXPECT_EQ(run.Status, 4);
+  EXPECT_NE(run.Err.find("cannot write /nonexistent-folder/x.png"), std::string::npos);
+}
+
+}  // namespace
