@@ -142,9 +142,11 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const bool perParse = run.benchmark_name().rfind("parse", 0) == 0;
-      Nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() / (perParse ? 1 : SWEEP);
+      // With --benchmark_repetitions the median stands for the name.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+      const bool perParse = run.run_name.str().rfind("parse", 0) == 0;
+      Nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime() / (perParse ? 1 : SWEEP);
     }
   }
   std::map<std::string, double> Nanoseconds;
