@@ -4,6 +4,7 @@
 #include <platform/input.h>
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
+#include <platform/sdl/x11_errors.h>
 
 #include <SDL2/SDL.h>
 
@@ -60,6 +61,7 @@ bool ShowsWindows(std::string& reason) {
 
 bool SDL_SESSION::Open(std::string& reason) {
   SetHints();
+  IgnoreLateWakeupErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     reason = std::string("cannot open the display (") + SDL_GetError() +
              "); run it on a desktop, or set DISPLAY or WAYLAND_DISPLAY";

@@ -88,8 +88,18 @@ class VendrixDesktop : public ::testing::Test {
     Enter("exit");
     std::optional<int> status = program_.Wait(15s);
     ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
-    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(*status, 0) << DiagnosticErrors();
     EXPECT_EQ(program_.Output(), "") << "leak report";
+  }
+
+  // Standard error of the program without the frame log.
+  std::string DiagnosticErrors() const {
+    std::istringstream lines(program_.Errors());
+    std::string line, kept;
+    while (std::getline(lines, line)) {
+      if (line.rfind("present ", 0) != 0 && line.rfind("input ", 0) != 0) kept += line + "\n";
+    }
+    return kept;
   }
 
   static std::string Name() {
@@ -163,7 +173,7 @@ class VendrixDesktop : public ::testing::Test {
   }
   void MoveTo(int clientX, int clientY) {
     auto p = At(clientX, clientY);
-    Xdotool({"mousemove", "--sync", p[0], p[1]});
+    Xdotool({"mousemove", p[0], p[1]});
   }
 
   // Replaces the expression and presses Enter, as a user does.
