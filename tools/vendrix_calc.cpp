@@ -64,7 +64,8 @@ class CALCULATOR {
     try {
       const std::optional<std::string> message = calculation::ParseText(list, text, Dictionary);
       if (message) WriteError(*message);
-      std::fputs(calculation::ResultLines(list, XCell, "\n").c_str(), stdout);
+      const std::string lines = calculation::ResultLines(list, XCell, "\n");
+      std::fwrite(lines.data(), 1, lines.size(), stdout);
       return message ? PARSE_FAILED : 0;
     } catch (...) {
       WriteError(DescribeCurrentError());
