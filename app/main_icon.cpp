@@ -84,6 +84,8 @@ const PIXELS& Pixels() {
   return pixels;
 }
 
-void RegisterMainIcon() { PLATFORM::RegisterIcon("MAINICON", Pixels().data(), ICON_SIZE, ICON_SIZE); }
+void RegisterMainIcon() {
+  PLATFORM::RegisterIcon("MAINICON", Pixels().data(), ICON_SIZE, ICON_SIZE);
+}
 
 }  // namespace main_icon

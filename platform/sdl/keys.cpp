@@ -54,7 +54,9 @@ UINT ByPosition(SDL_Scancode code) {
   if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return UINT('1' + (code - SDL_SCANCODE_1));
   if (code == SDL_SCANCODE_0) return '0';
   if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return VK_F1 + (code - SDL_SCANCODE_F1);
-  if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24) return VK_F13 + (code - SDL_SCANCODE_F13);
+  if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24) {
+    return VK_F13 + (code - SDL_SCANCODE_F13);
+  }
   for (const auto& [scancode, virtualKey] : FIXED_KEYS) {
     if (scancode == code) return virtualKey;
   }

@@ -200,7 +200,8 @@ TEST_F(VendrixDesktop, StartsWithTheLineYEqualsXOnGridAndAxes) {
   SCREENSHOT shot = Shot("initial");
   EXPECT_EQ(Geometry(main_).Height, 300);
   for (int x : {70, 120, 200, 230}) {  // clear of the label boxes
-    EXPECT_TRUE(GraphHas(shot, {x - 2, 300 - x - 3, x + 3, 300 - x + 3}, OLIVE)) << "y = x at " << x;
+    EXPECT_TRUE(GraphHas(shot, {x - 2, 300 - x - 3, x + 3, 300 - x + 3}, OLIVE))
+        << "y = x at " << x;
   }
   EXPECT_EQ(Graph(shot, 120, 60), BACKGROUND);
   EXPECT_EQ(Graph(shot, 230, 200), BACKGROUND);
@@ -208,6 +209,8 @@ TEST_F(VendrixDesktop, StartsWithTheLineYEqualsXOnGridAndAxes) {
   EXPECT_NE(axis, -1) << "vertical axis near the middle";
   EXPECT_TRUE(GraphHas(shot, {240, 160, 260, 290}, GRID)) << "grid line at x = 1";
   EXPECT_FALSE(GraphHas(shot, {160, 160, 240, 290}, OLIVE)) << "nothing below the line";
+  TOOL_RESULT icon = RunTool(server_, {"xprop", "-id", std::to_string(main_), "_NET_WM_ICON"});
+  EXPECT_NE(icon.Output.find("Icon (32 x 32)"), std::string::npos) << "the program's icon";
 }
 
 TEST_F(VendrixDesktop, TypedExpressionIsDrawnAfterEnter) {

@@ -216,7 +216,9 @@ unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& ti
   std::string id;
   while (windows >> id) {
     TOOL_RESULT name = RunTool(server, {"xdotool", "getwindowname", id});
-    if (name.Status == 0 && name.Output == title + "\n") return std::strtoul(id.c_str(), nullptr, 10);
+    if (name.Status == 0 && name.Output == title + "\n") {
+      return std::strtoul(id.c_str(), nullptr, 10);
+    }
   }
   return 0;
 }
