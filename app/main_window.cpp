@@ -156,12 +156,15 @@ bool RedrawPass() {
   const FUNC_GRAPH::GRAPH_VIEW snapshot = View;
   const FUNC_GRAPH::BITMAP_GENERATION generation = BitmapGeneration;
   FunctionList().ForEach(DrawFunction);
-  if (GetText(ExpressionEdit) != "help") {
+  const bool unchanged = FUNC_GRAPH::SameView(snapshot, View) && generation == BitmapGeneration;
+  // A pass the view changed under starts again at once: its table would be replaced by the
+  // next pass's anyway, and evaluating it first would keep the user waiting for the new picture.
+  if (unchanged && GetText(ExpressionEdit) != "help") {
     TableText.clear();
     FunctionList().ForEach(AppendTable);
     SetText(TableBox, TableText);
   }
-  return FUNC_GRAPH::SameView(snapshot, View) && generation == BitmapGeneration;
+  return unchanged;
 }
 
 void MoveControl(HWND control, int x, int y, int width, int height) {
