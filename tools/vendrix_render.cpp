@@ -154,9 +154,9 @@ struct PNG_WRITER {
   ~PNG_WRITER() { png_destroy_write_struct(&Png, &Info); }
 };
 
-// The bitmap as an 8-bit RGB PNG. The pictures are flat colours: rows mostly repeat the row
-// above and runs are long, so the Up filter with run-length zlib at level 1 is both fast and
-// small.
+// The bitmap as an 8-bit RGB PNG. The pictures are flat colours with long runs along a row, so
+// the Sub filter turns them into runs of zeros that run-length zlib at level 1 packs fast and
+// small (smaller than with the Up filter, which the vertical grid lines break).
 bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitmap) {
   if (!bitmap.Bits || bitmap.Width <= 0 || bitmap.Height <= 0) return false;
   std::unique_ptr<std::FILE, FILE_CLOSER> file(std::fopen(path.c_str(), "wb"));
@@ -177,7 +177,7 @@ bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitma
   png_init_io(writer.Png, file.get());
   png_set_compression_level(writer.Png, 1);
   png_set_compression_strategy(writer.Png, Z_RLE);
-  png_set_filter(writer.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_set_filter(writer.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(writer.Png, writer.Info, png_uint_32(bitmap.Width), png_uint_32(bitmap.Height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
