@@ -32,32 +32,13 @@ Float_80 IntegrationVariable = ComputedNaN();
          (node->Kind == F80_PARSER::TKVARIABLE && node->Variable != nullptr);
 }
 
-// base^n for a whole n in 2 .. 64 by repeated squaring.
-[[gnu::always_inline]] inline Float_80 WholePower(Float_80 base, unsigned n) {
-  Float_80 result = 1;
-  for (;;) {
-    if (n & 1) result *= base;
-    n >>= 1;
-    if (n == 0) return result;
-    base *= base;
-  }
-}
-
-// n when the exponent is a whole number in 2 .. 64, else 0. The test runs in double, which holds
-// these values exactly: converting the 80-bit value to an integer directly would switch the
-// x87 rounding mode twice.
-[[gnu::always_inline]] inline unsigned SmallWholeExponent(Float_80 exponent) {
-  const auto d = static_cast<double>(exponent);
-  if (!(d >= 2 && d <= 64)) return 0;
-  const auto n = static_cast<unsigned>(d);
-  return static_cast<double>(n) == d && static_cast<Float_80>(d) == exponent ? n : 0;
-}
-
-// Positive bases with small whole exponents skip the general rules, which give the same result.
+// Positive bases with the exponents 2 and 3 skip the general rules, which give the same result.
+// x^2 and x^3 by multiplication are bit for bit what powl gives; higher whole powers by
+// multiplication would differ from it in the last bit, so they stay with powl.
 [[gnu::always_inline]] inline Float_80 FastPower(Float_80 base, Float_80 exponent) {
   if (base > 0) {
     if (exponent == 2) return base * base;
-    if (const unsigned n = SmallWholeExponent(exponent)) return WholePower(base, n);
+    if (exponent == 3) return base * base * base;
   }
   return Power(base, exponent);
 }
@@ -365,7 +346,8 @@ Float_80 Power(Float_80 base, Float_80 exponent) {
   if (base == 1) return 1;
   if (exponent == 1) return base;
   if (exponent == 0.5L) return std::sqrt(base);
-  if (const unsigned n = SmallWholeExponent(exponent)) return WholePower(base, n);
+  if (exponent == 2) return base * base;
+  if (exponent == 3) return base * base * base;
   return std::pow(base, exponent);
 }
 

@@ -32,6 +32,22 @@ TEST(Power, Rules) {
   EXPECT_THROW(Power(0, -1), EPOLE);
 }
 
+// Whole exponents, through Power and through "^", give the library power's result to the last
+// bit: multiplying out x^4 and higher rounds differently for about half of all bases.
+TEST_F(ENGINE, WholeExponentsMatchTheLibraryPower) {
+  FUNC_LIST list;
+  list.Parse("x^2 x^3 x^4 x^5 x^6 x^7 x^8 x^12", Dictionary);
+  for (Float_80 base : {0.7L, 1.1L, 1.2345678901234567891L, 2.9999L, 3.3L, 1e-300L, 7e300L}) {
+    X = base;
+    list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+      const Float_80 exponent = std::stold(f.Text().substr(f.Text().find('^') + 1));
+      EXPECT_EQ(Power(base, exponent), std::pow(base, exponent)) << base << " ^ " << exponent;
+      EXPECT_EQ(f.Evaluate(), std::pow(base, exponent)) << f.Text() << " at " << base;
+      return true;
+    });
+  }
+}
+
 struct VALUE_CASE {
   const char* Text;
   Float_80 Expected;
