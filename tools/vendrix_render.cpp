@@ -157,6 +157,9 @@ struct PNG_WRITER {
 // The bitmap as an 8-bit RGB PNG. The pictures are flat colours with long runs along a row, so
 // the Sub filter turns them into runs of zeros that run-length zlib at level 1 packs fast and
 // small (smaller than with the Up filter, which the vertical grid lines break).
+// FIXME: encoding is the largest share of a 1920 x 1080 render (libpng's byte-wise BGR and
+// filler transforms, the filter and deflate over 6 MB); an indexed-colour PNG when the picture
+// has at most 256 colours would cut it to about a third.
 bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitmap) {
   if (!bitmap.Bits || bitmap.Width <= 0 || bitmap.Height <= 0) return false;
   std::unique_ptr<std::FILE, FILE_CLOSER> file(std::fopen(path.c_str(), "wb"));
