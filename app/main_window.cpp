@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace main_window {
 
@@ -343,7 +344,8 @@ void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TB
 }
 
 void ResizeBitmap(std::int32_t width, std::int32_t height) {
-  const TBITMAP old = GraphBitmap;
+  // The old picture is kept for the stretched preview; SetSize would only release it.
+  const TBITMAP old = std::move(GraphBitmap);
   WINAPI::BITMAPS::SetSize(GraphBitmap, width, height, 32);
   ++BitmapGeneration;
   View.Width = GraphBitmap.Width;

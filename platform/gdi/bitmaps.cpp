@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <new>
 
 namespace PLATFORM::GDI {
 namespace {
@@ -36,12 +35,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
   int height = int(std::labs(info->bmiHeader.biHeight));
   bool bottomUp = info->bmiHeader.biHeight > 0;
   BITMAP_OBJECT bitmap;
-  try {
-    bitmap.Memory.assign(std::size_t(width) * std::size_t(height), 0);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  std::uint32_t* memory = bitmap.Memory.data();
+  if (!bitmap.Memory.Allocate(std::size_t(width) * std::size_t(height))) return nullptr;
+  std::uint32_t* memory = bitmap.Memory.Data();
   bitmap.Surface.Width = width;
   bitmap.Surface.Height = height;
   bitmap.Surface.Stride = bottomUp ? -width : width;

@@ -49,8 +49,8 @@ struct STOCK_OBJECTS {
     Objects[SYSTEM_FONT] = font(16, FW_BOLD);
     Objects[DEFAULT_GUI_FONT] = font(-11, FW_NORMAL);
     BITMAP_OBJECT bitmap;
-    bitmap.Memory.assign(1, 0);
-    bitmap.Surface = {bitmap.Memory.data(), 1, 1, 1};
+    bitmap.Memory.Allocate(1);
+    bitmap.Surface = {bitmap.Memory.Data(), 1, 1, 1};
     Bitmap = ToHandle<HBITMAP>(Bitmaps().Add(std::move(bitmap), true));
   }
 };
