@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -154,21 +155,60 @@ struct PNG_WRITER {
   ~PNG_WRITER() { png_destroy_write_struct(&Png, &Info); }
 };
 
-// The bitmap as an 8-bit RGB PNG. The pictures are flat colours with long runs along a row, so
-// the Sub filter turns them into runs of zeros that run-length zlib at level 1 packs fast and
-// small (smaller than with the Up filter, which the vertical grid lines break).
-// FIXME: encoding is the largest share of a 1920 x 1080 render (libpng's byte-wise BGR and
-// filler transforms, the filter and deflate over 6 MB); an indexed-colour PNG when the picture
-// has at most 256 colours would cut it to about a third.
+// The picture's rows top-down, as 0x00RRGGBB words (the bitmap's rows are bottom-up).
+const std::uint32_t* PictureRow(const WINAPI::BITMAPS::TBITMAP& bitmap, int y) {
+  return static_cast<const std::uint32_t*>(bitmap.Bits) +
+         std::size_t(bitmap.Height - 1 - y) * std::size_t(bitmap.Width);
+}
+
+// The picture in palette indices when it has at most 256 colours (flat colours usually do;
+// anti-aliased text may not). Runs along a row are long, so the last colour found is tried
+// first.
+bool ToIndexed(const WINAPI::BITMAPS::TBITMAP& bitmap, std::vector<png_color>& palette,
+               std::vector<png_byte>& indices) {
+  std::vector<std::uint32_t> colours;
+  indices.resize(std::size_t(bitmap.Width) * std::size_t(bitmap.Height));
+  std::uint32_t last = 0xFFFFFFFFu;
+  png_byte lastIndex = 0;
+  png_byte* out = indices.data();
+  for (int y = 0; y < bitmap.Height; ++y) {
+    const std::uint32_t* row = PictureRow(bitmap, y);
+    for (int x = 0; x < bitmap.Width; ++x) {
+      const std::uint32_t colour = row[x] & 0xFFFFFF;
+      if (colour != last) {
+        auto found = std::find(colours.begin(), colours.end(), colour);
+        if (found == colours.end()) {
+          if (colours.size() == 256) return false;
+          found = colours.insert(colours.end(), colour);
+        }
+        last = colour;
+        lastIndex = png_byte(found - colours.begin());
+      }
+      *out++ = lastIndex;
+    }
+  }
+  palette.clear();
+  for (std::uint32_t c : colours) {
+    palette.push_back({png_byte(c >> 16), png_byte(c >> 8), png_byte(c)});
+  }
+  return true;
+}
+
+// The bitmap as a PNG: 8-bit palette indices when the picture has at most 256 colours, else
+// 8-bit RGB. The pictures are flat colours with long runs along a row, so the Sub filter turns
+// them into runs of zeros that run-length zlib at level 1 packs fast and small.
 bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitmap) {
   if (!bitmap.Bits || bitmap.Width <= 0 || bitmap.Height <= 0) return false;
   std::unique_ptr<std::FILE, FILE_CLOSER> file(std::fopen(path.c_str(), "wb"));
   if (!file) return false;
+  std::vector<png_color> palette;
+  std::vector<png_byte> indices;
+  const bool indexed = ToIndexed(bitmap, palette, indices);
   std::vector<png_bytep> rows(std::size_t(bitmap.Height));
-  auto* bits = static_cast<png_bytep>(bitmap.Bits);
-  const std::size_t stride = std::size_t(bitmap.Width) * 4;
   for (int y = 0; y < bitmap.Height; ++y) {
-    rows[std::size_t(y)] = bits + std::size_t(bitmap.Height - 1 - y) * stride;  // bottom-up
+    rows[std::size_t(y)] =
+        indexed ? indices.data() + std::size_t(y) * std::size_t(bitmap.Width)
+                : reinterpret_cast<png_bytep>(const_cast<std::uint32_t*>(PictureRow(bitmap, y)));
   }
   PNG_WRITER writer;
   writer.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -182,12 +222,15 @@ bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitma
   png_set_compression_strategy(writer.Png, Z_RLE);
   png_set_filter(writer.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(writer.Png, writer.Info, png_uint_32(bitmap.Width), png_uint_32(bitmap.Height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) png_set_PLTE(writer.Png, writer.Info, palette.data(), int(palette.size()));
   png_write_info(writer.Png, writer.Info);
-  // Pixels are 0x00RRGGBB words: bytes B, G, R and a filler in memory.
-  png_set_bgr(writer.Png);
-  png_set_filler(writer.Png, 0, PNG_FILLER_AFTER);
+  if (!indexed) {
+    // Pixels are 0x00RRGGBB words: bytes B, G, R and a filler in memory.
+    png_set_bgr(writer.Png);
+    png_set_filler(writer.Png, 0, PNG_FILLER_AFTER);
+  }
   png_write_image(writer.Png, rows.data());
   png_write_end(writer.Png, nullptr);
   return true;
