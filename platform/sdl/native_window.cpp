@@ -50,6 +50,10 @@ void CopyRows(SDL_Surface* target, const std::uint32_t* pixels, int stride, cons
   }
 }
 
+// The window the desktop was last asked to focus. The desktop reports focus changes late: SDL
+// may still name a window as focused while a request for another one is on its way.
+Uint32 lastFocusRequest = 0;
+
 }  // namespace
 
 NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client)
@@ -115,7 +119,8 @@ void NATIVE_RECORD::SetIcon(const std::uint32_t* pixels, int width, int height) 
 // SDL_SetWindowInputFocus reaches X11 desktops without a window manager (Xvfb), where raising
 // alone moves no focus.
 void NATIVE_RECORD::Focus() {
-  if (HasFocus()) return;
+  if (HasFocus() && lastFocusRequest == id_) return;
+  lastFocusRequest = id_;
   SDL_RaiseWindow(native_.get());
   SDL_SetWindowInputFocus(native_.get());
 }
