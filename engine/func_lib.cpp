@@ -43,64 +43,79 @@ Float_80 IntegrationVariable = ComputedNaN();
   return Power(base, exponent);
 }
 
+enum class BINARY { SUM, PRODUCT, DIFFERENCE, QUOTIENT, POWER };
+
+// The argument slots of the node being evaluated, read without a pool check of their own:
+// Evaluate validated the node that holds the vector just before calling its evaluator.
+[[gnu::always_inline]] inline FUNC_NODE* const* Slots(const FUNC_TREE_VECTORS& args) {
+  return args.UncheckedData();
+}
+
+template <BINARY OP>
+[[gnu::always_inline]] inline Float_80 Apply(Float_80 a, Float_80 b) {
+  if constexpr (OP == BINARY::SUM) return (+0.0L + a) + b;
+  if constexpr (OP == BINARY::PRODUCT) return a * b;
+  if constexpr (OP == BINARY::DIFFERENCE) return a - b;
+  if constexpr (OP == BINARY::QUOTIENT) return a / b;
+  if constexpr (OP == BINARY::POWER) return FastPower(a, b);
+}
+
 // op(value of argument 1, value of argument 2) for a vector of exactly two arguments. Both are
-// validated once, then evaluated in the given order, except that a leaf goes after an inner
-// node: then no value waits in memory across the inner node's call. This is safe because
-// a leaf raises nothing and an evaluation that completes leaves every constant and variable as
-// it found it.
-template <bool SECOND_FIRST, class OP>
-[[gnu::always_inline]] inline Float_80 Binary(const FUNC_TREE_VECTORS& args, OP op) {
-  FUNC_NODE* const* slots = args.Data();
+// validated once, then evaluated in the operator's order (the exponent of "^" first, else the
+// first argument first), except that a leaf goes after an inner node: then no value waits in
+// memory across the inner node's call. This is safe because a leaf raises nothing and an
+// evaluation that completes leaves every constant and variable as it found it.
+template <BINARY OP>
+[[gnu::always_inline]] inline Float_80 Binary(const FUNC_TREE_VECTORS& args) {
+  FUNC_NODE* const* slots = Slots(args);
   const FUNC_NODE* a = slots[0];
   const FUNC_NODE* b = slots[1];
   storage_pool::Validate(a);
   storage_pool::Validate(b);
-  if (IsLeaf(b) || (!SECOND_FIRST && !IsLeaf(a))) {
+  if (IsLeaf(b) || (OP != BINARY::POWER && !IsLeaf(a))) {
     const Float_80 first = F80_PARSER::EvaluateValidated(a);
-    return op(first, F80_PARSER::EvaluateValidated(b));
+    return Apply<OP>(first, F80_PARSER::EvaluateValidated(b));
   }
   const Float_80 second = F80_PARSER::EvaluateValidated(b);
-  return op(F80_PARSER::EvaluateValidated(a), second);
+  return Apply<OP>(F80_PARSER::EvaluateValidated(a), second);
 }
 
 Float_80 Sum(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() == 2) {
-    return Binary<false>(args, [](Float_80 a, Float_80 b) { return (+0.0L + a) + b; });
-  }
+  if (args.Length() == 2) [[likely]] return Binary<BINARY::SUM>(args);
   Float_80 sum = +0.0L;
   for (std::int32_t i = args.First(); i <= args.Last(); ++i) sum += Evaluate(args.Element(i));
   return sum;
 }
 
 Float_80 Product(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() == 2) return Binary<false>(args, [](Float_80 a, Float_80 b) { return a * b; });
+  if (args.Length() == 2) [[likely]] return Binary<BINARY::PRODUCT>(args);
   Float_80 product = 1;
   for (std::int32_t i = args.First(); i <= args.Last(); ++i) product *= Evaluate(args.Element(i));
   return product;
 }
 
 Float_80 Difference(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() == 2) return Binary<false>(args, [](Float_80 a, Float_80 b) { return a - b; });
+  if (args.Length() == 2) [[likely]] return Binary<BINARY::DIFFERENCE>(args);
   if (args.Length() != 1) RaiseFunction();
-  return -Evaluate(args.Data()[0]);
+  return -Evaluate(Slots(args)[0]);
 }
 
 Float_80 Quotient(const FUNC_TREE_VECTORS& args) {
   if (args.Length() != 2) RaiseFunction();
-  return Binary<false>(args, [](Float_80 a, Float_80 b) { return a / b; });
+  return Binary<BINARY::QUOTIENT>(args);
 }
 
 // The exponent is evaluated first, then the base.
 Float_80 PowerOperator(const FUNC_TREE_VECTORS& args) {
   if (args.Length() != 2) RaiseFunction();
-  return Binary<true>(args, [](Float_80 a, Float_80 b) { return FastPower(a, b); });
+  return Binary<BINARY::POWER>(args);
 }
 
 // The one-argument functions: F applied to the single evaluated argument.
 template <Float_80 (*F)(Float_80)>
 Float_80 OneArgument(const FUNC_TREE_VECTORS& args) {
   if (args.Length() != 1) RaiseFunction();
-  return F(Evaluate(args.Data()[0]));
+  return F(Evaluate(Slots(args)[0]));
 }
 
 Float_80 Exp(Float_80 x) { return std::exp(x); }

@@ -105,6 +105,9 @@ class VECTOR {
   bool HasStorage() const { return Storage != nullptr; }
   // The element at First, validated; nullptr without storage. Valid until the next change.
   const E* Data() const { return Storage == nullptr ? nullptr : Slots(); }
+  // The same without the pool check, for a caller that has just validated the pool block that
+  // holds this vector.
+  [[gnu::always_inline]] const E* UncheckedData() const noexcept { return Storage; }
 
   void SetLength(std::int32_t n) {
     if (n < 0) RaiseIndexError();
