@@ -5,49 +5,19 @@
 // that text. Exit status: 0, 2 after any parse error, 3 after any evaluation error.
 #include <app/calculation.h>
 #include <engine/storage_pool.h>
-
-#include <cxxabi.h>
+#include <winapi/forms.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <limits>
-#include <memory>
 #include <string>
-#include <typeinfo>
 
 namespace {
 
 constexpr int PARSE_FAILED = 2;
 constexpr int EVALUATION_FAILED = 3;
-
-struct FREE_DELETER {
-  void operator()(char* text) const { std::free(text); }
-};
-
-std::string TypeName(const std::type_info* type) {
-  if (type == nullptr) return "unknown exception";
-  int status = 0;
-  std::unique_ptr<char, FREE_DELETER> name(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status));
-  return status == 0 && name ? name.get() : type->name();
-}
-
-// The description the error box shows for the exception being handled.
-std::string DescribeCurrentError() {
-  try {
-    throw;
-  } catch (const NAMED_ERROR& error) {
-    return "Exception name: " + std::string(error.Name());
-  } catch (const std::exception& error) {
-    std::string text = "Exception name: " + TypeName(&typeid(error));
-    if (*error.what() != '\0') text += "\nMessage: " + std::string(error.what());
-    return text;
-  } catch (...) {
-    return "Exception name: " + TypeName(abi::__cxa_current_exception_type());
-  }
-}
 
 void WriteError(const std::string& text) {
   std::fflush(stdout);
@@ -68,7 +38,7 @@ class CALCULATOR {
       std::fwrite(lines.data(), 1, lines.size(), stdout);
       return message ? PARSE_FAILED : 0;
     } catch (...) {
-      WriteError(DescribeCurrentError());
+      WriteError(WINAPI::FORMS::DescribeCurrentError());
       return EVALUATION_FAILED;
     }
   }

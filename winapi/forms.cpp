@@ -78,21 +78,6 @@ std::string Demangled(const std::type_info* type) {
   return status == 0 && name ? std::string(name.get()) : std::string(type->name());
 }
 
-// Describes the exception being handled; call only inside a catch block.
-std::string DescribeCurrentError() {
-  try {
-    throw;
-  } catch (const NAMED_ERROR& error) {
-    return "Exception name: " + std::string(error.Name());
-  } catch (const std::exception& error) {
-    std::string text = "Exception name: " + Demangled(&typeid(error));
-    if (*error.what() != '\0') text += "\nMessage: " + std::string(error.what());
-    return text;
-  } catch (...) {
-    return "Exception name: " + Demangled(abi::__cxa_current_exception_type());
-  }
-}
-
 // Shows the exception being handled in the "ERROR" box; if that fails too (no form in front,
 // no memory), the description goes to standard error. Never throws.
 void ReportCurrentError() noexcept {
@@ -133,6 +118,20 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+std::string DescribeCurrentError() {
+  try {
+    throw;
+  } catch (const NAMED_ERROR& error) {
+    return "Exception name: " + std::string(error.Name());
+  } catch (const std::exception& error) {
+    std::string text = "Exception name: " + Demangled(&typeid(error));
+    if (*error.what() != '\0') text += "\nMessage: " + std::string(error.what());
+    return text;
+  } catch (...) {
+    return "Exception name: " + Demangled(abi::__cxa_current_exception_type());
+  }
+}
 
 void SetHandler(HWND window, UINT message, THANDLER handler) {
   Handlers.Insert({window, message}, handler ? handler : IgnoreMessage);

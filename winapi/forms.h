@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -127,6 +128,11 @@ HWND CreateControl(std::string_view className, std::string_view text, DWORD styl
 // A message box with the error icon and the caption "ERROR", owned by the front form.
 // Raises NO_MAIN_FORM when no form has been shown or activated yet.
 void ShowError(std::string_view text);
+
+// What the error box says of the exception being handled (call only inside a catch block):
+// "Exception name: " and the name of one of our named errors; for any other exception its type
+// and, when it has one, a line "Message: " with its text.
+std::string DescribeCurrentError();
 
 // ---------------------------------------------------------------------------------------------
 // Activation, showing and closing
