@@ -404,8 +404,9 @@ TEST_F(SdlDesktop, DesktopFocusActivatesTheWindow) {
   unsigned long secondNative = 0;
   ASSERT_TRUE(PumpUntil([&] { return (secondNative = FindWindowByTitle(server_, "Second")); }));
 
-  for (auto [native, window] : {std::pair{firstNative, first}, std::pair{secondNative, second},
+  for (auto [native, target] : {std::pair{firstNative, first}, std::pair{secondNative, second},
                                 std::pair{firstNative, first}}) {
+    HWND window = target;  // a lambda may not capture a structured binding before C++20's fix
     received.clear();
     Xdotool({"windowfocus", "--sync", std::to_string(native)});
     EXPECT_TRUE(PumpUntil([&] { return GetActiveWindow() == window; }));
