@@ -1,5 +1,7 @@
 #include <platform/sdl/native_window.h>
 
+#include <platform/sdl/x11_geometry.h>
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -57,7 +59,11 @@ Uint32 lastFocusRequest = 0;
 }  // namespace
 
 NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client)
-    : native_(native), id_(SDL_GetWindowID(native)), window_(window), known_(client) {}
+    : native_(native),
+      id_(SDL_GetWindowID(native)),
+      window_(window),
+      xWindow_(X11::WindowOf(native)),
+      known_(client) {}
 
 std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::string& titleUtf8,
                                                      RECT client) {
@@ -154,7 +160,7 @@ bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, 
 
 RECT NATIVE_RECORD::Actual() const {
   int x = 0, y = 0, w = 0, h = 0;
-  SDL_GetWindowPosition(native_.get(), &x, &y);
+  if (!X11::ScreenOrigin(native_.get(), x, y)) SDL_GetWindowPosition(native_.get(), &x, &y);
   SDL_GetWindowSize(native_.get(), &w, &h);
   return {x, y, x + w, y + h};
 }

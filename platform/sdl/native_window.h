@@ -23,6 +23,7 @@ class NATIVE_RECORD {
 
   Uint32 Id() const { return id_; }
   HWND Window() const { return window_; }
+  unsigned long XWindow() const { return xWindow_; }  // 0 off X11
 
   void Show(bool visible);
   void SetTitle(const std::string& titleUtf8);
@@ -42,7 +43,8 @@ class NATIVE_RECORD {
   bool Present(const std::uint32_t* pixels, int width, int height, int stride, RECT dirty);
   void PresentAllNext() { presentAll_ = true; }
 
-  // The client rectangle the desktop shows now and the one the window manager knows.
+  // The client rectangle the desktop shows now (on X11 the position as the server has it, not
+  // SDL's copy, which can miss a move) and the one the window manager knows.
   RECT Actual() const;
   RECT Known() const { return known_; }
   void SetKnown(RECT client) { known_ = client; }
@@ -63,6 +65,7 @@ class NATIVE_RECORD {
   std::unique_ptr<SDL_Window, WINDOW_DELETER> native_;
   Uint32 id_;
   HWND window_;
+  unsigned long xWindow_;
   RECT known_;
   RECT refused_{};
   bool hasRefused_ = false;

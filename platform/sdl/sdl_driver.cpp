@@ -5,6 +5,7 @@
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
 #include <platform/sdl/x11_errors.h>
+#include <platform/sdl/x11_geometry.h>
 
 #include <SDL2/SDL.h>
 
@@ -73,6 +74,8 @@ bool SDL_SESSION::Open(std::string& reason) {
   // would only add a copy (and, under Xvfb, a software GL). Other desktops keep SDL's choice.
   if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Every ConfigureNotify, also those SDL drops (see x11_geometry.h), so no move is missed.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   SDL_StartTextInput();
   return true;
@@ -202,10 +205,12 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   NATIVE_RECORD* Find(NATIVE_WINDOW native);
   NATIVE_RECORD* FindById(Uint32 id);
   NATIVE_RECORD* FindByWindow(HWND window);
+  NATIVE_RECORD* FindByXWindow(unsigned long xWindow);
   void ApplyModalOwner(NATIVE_RECORD& record);
   bool DeliverAll();
   bool Deliver(const SDL_Event& event);
   bool OnWindowEvent(const SDL_WindowEvent& event);
+  bool OnSystemEvent(const SDL_SysWMmsg& message);
   bool OnKey(const SDL_KeyboardEvent& event);
   bool OnText(const SDL_TextInputEvent& event);
   bool OnMotion(const SDL_MouseMotionEvent& event);
@@ -239,6 +244,14 @@ NATIVE_RECORD* SDL_DRIVER::FindById(Uint32 id) {
 NATIVE_RECORD* SDL_DRIVER::FindByWindow(HWND window) {
   for (auto& record : windows_) {
     if (record->Window() == window) return record.get();
+  }
+  return nullptr;
+}
+
+NATIVE_RECORD* SDL_DRIVER::FindByXWindow(unsigned long xWindow) {
+  if (!xWindow) return nullptr;
+  for (auto& record : windows_) {
+    if (record->XWindow() == xWindow) return record.get();
   }
   return nullptr;
 }
@@ -373,6 +386,7 @@ bool SDL_DRIVER::Deliver(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_WINDOWEVENT: return OnWindowEvent(event.window);
+    case SDL_SYSWMEVENT: return event.syswm.msg && OnSystemEvent(*event.syswm.msg);
     case SDL_KEYDOWN:
     case SDL_KEYUP: return OnKey(event.key);
     case SDL_TEXTINPUT: return OnText(event.text);
@@ -402,6 +416,13 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_FOCUS_LOST: return OnFocus(*record, false);
     default: return false;
   }
+}
+
+// SDL has handled the X event already when this comes, so its size is current; the position
+// is asked of the server.
+bool SDL_DRIVER::OnSystemEvent(const SDL_SysWMmsg& message) {
+  NATIVE_RECORD* record = FindByXWindow(X11::ConfiguredWindow(message));
+  return record && Reconcile(record->Id());
 }
 
 // The desktop moved or resized a native window. A new size goes through WM_SIZING first, and

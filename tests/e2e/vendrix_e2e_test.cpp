@@ -234,6 +234,27 @@ TEST_F(VendrixDesktop, ParseErrorShowsTheBoxAndEnterClosesIt) {
   EXPECT_TRUE(program_.Running());
 }
 
+// The desktop's first move of the window, to the corner, is one SDL does not report itself; the
+// box must still come up over the window where it is now.
+TEST_F(VendrixDesktop, ErrorBoxIsCentredOverTheMovedWindow) {
+  Xdotool({"windowmove", std::to_string(main_), "0", "0"});
+  ASSERT_TRUE(Eventually([&] {
+    GEOMETRY g = Geometry(main_);
+    return g.X == 0 && g.Y == 0;
+  }));
+  Enter("sin(");
+  unsigned long box = 0;
+  ASSERT_TRUE(Eventually([&] { return (box = FindWindowByTitle(server_, "ERROR", true)); }))
+      << "no error box";
+  GEOMETRY owner = Geometry(main_), shown = Geometry(box);
+  Shot("centred_box");
+  // Both frames are the same, so the client areas share their centre (to rounding).
+  EXPECT_NEAR(shown.X + shown.Width / 2, owner.X + owner.Width / 2, 2);
+  EXPECT_NEAR(shown.Y + shown.Height / 2, owner.Y + owner.Height / 2, 2);
+  Key("Return");
+  EXPECT_TRUE(Eventually([&] { return !Visible("ERROR"); })) << "Enter left the box open";
+}
+
 TEST_F(VendrixDesktop, LeftDragMovesThePicture) {
   MoveTo(PANEL_WIDTH + 150, 220);
   Xdotool({"mousedown", "1"});

@@ -395,6 +395,52 @@ TEST_F(SdlDesktop, DesktopResizeGoesThroughSizingAndTakesTheCorrection) {
   EXPECT_NE(origin.x, 300);
 }
 
+// SDL reports no move to the position of the first ConfigureNotify it saw, which starts out as
+// (0, 0), so a first move to the corner is the case to watch; the program moving the window
+// afterwards must still reach the desktop, whatever SDL believes.
+TEST_F(SdlDesktop, MovesReachTheWindowManagerAndTheDesktop) {
+  HWND window = OpenWindow();
+  const std::string id = std::to_string(nativeId_);
+  RECT outer;
+  GetWindowRect(window, &outer);
+  const POINT inset{ClientOrigin(window).x - outer.left, ClientOrigin(window).y - outer.top};
+  const SIZE size{outer.right - outer.left, outer.bottom - outer.top};
+  auto desktopOrigin = [&] {
+    TOOL_RESULT shell = RunTool(server_, {"xdotool", "getwindowgeometry", "--shell", id});
+    auto value = [&](const std::string& name) {
+      std::size_t at = shell.Output.find(name + "=");
+      return at == std::string::npos ? -1 : std::atoi(shell.Output.c_str() + at + name.size() + 1);
+    };
+    return POINT{value("X"), value("Y")};
+  };
+  struct CASE {
+    const char* What;
+    bool ByDesktop;
+    int X, Y;  // the client origin on the screen
+  };
+  for (const CASE& c : {CASE{"desktop, first move, to the corner", true, 0, 0},
+                        CASE{"program, back", false, 100, 100},
+                        CASE{"desktop, elsewhere", true, 300, 200},
+                        CASE{"desktop, to the corner again", true, 0, 0},
+                        CASE{"program, away from the corner", false, 40, 0}}) {
+    received.clear();
+    if (c.ByDesktop) {
+      Xdotool({"windowmove", id, std::to_string(c.X), std::to_string(c.Y)});
+      EXPECT_TRUE(PumpUntil([&] { return ClientOrigin(window).x == c.X; }, 3s)) << c.What;
+      EXPECT_TRUE(SawMessage(WM_MOVE)) << c.What;
+    } else {
+      MoveWindow(window, c.X - inset.x, c.Y - inset.y, size.cx, size.cy, FALSE);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return desktopOrigin().x == c.X; }, 3s)) << c.What;
+    EXPECT_EQ(desktopOrigin().y, c.Y) << c.What;
+    GetWindowRect(window, &outer);
+    EXPECT_EQ(outer.left, c.X - inset.x) << c.What;
+    EXPECT_EQ(outer.top, c.Y - inset.y) << c.What;
+    EXPECT_EQ(outer.right - outer.left, size.cx) << c.What;
+    EXPECT_EQ(outer.bottom - outer.top, size.cy) << c.What;
+  }
+}
+
 TEST_F(SdlDesktop, DesktopFocusActivatesTheWindow) {
   HWND first = OpenWindow();
   unsigned long firstNative = nativeId_;
