@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,7 @@ RUN Render(const std::vector<std::string>& arguments) {
 struct PICTURE {
   int Width = 0;
   int Height = 0;
+  bool Indexed = false;  // written with a palette
   std::vector<std::uint8_t> Rgb;
   // 0xRRGGBB, or -1 outside.
   long At(int x, int y) const {
@@ -84,6 +86,7 @@ PICTURE ReadPicture(const fs::path& path) {
     ADD_FAILURE() << "cannot read " << path;
     return picture;
   }
+  picture.Indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
   image.format = PNG_FORMAT_RGB;
   picture.Width = int(image.width);
   picture.Height = int(image.height);
@@ -146,6 +149,42 @@ TEST(VendrixRender, FollowsSizeViewAndPoints) {
     EXPECT_EQ(picture.At(c.AxisColumn, c.AxisRow - 40), BLACK) << c.Options[0];
     EXPECT_EQ(picture.At(c.AxisColumn + 60, c.AxisRow), BLACK) << c.Options[0];
     EXPECT_NE(picture.At(c.AxisColumn + 1, c.AxisRow - 40), BLACK) << c.Options[0];
+  }
+}
+
+// A picture of at most 256 colours is written with a palette, else as RGB bytes; either way
+// every pixel keeps its colour, up to the last column of a width that is no multiple of four.
+TEST(VendrixRender, KeepsTheColoursInBothEncodings) {
+  struct CASE {
+    std::string Size;
+    std::string Text;
+    bool Indexed;
+    int Width, Height;
+  };
+  const CASE cases[] = {
+      {"303x300", "sin(x)", true, 303, 300},
+      {"1923x1080", "sin(x) x^2 1/x", false, 1923, 1080},
+  };
+  for (const CASE& c : cases) {
+    const fs::path png = Scratch("colours.png");
+    const RUN run = Render({"--size", c.Size, "-o", png.string(), c.Text});
+    EXPECT_EQ(run.Status, 0) << c.Size << run.Err;
+    const PICTURE picture = ReadPicture(png);
+    ASSERT_EQ(picture.Width, c.Width) << c.Size;
+    ASSERT_EQ(picture.Height, c.Height) << c.Size;
+    EXPECT_EQ(picture.Indexed, c.Indexed) << c.Size;
+    std::set<long> colours;
+    for (int y = 0; y < picture.Height; ++y) {
+      for (int x = 0; x < picture.Width; ++x) colours.insert(picture.At(x, y));
+    }
+    EXPECT_EQ(colours.size() <= 256, c.Indexed) << c.Size;
+    const int right = c.Width - 1, bottom = c.Height - 1, axisRow = c.Height / 2;
+    EXPECT_EQ(picture.At(0, 0), BACKGROUND) << c.Size;
+    EXPECT_EQ(picture.At(right, 0), BACKGROUND) << c.Size;
+    EXPECT_EQ(picture.At(right, bottom), BACKGROUND) << c.Size;
+    EXPECT_EQ(picture.At(right, axisRow), BLACK) << c.Size;
+    EXPECT_EQ(picture.At(right - 1, axisRow), BLACK) << c.Size;
+    EXPECT_EQ(picture.At(right, axisRow + 1), BACKGROUND) << c.Size;
   }
 }
 
