@@ -30,7 +30,8 @@ class DICTIONARY {
   };
 
   DICTIONARY() noexcept = default;
-  DICTIONARY(const DICTIONARY& other) {
+  // Delegating first makes a copy that fails halfway release what it built.
+  DICTIONARY(const DICTIONARY& other) : DICTIONARY() {
     if (other.Root == nullptr) return;
     Root = NewNode();
     CopyInto(Root, other.Root);

@@ -382,7 +382,9 @@ PARSE_END PARSED_FUNCTION::Parse(const KEY_BASED_VECTORS& text, const FUNC_DICTI
   return {c.Pos, c.AnyToken};
 }
 
-FUNC_LIST::FUNC_LIST(const FUNC_LIST& other) : Error(other.Error) {
+// Delegating first makes a copy that fails halfway release the items it built.
+FUNC_LIST::FUNC_LIST(const FUNC_LIST& other) : FUNC_LIST() {
+  Error = other.Error;
   for (const FUNC_LIST_ITEM* item = other.Head; item != nullptr; item = item->Next) {
     storage_pool::Validate(item);
     AppendItem(NewItem(item->Function).release());

@@ -1,7 +1,7 @@
 #include <platform/handles.h>
+#include <platform/never_destroyed.h>
 
 #include <vector>
-#include <platform/never_destroyed.h>
 
 namespace PLATFORM {
 namespace {

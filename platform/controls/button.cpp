@@ -3,9 +3,9 @@
 // release inside, on Space up and on BM_CLICK. No other notification is sent.
 #include <platform/controls/look.h>
 #include <platform/controls/window_state.h>
+#include <platform/never_destroyed.h>
 
 #include <string>
-#include <platform/never_destroyed.h>
 
 namespace PLATFORM::CONTROLS {
 namespace {

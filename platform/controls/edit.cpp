@@ -1,10 +1,10 @@
 #include <platform/controls/edit.h>
 #include <platform/controls/window_state.h>
 #include <platform/driver.h>
+#include <platform/never_destroyed.h>
 
 #include <algorithm>
 #include <string>
-#include <platform/never_destroyed.h>
 
 namespace PLATFORM::CONTROLS {
 namespace {

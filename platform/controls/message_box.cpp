@@ -7,11 +7,11 @@
 #include <platform/controls/look.h>
 #include <platform/controls/window_state.h>
 #include <platform/driver.h>
+#include <platform/never_destroyed.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
-#include <platform/never_destroyed.h>
 
 namespace PLATFORM::CONTROLS {
 namespace {

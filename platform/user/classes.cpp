@@ -1,5 +1,6 @@
 // Window classes, icons, cursors and system metrics.
 #include <platform/kernel/utf.h>
+#include <platform/never_destroyed.h>
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
@@ -22,13 +23,13 @@ struct CURSOR {
 };
 
 std::vector<std::unique_ptr<ICON>>& Icons() {
-  static std::vector<std::unique_ptr<ICON>> icons;
-  return icons;
+  static NEVER_DESTROYED<std::vector<std::unique_ptr<ICON>>> icons;
+  return *icons;
 }
 
 std::vector<std::unique_ptr<CURSOR>>& Cursors() {
-  static std::vector<std::unique_ptr<CURSOR>> cursors;
-  return cursors;
+  static NEVER_DESTROYED<std::vector<std::unique_ptr<CURSOR>>> cursors;
+  return *cursors;
 }
 
 char16_t Folded(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }

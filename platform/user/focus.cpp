@@ -1,9 +1,9 @@
 // Activation of top-level windows, the keyboard focus, mouse capture, key state and
 // accelerator tables.
+#include <platform/never_destroyed.h>
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
-#include <platform/never_destroyed.h>
 
 namespace PLATFORM::USER {
 namespace {

@@ -1,8 +1,8 @@
 // The window manager's state, the driver in use, and the geometry every other file shares.
+#include <platform/never_destroyed.h>
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
-#include <platform/never_destroyed.h>
 
 namespace PLATFORM {
 namespace {
