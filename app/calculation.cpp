@@ -51,9 +51,9 @@ std::optional<std::string> ParseErrorMessage(const PARSE_ERROR& error) {
 }
 
 std::optional<std::string> ParseText(FUNC_LIST& list, std::string_view text,
-                                     const FUNC_DICTIONARY& dictionary) {
+                                     const FUNC_DICTIONARY& dictionary, std::int32_t first) {
   try {
-    list.Parse(text, dictionary, 1);
+    list.Parse(text, dictionary, first);
     return std::nullopt;
   } catch (const EPARSER&) {
     std::optional<std::string> message = ParseErrorMessage(list.ErrorInfo());

@@ -6,6 +6,7 @@
 #include <engine/float_80.h>
 #include <engine/parser.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,11 @@ void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell);
 // "Неверное число аргументов:  2. Надо ровно  1"; no message for PEALL_CORRECT.
 std::optional<std::string> ParseErrorMessage(const PARSE_ERROR& error);
 
-// Parses the whole text (positions from 1, a NUL appended) into the list. Returns the message
+// Parses the text (its first byte at position `first`, a NUL appended) into the list. Returns the message
 // of a parse failure, after which the list holds the expressions read before the failing one.
 // An EPARSER without a failure result and every other error pass to the caller.
 std::optional<std::string> ParseText(FUNC_LIST& list, std::string_view text,
-                                     const FUNC_DICTIONARY& dictionary);
+                                     const FUNC_DICTIONARY& dictionary, std::int32_t first = 1);
 
 // The expression's text without its leading blanks (byte 32 only; tabs stay).
 std::string TrimmedText(const PARSED_FUNCTION& function);

@@ -19,9 +19,7 @@ namespace main_window {
 
 using FUNC_GRAPH::PIXEL_POINT;
 using FUNC_GRAPH::PLANE_POINT;
-using FUNC_LIB::F80_PARSER::EPARSER;
 using FUNC_LIB::F80_PARSER::FUNC_NODE;
-using FUNC_LIB::F80_PARSER::PEALL_CORRECT;
 using FUNC_LIB::F80_PARSER::TKEMPTY;
 using WINAPI::BITMAPS::TBITMAP;
 using WINAPI::FORMS::TBOUNDS;
@@ -280,23 +278,27 @@ bool ParseAndReport(HWND edit, FUNC_LIST& list, std::string_view text, std::int3
   const std::int32_t textLast = textFirst + std::int32_t(text.size()) - 1;
   const std::int32_t lo = std::max(first, textFirst);
   const std::int32_t hi = std::min(last, textLast);
-  std::string slice;
-  if (hi >= lo) slice.assign(text.substr(std::size_t(lo - textFirst), std::size_t(hi - lo + 1)));
-  slice += '\0';
-  try {
-    list.Parse(slice, Dictionary(), lo);
-    return true;
-  } catch (const EPARSER&) {
-    const FUNC_LIB::F80_PARSER::PARSE_ERROR info = list.ErrorInfo();
-    if (info.Result == PEALL_CORRECT) throw;
-    WINAPI::FORMS::ShowError(calculation::ParseErrorMessage(info).value_or(""));
-    SetFocus(edit);
-    // The edit counts characters, the parser bytes of the UTF-8 text.
-    const std::int32_t caret = app::CharacterPosition(GetText(edit), lo - 1);
-    SendMessageW(edit, EM_SETSEL, WPARAM(caret), LPARAM(caret));
-    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
-    return false;
-  }
+  const std::string_view slice =
+      hi >= lo ? text.substr(std::size_t(lo - textFirst), std::size_t(hi - lo + 1))
+               : std::string_view();
+  const std::optional<std::string> message =
+      calculation::ParseText(list, slice, Dictionary(), lo);
+  if (!message) return true;
+  ReportInEdit(edit, *message, lo - 1, lo - 1);
+  return false;
+}
+
+void ReportInEdit(HWND edit, std::string_view message, std::int32_t from, std::int32_t to) {
+  WINAPI::FORMS::ShowError(message);
+  SetFocus(edit);
+  // The edit counts UTF-16 characters, the callers bytes of its UTF-8 text.
+  const std::string text = GetText(edit);
+  const auto characters = [&text](std::int32_t bytes) {
+    const auto n = std::min(std::size_t(std::max(bytes, 0)), text.size());
+    return WINAPI::STRINGS::ToWide(std::string_view(text).substr(0, n)).Length;
+  };
+  SendMessageW(edit, EM_SETSEL, WPARAM(characters(from)), LPARAM(characters(to)));
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
 }
 
 void Redraw() {
@@ -323,10 +325,8 @@ void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TB
   const FUNC_GRAPH::ZOOM_FACTORS applied =
       FUNC_GRAPH::ZoomView(View, PIXEL_POINT{Float_80(px), Float_80(py)}, kx, ky);
   if (source.Width > 0 && source.Height > 0) {
-    // Stretching a bitmap into itself would read pixels it already overwrote.
-    std::optional<TBITMAP> copy;
-    if (&source == &GraphBitmap) copy.emplace(GraphBitmap);
-    const TBITMAP& from = copy ? *copy : source;
+    // StretchBlt reads a source that overlaps its target as it was before the call.
+    const TBITMAP& from = source;
     using FUNC_GRAPH::ROUND_TO_INT;
     const std::int32_t w = ROUND_TO_INT(applied.KX * from.Width);
     const std::int32_t h = ROUND_TO_INT(applied.KY * from.Height);
@@ -348,14 +348,11 @@ void ResizeBitmap(std::int32_t width, std::int32_t height) {
   const TBITMAP old = std::move(GraphBitmap);
   WINAPI::BITMAPS::SetSize(GraphBitmap, width, height, 32);
   ++BitmapGeneration;
-  View.Width = GraphBitmap.Width;
-  View.Height = GraphBitmap.Height;
-  const std::int32_t oldSide = std::min(old.Width, old.Height);
-  const std::int32_t newSide = std::min(GraphBitmap.Width, GraphBitmap.Height);
-  // A zero side would make the scales zero; the view then only takes the new size.
-  if (oldSide != 0 && newSide > 0) {
-    const Float_80 k = Float_80(newSide) / Float_80(oldSide);
-    ZoomAt((GraphBitmap.Width - 1) / 2, (GraphBitmap.Height - 1) / 2, k, k, old);
+  const FUNC_GRAPH::RESIZE_ZOOM zoom =
+      FUNC_GRAPH::ResizeRule(View, old.Width, old.Height, GraphBitmap.Width, GraphBitmap.Height);
+  if (zoom.Apply) {
+    ZoomAt(std::int32_t(zoom.Anchor.X), std::int32_t(zoom.Anchor.Y), zoom.Factor, zoom.Factor,
+           old);
   }
 }
 
@@ -365,29 +362,25 @@ void ShowBitmap() { SendMessageW(MainForm, WM_PAINT, 0, 0); }
 
 void OnSizing(THANDLER_VALUES& values) { app::KeepMinimumClientSize(values, 400, 300); }
 
-void OnSize(THANDLER_VALUES& values) {
-  (void)values;
+void OnSize(THANDLER_VALUES&) {
   RECT client{};
   GetClientRect(MainForm, &client);
   const std::int32_t cw = client.right - client.left;
   const std::int32_t ch = client.bottom - client.top;
   if (cw == 0 || ch == 0) return;
-  if (!VerticalLayout) {
-    if (cw - 99 <= PanelWidth) PanelWidth = cw - 100;
-    MoveControl(ExpressionEdit, 0, 0, PanelWidth, 25);
-    MoveControl(DrawButton, 0, 25, PanelWidth, 20);
-    MoveControl(CalcButton, 0, 45, PanelWidth, 20);
-    MoveControl(PointsButton, 0, 65, PanelWidth, 20);
-    MoveControl(TableBox, 0, 85, PanelWidth, ch - 85);
-    ResizeBitmap(cw - PanelWidth, ch);
-  } else {
-    if (ch - 99 <= PanelHeight) PanelHeight = ch - 100;
-    MoveControl(ExpressionEdit, 0, 0, cw, 25);
-    MoveControl(DrawButton, 0, 25, cw, 20);
-    MoveControl(CalcButton, 0, 45, cw, 20);
-    MoveControl(PointsButton, 0, 65, cw, 20);
-    MoveControl(TableBox, 0, 85, cw, PanelHeight - 85);
+  // The graph keeps at least 100 pixels beside (or below) the panel.
+  if (!VerticalLayout && cw - 99 <= PanelWidth) PanelWidth = cw - 100;
+  if (VerticalLayout && ch - 99 <= PanelHeight) PanelHeight = ch - 100;
+  const std::int32_t panelWidth = VerticalLayout ? cw : PanelWidth;
+  MoveControl(ExpressionEdit, 0, 0, panelWidth, 25);
+  MoveControl(DrawButton, 0, 25, panelWidth, 20);
+  MoveControl(CalcButton, 0, 45, panelWidth, 20);
+  MoveControl(PointsButton, 0, 65, panelWidth, 20);
+  MoveControl(TableBox, 0, 85, panelWidth, (VerticalLayout ? PanelHeight : ch) - 85);
+  if (VerticalLayout) {
     ResizeBitmap(cw, ch - PanelHeight);
+  } else {
+    ResizeBitmap(cw - PanelWidth, ch);
   }
 }
 

@@ -88,6 +88,10 @@ void DrawCommand();
 bool ParseAndReport(HWND edit, FUNC_LIST& list, std::string_view text, std::int32_t textFirst,
                     std::int32_t first, std::int32_t last);
 
+// Shows the message in the error box, then focuses the edit and selects the bytes from .. to - 1
+// of its UTF-8 text (from = to puts the caret there), scrolled into view.
+void ReportInEdit(HWND edit, std::string_view message, std::int32_t from, std::int32_t to);
+
 // Draws every function, fills the table box and draws the overlay, starting again while the
 // view changes under it. Returns at once when a redraw is already running.
 void Redraw();

@@ -29,16 +29,6 @@ void OnSize(THANDLER_VALUES&) {
   MoveWindow(AcceptButton, 0, height - 20, width, 20, TRUE);
 }
 
-void RefuseLine(std::string_view text, std::int32_t s, std::int32_t e) {
-  WINAPI::FORMS::ShowError("Каждая строка должна содержать ровно два выражения!");
-  SetFocus(Edit);
-  // The edit counts characters, the line bounds are bytes of the UTF-8 text.
-  const std::int32_t start = app::CharacterPosition(text, s - 1);
-  const std::int32_t end = app::CharacterPosition(text, e);
-  SendMessageW(Edit, EM_SETSEL, WPARAM(start), LPARAM(end));
-  SendMessageW(Edit, EM_SCROLLCARET, 0, 0);
-}
-
 }  // namespace
 
 void CreatePointsWindow() {
@@ -84,7 +74,8 @@ bool AcceptLine(std::string_view text, std::int32_t s, std::int32_t e) {
   const std::string_view line = text.substr(std::size_t(s - 1), std::size_t(e - s + 1));
   if (!main_window::ParseAndReport(Edit, list, line, s, s, e)) return false;
   if (list.Count() != 2) {
-    RefuseLine(text, s, e);
+    main_window::ReportInEdit(Edit, "Каждая строка должна содержать ровно два выражения!", s - 1,
+                              e);
     return false;
   }
   main_window::XCell = std::numeric_limits<Float_80>::quiet_NaN();

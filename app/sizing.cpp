@@ -1,7 +1,6 @@
 #include <app/sizing.h>
 
 #include <algorithm>
-#include <string_view>
 
 namespace app {
 
@@ -34,13 +33,6 @@ void KeepMinimumClientSize(WINAPI::FORMS::THANDLER_VALUES& values, std::int32_t 
       proposed->bottom = proposed->top + (height + frameHeight);
       break;
   }
-}
-
-std::int32_t CharacterPosition(std::string_view utf8, std::int32_t bytePosition) {
-  const auto end = std::min<std::size_t>(std::size_t(std::max(bytePosition, 0)), utf8.size());
-  if (end == 0) return 0;
-  // Counted by the same conversion that hands the text to the edit control.
-  return MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(end), nullptr, 0);
 }
 
 }  // namespace app

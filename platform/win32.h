@@ -620,6 +620,7 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop);
+// Overlapping source and target pixels of one surface are read as they were before the call.
 BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
                 int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
