@@ -19,9 +19,6 @@ build: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: deps build
-	@if [ ! -x $(BUILD)/bin/vendrix ]; then \
-	  echo "vendrix: the program itself is not built yet; only the engine and its tools exist." >&2; exit 1; \
-	fi
 	$(BUILD)/bin/vendrix
 
 test: deps build
