@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -91,7 +90,7 @@ class FREETYPE_FONT final : public FONT_INSTANCE {
   FREETYPE_FONT& operator=(const FREETYPE_FONT&) = delete;
 
   bool SetSize(const FONT_REQUEST& request);
-  const FONT_METRICS& Metrics() const override { return Measures; }
+  const FONT_METRICS& Metrics() const override;
   const GLYPH& Glyph(char32_t codePoint) override;
 
  private:
@@ -99,7 +98,10 @@ class FREETYPE_FONT final : public FONT_INSTANCE {
 
   FT_Face Face;
   bool Embolden;
-  FONT_METRICS Measures;
+  // The average width is the advance of "x", rendered when the metrics are first asked for:
+  // most sizes made are never drawn with, and their hinting is the dearest part of a size.
+  mutable FONT_METRICS Measures;
+  mutable bool HasAveCharWidth = false;
   std::vector<std::unique_ptr<GLYPH>> Direct = std::vector<std::unique_ptr<GLYPH>>(DIRECT_GLYPHS);
   std::unordered_map<char32_t, std::unique_ptr<GLYPH>> Others;
 };
@@ -138,8 +140,15 @@ bool FREETYPE_FONT::SetSize(const FONT_REQUEST& request) {
   m.StrikeOutTop = os2 && os2->yStrikeoutPosition > 0
                        ? int(std::lround(os2->yStrikeoutPosition * scale))
                        : int(std::lround(em * 0.3));
-  m.AveCharWidth = Glyph(U'x').Advance;
   return true;
+}
+
+const FONT_METRICS& FREETYPE_FONT::Metrics() const {
+  if (!HasAveCharWidth) {
+    Measures.AveCharWidth = const_cast<FREETYPE_FONT*>(this)->Glyph(U'x').Advance;
+    HasAveCharWidth = true;
+  }
+  return Measures;
 }
 
 const GLYPH& FREETYPE_FONT::Glyph(char32_t codePoint) {
@@ -229,8 +238,13 @@ const std::vector<FT_Byte>& FileBytes(const std::string& path) {
   auto found = files.find(path);
   if (found != files.end()) return found->second;
   std::vector<FT_Byte> bytes;
-  std::ifstream in(path, std::ios::binary);
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+  if (size > 0) {
+    bytes.resize(std::size_t(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+  }
   return files.emplace(path, std::move(bytes)).first->second;
 }
 
