@@ -27,23 +27,6 @@ struct BRUSH_OBJECT {
   COLORREF Colour = 0;
 };
 
-// Pixel memory that comes zeroed from the system: calloc maps fresh pages for a large block, so
-// a big bitmap is not written once more just to clear it.
-class PIXEL_MEMORY {
- public:
-  bool Allocate(std::size_t count) {
-    Pixels.reset(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
-    return Pixels != nullptr;
-  }
-  std::uint32_t* Data() const { return Pixels.get(); }
-
- private:
-  struct FREE {
-    void operator()(std::uint32_t* pixels) const { std::free(pixels); }
-  };
-  std::unique_ptr<std::uint32_t[], FREE> Pixels;
-};
-
 struct BITMAP_OBJECT {
   PIXEL_MEMORY Memory;
   PIXEL_SURFACE Surface;

@@ -5,6 +5,8 @@
 #include <platform/win32.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace PLATFORM::GDI {
 
@@ -27,6 +29,23 @@ bool RetargetSurfaceDC(HDC dc, PIXEL_SURFACE* surface, POINT origin, RECT clip);
 
 // The surface a DC draws into (a window surface or a selected DIB), or nullptr.
 PIXEL_SURFACE* SurfaceOf(HDC dc);
+
+// Pixel memory that comes zeroed from the system: calloc maps fresh pages for a large block, so
+// a big bitmap is not written once more just to clear it.
+class PIXEL_MEMORY {
+ public:
+  bool Allocate(std::size_t count) {
+    Pixels.reset(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
+    return Pixels != nullptr;
+  }
+  std::uint32_t* Data() const { return Pixels.get(); }
+
+ private:
+  struct FREE {
+    void operator()(std::uint32_t* pixels) const { std::free(pixels); }
+  };
+  std::unique_ptr<std::uint32_t[], FREE> Pixels;
+};
 
 // COLORREF 0x00BBGGRR <-> surface pixel 0x00RRGGBB.
 constexpr std::uint32_t ToPixel(COLORREF c) {

@@ -2,6 +2,7 @@
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
+#include <new>
 
 namespace PLATFORM::USER {
 namespace {
@@ -157,18 +158,21 @@ void ForgetUpdateBelow(WINDOW& window) {
 void ResizeSurface(WINDOW& top) {
   TOP_LEVEL& level = *top.Top;
   SIZE size = ClientSize(top);
-  if (size.cx == level.Surface.Width && size.cy == level.Surface.Height && !level.Pixels.empty()) {
+  if (size.cx == level.Surface.Width && size.cy == level.Surface.Height && level.Pixels.Data()) {
     return;
   }
-  std::vector<std::uint32_t> pixels(std::size_t(size.cx) * std::size_t(size.cy), 0);
+  GDI::PIXEL_MEMORY pixels;
+  if (!pixels.Allocate(std::max<std::size_t>(1, std::size_t(size.cx) * std::size_t(size.cy)))) {
+    throw std::bad_alloc();
+  }
   int keepWidth = std::min<int>(size.cx, level.Surface.Width);
   int keepHeight = std::min<int>(size.cy, level.Surface.Height);
   for (int y = 0; y < keepHeight; ++y) {
-    std::copy_n(level.Pixels.data() + std::size_t(y) * level.Surface.Width, keepWidth,
-                pixels.data() + std::size_t(y) * size.cx);
+    std::copy_n(level.Pixels.Data() + std::size_t(y) * level.Surface.Width, keepWidth,
+                pixels.Data() + std::size_t(y) * size.cx);
   }
   level.Pixels = std::move(pixels);
-  level.Surface.Pixels = level.Pixels.data();
+  level.Surface.Pixels = level.Pixels.Data();
   level.Surface.Width = size.cx;
   level.Surface.Height = size.cy;
   level.Surface.Stride = size.cx;

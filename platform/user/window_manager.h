@@ -31,7 +31,7 @@ struct WINDOW_CLASS {
 
 // What only a top-level window has: its pixels and its native window.
 struct TOP_LEVEL {
-  std::vector<std::uint32_t> Pixels;
+  GDI::PIXEL_MEMORY Pixels;
   GDI::PIXEL_SURFACE Surface;
   NATIVE_WINDOW Native = nullptr;
 };
