@@ -323,7 +323,16 @@ void SDL_DRIVER::SetNativeCapture(NATIVE_WINDOW native, bool on) {
   SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
-void SDL_DRIVER::SetClipboardText(const std::string& utf8) { SDL_SetClipboardText(utf8.c_str()); }
+// The desktop's texts end their lines with LF; the controls hand over CR LF, and take both.
+void SDL_DRIVER::SetClipboardText(const std::string& utf8) {
+  std::string text;
+  text.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    text += utf8[i];
+  }
+  SDL_SetClipboardText(text.c_str());
+}
 
 std::string SDL_DRIVER::GetClipboardText() {
   std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
