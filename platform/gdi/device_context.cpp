@@ -85,6 +85,14 @@ bool TARGET::ClipRect(std::int64_t left, std::int64_t top, std::int64_t right,
   return true;
 }
 
+void TARGET::Fill(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                  std::uint32_t pixel) const {
+  RECT r;
+  if (!ClipRect(left, top, right, bottom, r)) return;
+  FillPixels(*Surface, r, pixel);
+  MarkDirty(*Surface, r);
+}
+
 bool DEVICE_CONTEXT::SourceTarget(TARGET& target) const {
   if (!Surface || !Surface->Pixels) return false;
   target.Surface = Surface;

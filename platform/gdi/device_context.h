@@ -40,6 +40,9 @@ struct TARGET {
   // The part of a surface rectangle inside the clip; false when it is empty.
   bool ClipRect(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                 RECT& clipped) const;
+  // Fills the clipped part of a surface rectangle with one pixel value and marks it dirty.
+  void Fill(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+            std::uint32_t pixel) const;
 };
 
 struct DEVICE_CONTEXT {

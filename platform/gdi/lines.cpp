@@ -115,10 +115,7 @@ void DrawStraight(const TARGET& target, std::uint32_t ink, std::int64_t x0, std:
   if (x1 < x0) left = x1 + 1;
   if (y1 > y0) bottom = y1;
   if (y1 < y0) top = y1 + 1;
-  RECT r;
-  if (!target.ClipRect(left, top, right, bottom, r)) return;
-  FillPixels(*target.Surface, r, ink);
-  MarkDirty(*target.Surface, r);
+  target.Fill(left, top, right, bottom, ink);
 }
 
 }  // namespace

@@ -11,14 +11,6 @@
 namespace PLATFORM::GDI {
 namespace {
 
-void Fill(const TARGET& target, std::int64_t left, std::int64_t top, std::int64_t right,
-          std::int64_t bottom, std::uint32_t pixel) {
-  RECT r;
-  if (!target.ClipRect(left, top, right, bottom, r)) return;
-  FillPixels(*target.Surface, r, pixel);
-  MarkDirty(*target.Surface, r);
-}
-
 // The one-pixel frame just inside [left, right) x [top, bottom), each pixel visited once.
 template <typename PAINT>
 void ForFrame(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
@@ -72,7 +64,7 @@ void EllipseRow(const TARGET& target, std::int64_t left, std::int64_t top, std::
   auto paint = [&](std::int64_t from, std::int64_t to, bool inside) {
     if (from > to) return;
     if (inside ? inks.HasInside : inks.HasOutline) {
-      Fill(target, left + from, y, left + to + 1, y + 1, inside ? inks.Inside : inks.Outline);
+      target.Fill(left + from, y, left + to + 1, y + 1, inside ? inks.Inside : inks.Outline);
     }
   };
   if (innerL > innerR) {
@@ -103,14 +95,14 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   bool pen = state.PenValue.Style != PS_NULL;
   if (!state.BrushValue.Hollow) {
     std::uint32_t ink = ToPixel(state.BrushValue.Colour);
-    pen ? Fill(target, l + 1, t + 1, r - 1, b - 1, ink) : Fill(target, l, t, r - 1, b - 1, ink);
+    pen ? target.Fill(l + 1, t + 1, r - 1, b - 1, ink) : target.Fill(l, t, r - 1, b - 1, ink);
   }
   if (pen && r - l >= 1 && b - t >= 1) {
     DrawLine(target, state, l, t, r - 1, t);
     DrawLine(target, state, r - 1, t, r - 1, b - 1);
     DrawLine(target, state, r - 1, b - 1, l, b - 1);
     DrawLine(target, state, l, b - 1, l, t);
-    if (r - l == 1 && b - t == 1) Fill(target, l, t, r, b, ToPixel(state.PenValue.Colour));
+    if (r - l == 1 && b - t == 1) target.Fill(l, t, r, b, ToPixel(state.PenValue.Colour));
   }
   return TRUE;
 }
@@ -169,8 +161,8 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
   if (!dc || !rect || !BrushOf(brush, value)) return 0;
   TARGET target;
   if (value.Hollow || !dc->DrawTarget(target)) return 1;
-  Fill(target, target.X(rect->left), target.Y(rect->top), target.X(rect->right),
-       target.Y(rect->bottom), ToPixel(value.Colour));
+  target.Fill(target.X(rect->left), target.Y(rect->top), target.X(rect->right),
+              target.Y(rect->bottom), ToPixel(value.Colour));
   return 1;
 }
 
@@ -183,7 +175,7 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
   std::uint32_t ink = ToPixel(value.Colour);
   ForFrame(target.X(rect->left), target.Y(rect->top), target.X(rect->right),
            target.Y(rect->bottom), [&](std::int64_t l, std::int64_t t, std::int64_t r,
-                                       std::int64_t b) { Fill(target, l, t, r, b, ink); });
+                                       std::int64_t b) { target.Fill(l, t, r, b, ink); });
   return 1;
 }
 

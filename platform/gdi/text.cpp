@@ -47,19 +47,11 @@ void DrawGlyph(const TARGET& target, const GLYPH& glyph, std::int64_t penX,
   MarkDirty(*target.Surface, r);
 }
 
-void FillCell(const TARGET& target, std::int64_t left, std::int64_t top, std::int64_t right,
-              std::int64_t bottom, std::uint32_t pixel) {
-  RECT r;
-  if (!target.ClipRect(left, top, right, bottom, r)) return;
-  FillPixels(*target.Surface, r, pixel);
-  MarkDirty(*target.Surface, r);
-}
-
 void DrawText(const TARGET& target, const DC_STATE& state, const FONT_METRICS& m,
               const LAID_OUT_TEXT& laid, std::int64_t x, std::int64_t y) {
   std::int64_t baseline = y + m.Ascent;
   if (state.BackMode == OPAQUE) {
-    FillCell(target, x, y, x + laid.Width, y + m.Ascent + m.Descent, ToPixel(state.BackColour));
+    target.Fill(x, y, x + laid.Width, y + m.Ascent + m.Descent, ToPixel(state.BackColour));
   }
   std::uint32_t ink = ToPixel(state.TextColour);
   std::int64_t penX = x;
@@ -70,11 +62,11 @@ void DrawText(const TARGET& target, const DC_STATE& state, const FONT_METRICS& m
   const FONT_REQUEST& request = state.FontValue.Request;
   if (request.Underline) {
     std::int64_t top = baseline + m.UnderlineTop;
-    FillCell(target, x, top, x + laid.Width, top + m.UnderlineThickness, ink);
+    target.Fill(x, top, x + laid.Width, top + m.UnderlineThickness, ink);
   }
   if (request.StrikeOut) {
     std::int64_t top = baseline - m.StrikeOutTop;
-    FillCell(target, x, top, x + laid.Width, top + m.UnderlineThickness, ink);
+    target.Fill(x, top, x + laid.Width, top + m.UnderlineThickness, ink);
   }
 }
 
