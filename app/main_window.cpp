@@ -325,16 +325,16 @@ void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TB
   const FUNC_GRAPH::ZOOM_FACTORS applied =
       FUNC_GRAPH::ZoomView(View, PIXEL_POINT{Float_80(px), Float_80(py)}, kx, ky);
   if (source.Width > 0 && source.Height > 0) {
-    // StretchBlt reads a source that overlaps its target as it was before the call.
-    const TBITMAP& from = source;
+    // StretchBlt reads a source that overlaps its target (the wheel's case) as it was before.
     using FUNC_GRAPH::ROUND_TO_INT;
-    const std::int32_t w = ROUND_TO_INT(applied.KX * from.Width);
-    const std::int32_t h = ROUND_TO_INT(applied.KY * from.Height);
+    const std::int32_t w = ROUND_TO_INT(applied.KX * source.Width);
+    const std::int32_t h = ROUND_TO_INT(applied.KY * source.Height);
     const std::int32_t x0 =
-        ROUND_TO_INT(px * (Float_80(GraphBitmap.Width) / from.Width - applied.KX));
+        ROUND_TO_INT(px * (Float_80(GraphBitmap.Width) / source.Width - applied.KX));
     const std::int32_t y0 =
-        ROUND_TO_INT(py * (Float_80(GraphBitmap.Height) / from.Height - applied.KY));
-    StretchBlt(GraphBitmap.DC, x0, y0, w, h, from.DC, 0, 0, from.Width, from.Height, SRCCOPY);
+        ROUND_TO_INT(py * (Float_80(GraphBitmap.Height) / source.Height - applied.KY));
+    StretchBlt(GraphBitmap.DC, x0, y0, w, h, source.DC, 0, 0, source.Width, source.Height,
+               SRCCOPY);
   }
   if (Busy) {
     DrawOverlay();
