@@ -10,21 +10,18 @@
 // parse error or refused a point line, 3 for any other error box (the box's text goes to
 // standard error and no picture is written); 4 when the picture cannot be written.
 #include <app/main_window.h>
+#include <tools/png_picture.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
 #include <platform/headless/headless.h>
 #include <winapi/forms.h>
 #include <winapi/strings.h>
 
-#include <png.h>
-
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,155 +142,12 @@ std::optional<OPTIONS> ReadOptions(int argc, char** argv) {
   return options;
 }
 
-struct FILE_CLOSER {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-struct PNG_WRITER {
-  png_structp Png = nullptr;
-  png_infop Info = nullptr;
-  ~PNG_WRITER() { png_destroy_write_struct(&Png, &Info); }
-};
-
-// The picture's rows top-down, as 0x00RRGGBB words (the bitmap's rows are bottom-up).
-const std::uint32_t* PictureRow(const WINAPI::BITMAPS::TBITMAP& bitmap, int y) {
-  return static_cast<const std::uint32_t*>(bitmap.Bits) +
-         std::size_t(bitmap.Height - 1 - y) * std::size_t(bitmap.Width);
-}
-
-constexpr std::uint32_t NO_COLOUR = 0xFFFFFFFFu;
-
-// The colours of a picture in order of first appearance, top-down, while there are at most 256.
-class PALETTE {
- public:
-  // False when the colour would be the 257th.
-  bool Add(std::uint32_t colour) {
-    const std::size_t slot = SlotOf(colour);
-    if (Keys[slot] == colour) return true;
-    if (Colours.size() == 256) return false;
-    Keys[slot] = colour;
-    Indices[slot] = png_byte(Colours.size());
-    Colours.push_back({png_byte(colour >> 16), png_byte(colour >> 8), png_byte(colour)});
-    return true;
-  }
-  png_byte IndexOf(std::uint32_t colour) const { return Indices[SlotOf(colour)]; }
-  const std::vector<png_color>& Entries() const { return Colours; }
-
- private:
-  // Open addressing at most a quarter full, so probes stay short.
-  static constexpr std::size_t SLOTS = 1024;
-  std::size_t SlotOf(std::uint32_t colour) const {
-    std::size_t slot = (colour * 2654435761u) >> 22;
-    while (Keys[slot] != colour && Keys[slot] != NO_COLOUR) slot = (slot + 1) % SLOTS;
-    return slot;
-  }
-  std::vector<std::uint32_t> Keys = std::vector<std::uint32_t>(SLOTS, NO_COLOUR);
-  std::vector<png_byte> Indices = std::vector<png_byte>(SLOTS);
-  std::vector<png_color> Colours;
-};
-
-// Whether the next eight pixels all have the colour `last`; a branch-free test the compiler
-// can do in a few vector instructions.
-bool SameEight(const std::uint32_t* pixels, std::uint32_t last) {
-  std::uint32_t differ = 0;
-  for (int k = 0; k < 8; ++k) differ |= pixels[k] ^ last;
-  return (differ & 0xFFFFFF) == 0;
-}
-
-// The picture's palette, or nothing as soon as a 257th colour turns up (anti-aliased text
-// usually brings one). Runs along a row are long, so they are passed over eight at a time.
-std::optional<PALETTE> FindPalette(const WINAPI::BITMAPS::TBITMAP& bitmap) {
-  PALETTE palette;
-  std::uint32_t last = NO_COLOUR;
-  for (int y = 0; y < bitmap.Height; ++y) {
-    const std::uint32_t* row = PictureRow(bitmap, y);
-    int x = 0;
-    while (x < bitmap.Width) {
-      if (x + 8 <= bitmap.Width && SameEight(row + x, last)) {
-        x += 8;
-        continue;
-      }
-      const std::uint32_t colour = row[x++] & 0xFFFFFF;
-      if (colour == last) continue;
-      if (!palette.Add(colour)) return std::nullopt;
-      last = colour;
-    }
-  }
-  return palette;
-}
-
-void ToIndices(const std::uint32_t* row, int width, const PALETTE& palette, png_byte* out) {
-  std::uint32_t last = NO_COLOUR;
-  png_byte lastIndex = 0;
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t colour = row[x] & 0xFFFFFF;
-    if (colour != last) {
-      last = colour;
-      lastIndex = palette.IndexOf(colour);
-    }
-    out[x] = lastIndex;
-  }
-}
-
-// 0x00RRGGBB words to R, G, B bytes, four pixels to three words at a time. A pixel left over
-// is stored as four bytes R, G, B, 0 whose last byte the next one overwrites, so `out` needs
-// one byte beyond the row.
-void ToRgb(const std::uint32_t* row, int width, png_byte* out) {
-  int x = 0;
-  for (; x + 4 <= width; x += 4, out += 12) {
-    const std::uint32_t p0 = __builtin_bswap32(row[x]), p1 = __builtin_bswap32(row[x + 1]);
-    const std::uint32_t p2 = __builtin_bswap32(row[x + 2]), p3 = __builtin_bswap32(row[x + 3]);
-    // Swapped, a pixel is B, G, R, 0 from the top byte down.
-    const std::uint32_t words[3] = {(p0 >> 8) | ((p1 & 0xFF00) << 16),
-                                    (p1 >> 16) | ((p2 & 0xFFFF00) << 8),
-                                    (p2 >> 24) | (p3 & 0xFFFFFF00)};
-    std::memcpy(out, words, sizeof words);
-  }
-  for (; x < width; ++x, out += 3) {
-    const std::uint32_t rgb0 = __builtin_bswap32(row[x]) >> 8;
-    std::memcpy(out, &rgb0, sizeof rgb0);
-  }
-}
-
-// The bitmap as a PNG: 8-bit palette indices when the picture has at most 256 colours, else
-// 8-bit RGB, converted a row at a time so that no copy of the whole picture is made.
+// The bitmap's rows are bottom-up: its top row is the last one in memory.
 bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitmap) {
-  if (!bitmap.Bits || bitmap.Width <= 0 || bitmap.Height <= 0) return false;
-  std::unique_ptr<std::FILE, FILE_CLOSER> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
-  const std::optional<PALETTE> palette = FindPalette(bitmap);
-  std::vector<png_byte> row(std::size_t(bitmap.Width) * (palette ? 1 : 3) + 1);
-  PNG_WRITER writer;
-  writer.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!writer.Png) return false;
-  writer.Info = png_create_info_struct(writer.Png);
-  if (!writer.Info) return false;
-  // libpng reports errors by longjmp back here; nothing with a destructor is made below.
-  if (setjmp(png_jmpbuf(writer.Png))) return false;
-  png_init_io(writer.Png, file.get());
-  // Rows repeat the row above and runs of one colour are long, so plain rows and the fastest
-  // level find long matches; fewer hash bits cut zlib's work of sliding its window.
-  png_set_filter(writer.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(writer.Png, 1);
-  png_set_compression_mem_level(writer.Png, 4);
-  png_set_IHDR(writer.Png, writer.Info, png_uint_32(bitmap.Width), png_uint_32(bitmap.Height), 8,
-               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (palette) {
-    png_set_PLTE(writer.Png, writer.Info, palette->Entries().data(),
-                 int(palette->Entries().size()));
-  }
-  png_write_info(writer.Png, writer.Info);
-  for (int y = 0; y < bitmap.Height; ++y) {
-    if (palette) {
-      ToIndices(PictureRow(bitmap, y), bitmap.Width, *palette, row.data());
-    } else {
-      ToRgb(PictureRow(bitmap, y), bitmap.Width, row.data());
-    }
-    png_write_row(writer.Png, row.data());
-  }
-  png_write_end(writer.Png, nullptr);
-  return true;
+  if (!bitmap.Bits) return false;
+  const auto* top = static_cast<const std::uint32_t*>(bitmap.Bits) +
+                    std::size_t(std::max(bitmap.Height - 1, 0)) * std::size_t(bitmap.Width);
+  return png_picture::Write(path, top, bitmap.Width, bitmap.Height, -bitmap.Width);
 }
 
 // Answers every message box the program opens with Enter, so that the run goes on to its end.

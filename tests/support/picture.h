@@ -22,7 +22,7 @@
 
 namespace TEST_SUPPORT {
 
-// Writes 0x00RRGGBB pixels as an 8-bit RGB PNG. `pixels` is the top row; `stride` counts
+// Writes 0x00RRGGBB pixels as a PNG (palette or RGB). `pixels` is the top row; `stride` counts
 // pixels from one row to the next one down and may be negative (bottom-up memory).
 // Creates missing folders of `path`. Returns false when the file cannot be written.
 bool WritePng(const std::string& path, const std::uint32_t* pixels, int width, int height,

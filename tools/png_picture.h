@@ -1,0 +1,15 @@
+// Pictures written as PNG files, fast for the program's flat colours: 8-bit palette indices
+// when the picture has at most 256 colours, else 8-bit RGB, rows unfiltered at zlib level 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace png_picture {
+
+// Writes 0x00RRGGBB pixels; `top` is the top row and `stride` counts pixels from one row to the
+// next one down (negative for bottom-up memory). False when the file cannot be written.
+bool Write(const std::string& path, const std::uint32_t* top, int width, int height,
+           int stride);
+
+}  // namespace png_picture
