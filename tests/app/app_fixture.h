@@ -33,6 +33,9 @@ inline constexpr COLORREF GREY = 0x777777;
 inline constexpr COLORREF WHITE = 0xFFFFFF;
 inline constexpr COLORREF MAGENTA = 0xFF00FF;
 
+// What the number text shows for a missing value.
+inline const std::string NAN_TEXT = "NaN" + std::string(20, '*');
+
 // The graph as the main window shows it: its client area at the bitmap's place.
 struct GRAPH_IMAGE {
   HEADLESS::IMAGE Client;

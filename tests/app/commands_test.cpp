@@ -16,7 +16,6 @@ namespace {
 using namespace main_window;
 using WINAPI::STRINGS::GetText;
 
-const std::string NAN_TEXT = "NaN" + std::string(20, '*');
 const std::string X_TABLE = "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n";
 
 std::vector<std::string> Lines(const std::string& text) {

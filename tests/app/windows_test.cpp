@@ -16,7 +16,6 @@ namespace {
 using namespace main_window;
 using WINAPI::STRINGS::GetText;
 
-const std::string NAN_TEXT = "NaN" + std::string(20, '*');
 const std::string SLOW = "integral(sin(intvar),0,x,20000)";
 
 std::string Results() { return GetText(calc_window::ResultEdit); }
