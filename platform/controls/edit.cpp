@@ -1,6 +1,7 @@
 #include <platform/controls/edit.h>
 #include <platform/controls/window_state.h>
 #include <platform/driver.h>
+#include <platform/kernel/utf.h>
 #include <platform/never_destroyed.h>
 
 #include <algorithm>
@@ -13,24 +14,6 @@ constexpr UINT CARET_BLINK_MS = 530;
 constexpr int NO_LIMIT = 0x7FFFFFFE;
 
 bool KeyHeld(int key) { return GetKeyState(key) < 0; }
-
-std::string ToUtf8(std::u16string_view text) {
-  if (text.empty()) return {};
-  int bytes =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(std::size_t(std::max(0, bytes)), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), result.data(), bytes, nullptr,
-                      nullptr);
-  return result;
-}
-
-std::u16string ToUtf16(const std::string& text) {
-  if (text.empty()) return {};
-  int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::u16string result(std::size_t(std::max(0, units)), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), result.data(), units);
-  return result;
-}
 
 // Pasted line breaks of any kind become CR LF in a multi-line edit and a blank in a one-line
 // edit, so nothing pasted is lost.
@@ -382,7 +365,7 @@ void EDIT::Copy() {
   if (SelMax() == SelMin()) return;
   std::u16string_view text(Text_.Text());
   Driver().SetClipboardText(
-      ToUtf8(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin()))));
+      KERNEL::Utf16ToUtf8(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin()))));
 }
 
 void EDIT::Cut() {
@@ -393,7 +376,7 @@ void EDIT::Cut() {
 
 void EDIT::Paste() {
   if (ReadOnly()) return;
-  std::u16string text = PasteForm(ToUtf16(Driver().GetClipboardText()), MultiLine());
+  std::u16string text = PasteForm(KERNEL::Utf8ToUtf16(Driver().GetClipboardText()), MultiLine());
   if (!text.empty()) ReplaceSelection(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <platform/driver.h>
 #include <platform/input.h>
+#include <platform/kernel/utf.h>
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
 #include <platform/sdl/x11_errors.h>
@@ -165,15 +166,6 @@ class FRAME_LOG {
  private:
   bool on_;
 };
-
-std::u16string ToUtf16(const char* utf8) {
-  int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  if (units <= 1) return {};
-  std::u16string text(std::size_t(units), u'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), units);
-  text.pop_back();
-  return text;
-}
 
 class SDL_DRIVER final : public DISPLAY_DRIVER {
  public:
@@ -480,7 +472,7 @@ bool SDL_DRIVER::OnKey(const SDL_KeyboardEvent& event) {
 
 bool SDL_DRIVER::OnText(const SDL_TextInputEvent& event) {
   if (!keys_.TextAllowed()) return false;
-  std::u16string text = ToUtf16(event.text);
+  std::u16string text = KERNEL::Utf8ToUtf16(event.text);
   if (text.empty()) return false;
   INPUT::Text(text);
   return true;
