@@ -155,6 +155,18 @@ HWND DeepestWindowAt(WINDOW& top, POINT point) {
   return at->Handle;
 }
 
+UINT Normalised(UINT key) {
+  switch (key) {
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
+    default: return key & 0xFF;
+  }
+}
+
 void TookFromQueue(const QUEUED_MESSAGE& queued) {
   STATE& state = State();
   const MSG& message = queued.Message;
@@ -236,17 +248,8 @@ BOOL ReleaseCapture() {
 HWND GetCapture() { return State().Capture; }
 
 short GetKeyState(int virtualKey) {
-  switch (virtualKey) {
-    case VK_LSHIFT:
-    case VK_RSHIFT: virtualKey = VK_SHIFT; break;
-    case VK_LCONTROL:
-    case VK_RCONTROL: virtualKey = VK_CONTROL; break;
-    case VK_LMENU:
-    case VK_RMENU: virtualKey = VK_MENU; break;
-    default: break;
-  }
   if (virtualKey < 0 || virtualKey > 0xFF) return 0;
-  return State().KeysTaken[std::size_t(virtualKey)] ? short(-0x8000) : short(0);
+  return State().KeysTaken[Normalised(UINT(virtualKey))] ? short(-0x8000) : short(0);
 }
 
 BOOL GetCursorPos(POINT* point) {

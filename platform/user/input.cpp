@@ -66,18 +66,6 @@ LPARAM ClientPosition(HWND window) {
   return MAKELPARAM(point.x, point.y);
 }
 
-UINT Normalised(UINT key) {
-  switch (key) {
-    case VK_LSHIFT:
-    case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL:
-    case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU:
-    case VK_RMENU: return VK_MENU;
-    default: return key & 0xFF;
-  }
-}
-
 // Keys and characters go to the focus window, or to the active window when nothing has the
 // focus; never to a disabled window.
 HWND KeyTarget() {

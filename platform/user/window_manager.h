@@ -154,6 +154,8 @@ void ForgetInputState(HWND window);  // the window is going: focus, capture, act
 HWND DeepestWindowAt(WINDOW& top, POINT topClient);
 // After a key message left the queue: key state follows it, and the key press is current.
 void TookFromQueue(const QUEUED_MESSAGE& queued);
+// The left and right modifier keys as the one key GetKeyState and the key state count.
+UINT Normalised(UINT key);
 
 // Moves a window (rectangle as MoveWindow takes it); the native window is told unless the
 // desktop itself made the change.
