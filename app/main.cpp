@@ -1,23 +1,43 @@
 // Vendrix: the main procedure.
-#include <app/main_icon.h>
 #include <app/main_window.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
+
+#ifndef _WIN32
+#include <app/main_icon.h>
 #include <platform/sdl/sdl_driver.h>
 
 #include <iostream>
 #include <string>
+#endif
+
+namespace {
+
+// The display: on Linux our platform layer shows the windows through SDL2 and the icon is
+// drawn in code; on Windows the system shows them and the icon is the program's resource.
+#ifdef _WIN32
+bool StartDisplay() { return true; }
+void StopDisplay() {}
+#else
+bool StartDisplay() {
+  std::string reason;
+  if (!PLATFORM::SDL::Install(reason)) {
+    std::cerr << "vendrix: " << reason << '\n';
+    return false;
+  }
+  main_icon::RegisterMainIcon();
+  return true;
+}
+void StopDisplay() { PLATFORM::SDL::Uninstall(); }
+#endif
+
+}  // namespace
 
 int main() {
   // The checked storage pool watches every engine block from the first one on.
   storage_pool::Configure();
 
-  std::string reason;
-  if (!PLATFORM::SDL::Install(reason)) {
-    std::cerr << "vendrix: " << reason << '\n';
-    return 1;
-  }
-  main_icon::RegisterMainIcon();
+  if (!StartDisplay()) return 1;
   FUNC_GRAPH::Start();
 
   main_window::RunMainWindow();
@@ -26,6 +46,6 @@ int main() {
   // clean run.
   storage_pool::PrintReport();
   main_window::Finish();
-  PLATFORM::SDL::Uninstall();
+  StopDisplay();
   return 0;
 }

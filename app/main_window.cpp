@@ -455,14 +455,14 @@ void OnMouseMove(THANDLER_VALUES& values) {
     const POINT s = LastMouse;
     if (p.x > s.x + 30) {
       VerticalLayout = false;
-      PanelWidth = std::max(p.x + SavedPanelWidth - s.x, 100);
+      PanelWidth = std::max(std::int32_t(p.x - s.x) + SavedPanelWidth, 100);
     } else if (p.y > s.y + 30) {
       VerticalLayout = true;
-      PanelHeight = std::max(p.y + SavedPanelHeight - s.y, 150);
+      PanelHeight = std::max(std::int32_t(p.y - s.y) + SavedPanelHeight, 150);
     } else if (VerticalLayout) {
-      PanelHeight = std::max(p.y + SavedPanelHeight - s.y, 150);
+      PanelHeight = std::max(std::int32_t(p.y - s.y) + SavedPanelHeight, 150);
     } else {
-      PanelWidth = std::max(p.x + SavedPanelWidth - s.x, 100);
+      PanelWidth = std::max(std::int32_t(p.x - s.x) + SavedPanelWidth, 100);
     }
     OnSize(values);
   }

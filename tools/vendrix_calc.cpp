@@ -13,6 +13,14 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <platform/win32.h>
+
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -48,13 +56,36 @@ class CALCULATOR {
   calculation::FUNC_DICTIONARY Dictionary;
 };
 
+#ifdef _WIN32
+// Windows passes the arguments in the ANSI code page and turns "\n" into "\r\n" on text
+// streams: the texts are read from the UTF-16 command line as UTF-8, and the streams carry
+// their bytes unchanged, so that the tool reads and writes what it does on Linux.
+std::vector<std::string> Texts(int, char**) {
+  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> texts;
+  for (int i = 1; i < count; ++i) {
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string text(std::size_t(std::max(bytes, 1)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, text.data(), bytes, nullptr, nullptr);
+    text.pop_back();
+    texts.push_back(std::move(text));
+  }
+  LocalFree(arguments);
+  return texts;
+}
+#else
+std::vector<std::string> Texts(int argc, char** argv) { return {argv + 1, argv + argc}; }
+#endif
+
 // Arguments are texts; without any, each line of standard input is one, calculated as soon as
 // it is read.
-int CalculateAll(int argc, char** argv) {
+int CalculateAll(const std::vector<std::string>& texts) {
   CALCULATOR calculator;
   int status = 0;
-  for (int i = 1; i < argc; ++i) status = std::max(status, calculator.Calculate(argv[i]));
-  if (argc > 1) return status;
+  for (const std::string& text : texts) status = std::max(status, calculator.Calculate(text));
+  if (!texts.empty()) return status;
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -68,7 +99,7 @@ int CalculateAll(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   storage_pool::Configure();
-  const int status = CalculateAll(argc, argv);
+  const int status = CalculateAll(Texts(argc, argv));
   std::fflush(stdout);
   storage_pool::PrintReport();
   return status;

@@ -35,10 +35,7 @@
 
 namespace WINAPI::FORMS {
 
-// The two message numbers the application registers handlers for; the same constants as the
-// platform's (a using-declaration, so that both names can be in scope without ambiguity).
-using ::WM_MOUSEWHEEL;
-using ::WM_SIZING;
+// The two message numbers the application registers handlers for come from the system header.
 static_assert(WM_MOUSEWHEEL == 522 && WM_SIZING == 532);
 
 // ---------------------------------------------------------------------------------------------
