@@ -1,8 +1,10 @@
-// vendrix-calc [TEXT...]: calculates each text exactly as the calculator window does and prints
-// the lines its result edit would show. Without arguments every line of standard input is one
-// text. A parse error prints the error box's message on standard error and still lists the
-// expressions read before it; an evaluation error prints the error's description and no line of
-// that text. Exit status: 0, 2 after any parse error, 3 after any evaluation error.
+// vendrix-calc [--help] [--version] [--] [TEXT...]: calculates each text exactly as the
+// calculator window does and prints the lines its result edit would show. Without texts every
+// line of standard input is one text. A parse error prints the error box's message on standard
+// error and still lists the expressions read before it; an evaluation error prints the error's
+// description and no line of that text. Options come before "--"; a text that starts with "-"
+// follows it. Exit status: 0, 1 for a usage error, 2 after any parse error, 3 after any
+// evaluation error.
 #include <app/calculation.h>
 #include <engine/storage_pool.h>
 #include <winapi/forms.h>
@@ -12,7 +14,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -24,6 +28,7 @@
 
 namespace {
 
+constexpr int USAGE_ERROR = 1;
 constexpr int PARSE_FAILED = 2;
 constexpr int EVALUATION_FAILED = 3;
 
@@ -57,16 +62,17 @@ class CALCULATOR {
 };
 
 #ifdef _WIN32
-// Windows passes the arguments in the ANSI code page and turns "\n" into "\r\n" on text
-// streams: the texts are read from the UTF-16 command line as UTF-8, and the streams carry
-// their bytes unchanged, so that the tool reads and writes what it does on Linux.
-std::vector<std::string> Texts(int, char**) {
+// The arguments after the program's name, in UTF-8. Windows passes main's arguments in the ANSI
+// code page and turns "\n" into "\r\n" on text streams: so the arguments are read from the
+// UTF-16 command line, and the streams carry their bytes unchanged, as they do on Linux.
+std::vector<std::string> Arguments(int, char**) {
   for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> texts;
   for (int i = 1; i < count; ++i) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
     std::string text(std::size_t(std::max(bytes, 1)), '\0');
     WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, text.data(), bytes, nullptr, nullptr);
     text.pop_back();
@@ -76,11 +82,53 @@ std::vector<std::string> Texts(int, char**) {
   return texts;
 }
 #else
-std::vector<std::string> Texts(int argc, char** argv) { return {argv + 1, argv + argc}; }
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
 #endif
 
-// Arguments are texts; without any, each line of standard input is one, calculated as soon as
-// it is read.
+constexpr const char* USAGE =
+    "usage: vendrix-calc [--] [TEXT...]\n"
+    "       vendrix-calc --help | --version\n"
+    "Calculates every expression of each TEXT as the calculator window does; without a TEXT,\n"
+    "each line of standard input is one. Put -- before a TEXT that starts with -.\n"
+    "Exit status: 0; 1 for a usage error; 2 after a parse error; 3 after an evaluation error.\n";
+
+// What the command line asks for: the texts to calculate, or the help, the version or a usage
+// error, each ending the run at once.
+struct COMMAND_LINE {
+  std::vector<std::string> Texts;
+  std::optional<int> Status;
+};
+
+COMMAND_LINE ReadCommandLine(const std::vector<std::string>& arguments) {
+  COMMAND_LINE line;
+  bool optionsEnded = false;
+  for (const std::string& argument : arguments) {
+    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+      line.Texts.emplace_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help") {
+      std::fputs(USAGE, stdout);
+      line.Status = 0;
+      return line;
+    } else if (argument == "--version") {
+      std::printf("vendrix-calc %s\n", VENDRIX_VERSION);
+      line.Status = 0;
+      return line;
+    } else {
+      std::fprintf(stderr,
+                   "vendrix-calc: unknown option \"%s\"; a text that starts with - goes after --\n"
+                   "%s",
+                   argument.c_str(), USAGE);
+      line.Status = USAGE_ERROR;
+      return line;
+    }
+  }
+  return line;
+}
+
+// Each text is calculated; without any, each line of standard input is one, calculated as soon
+// as it is read.
 int CalculateAll(const std::vector<std::string>& texts) {
   CALCULATOR calculator;
   int status = 0;
@@ -98,8 +146,10 @@ int CalculateAll(const std::vector<std::string>& texts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const COMMAND_LINE line = ReadCommandLine(Arguments(argc, argv));
+  if (line.Status) return *line.Status;
   storage_pool::Configure();
-  const int status = CalculateAll(Texts(argc, argv));
+  const int status = CalculateAll(line.Texts);
   std::fflush(stdout);
   storage_pool::PrintReport();
   return status;
