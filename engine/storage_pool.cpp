@@ -82,6 +82,9 @@ struct POOL_STATE {
   std::vector<std::uint8_t> FreeTraces;
   std::uint64_t FreeTracesHead = 0;
   std::uint64_t FreeTracesTail = 0;
+  // Emptied one-chunk runs kept to be moved to the front rather than given back.
+  std::array<CHUNK_HEADER*, 8> Spare{};
+  std::size_t SpareCount = 0;
   bool Corrupted = false;
   std::string Corruption;  // what was found first
 };
@@ -158,19 +161,13 @@ std::size_t SizeOf(const BLOCK_HEADER& h) { return static_cast<std::size_t>(h.Me
 std::size_t TraceBytesOf(const BLOCK_HEADER& h) { return (h.Meta >> 8) & 0xFF; }
 std::size_t AlignmentOf(const BLOCK_HEADER& h) { return std::size_t{1} << (h.Meta & 0x3F); }
 
-std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
-  h ^= v;
-  h *= 0xFF51AFD7ED558CCDu;
-  return h ^ (h >> 32);
-}
-
+// The fields are combined independently and mixed once, so the checksum costs a few cycles.
 std::uint64_t ChecksumOf(const BLOCK_HEADER& h) {
-  std::uint64_t c = Mix(CHECK_KEY, AddressOf(&h));
-  for (const std::uint64_t v : {std::uint64_t{h.Prev}, std::uint64_t{h.Next}, h.Meta, h.Serial,
-                                std::uint64_t{h.Tag}}) {
-    c = Mix(c, v);
-  }
-  return c;
+  std::uint64_t c = (AddressOf(&h) * 0x9E3779B97F4A7C15u) ^ (h.Prev * 0xC2B2AE3D27D4EB4Fu) ^
+                    (h.Next * 0x165667B19E3779F9u) ^ (h.Meta * 0xD6E8FEB86659FD93u) ^
+                    (h.Serial * 0xFF51AFD7ED558CCDu) ^ (h.Tag * 0xC4CEB9FE1A85EC53u) ^ CHECK_KEY;
+  c *= 0x94D049BB133111EBu;
+  return c ^ (c >> 31);
 }
 
 void Seal(BLOCK_HEADER& h) { h.Check = ChecksumOf(h); }
@@ -194,6 +191,9 @@ bool CommitRange(void* start, std::size_t size) {
 // The pages stay committed and readable (a stale address still reads a tag that is not live);
 // their contents are no longer kept, so the system may reuse the memory behind them.
 void ReturnRange(void* start, std::size_t size) { VirtualAlloc(start, size, MEM_RESET, PAGE_READWRITE); }
+
+// Windows cannot move pages to other addresses: runs are always committed afresh.
+bool MoveRange(void*, void*, std::size_t) { return false; }
 
 [[gnu::noinline]] int CaptureFrames(void** frames, int wanted, int skip) {
   return RtlCaptureStackBackTrace(static_cast<DWORD>(skip + 1), static_cast<DWORD>(wanted), frames,
@@ -231,6 +231,16 @@ void ReturnRange(void* start, std::size_t size) {
       MAP_FAILED) {
     madvise(start, size, MADV_DONTNEED);
   }
+}
+
+// Moves the pages of an emptied run to fresh addresses, where they serve a new run without
+// being faulted in and cleared again; the old addresses keep a readable mapping throughout.
+bool MoveRange(void* from, void* to, std::size_t size) {
+  if (mremap(from, size, size, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) == MAP_FAILED) {
+    return false;
+  }
+  ReturnRange(from, size);
+  return true;
 }
 
 struct STACK_RANGE {
@@ -482,7 +492,26 @@ void CountIn(CHUNK_HEADER* chunk, int change) {
     chunk->Unreleased += static_cast<std::uint64_t>(change);
     empty = chunk->Unreleased == 0;
   }
-  if (empty && chunk != State.Current) ReturnRun(chunk);
+  if (!empty || chunk == State.Current) return;
+  std::size_t size;
+  {
+    OPEN open(chunk, sizeof *chunk);
+    size = chunk->Size;
+  }
+  if (size == CHUNK && State.SpareCount < State.Spare.size()) {
+    State.Spare[State.SpareCount++] = chunk;
+  } else {
+    ReturnRun(chunk);
+  }
+}
+
+bool CommitFront(std::size_t size) {
+  while (size == CHUNK && State.SpareCount > 0) {
+    CHUNK_HEADER* spare = State.Spare[--State.SpareCount];
+    if (MoveRange(spare, State.Front, size)) return true;
+    ReturnRun(spare);
+  }
+  return CommitRange(State.Front, size);
 }
 
 // A new run of at least `bytes`, which becomes the current one.
@@ -490,7 +519,7 @@ void StartRun(std::size_t bytes) {
   if (State.RegionBase == nullptr) ReserveRegion();
   const std::size_t size = RoundUp(bytes + sizeof(CHUNK_HEADER), CHUNK);
   if (size > State.RegionSize - static_cast<std::size_t>(State.Front - State.RegionBase) ||
-      !CommitRange(State.Front, size)) {
+      !CommitFront(size)) {
     throw EOUT_OF_STORAGE();
   }
   CHUNK_HEADER* previous = State.Current;
@@ -621,7 +650,7 @@ void Configure(const POOL_SETTINGS& settings) {
 }
 
 void* Allocate(std::size_t size, std::size_t alignment) {
-  if (!std::has_single_bit(alignment) || alignment > PAGE || size > MAX_SIZE) {
+  if (alignment == 0 || (alignment & (alignment - 1)) != 0 || alignment > PAGE || size > MAX_SIZE) {
     throw EOUT_OF_STORAGE();
   }
   alignment = std::max(alignment, GRANULE);
