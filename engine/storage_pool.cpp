@@ -449,12 +449,15 @@ void CheckHeader(const BLOCK_HEADER* header) {
   if (const char* fault = HeaderFault(header)) RaiseCorrupted(header, fault);
 }
 
-// Changes one header under its checksum.
+// Changes a neighbour's link. A neighbour found damaged is noted and changed without a new
+// checksum, so that it stays recognisably damaged while the block beside it is still served.
 template <class CHANGE>
 void Amend(BLOCK_HEADER* header, CHANGE change) {
+  const char* fault = HeaderFault(header);
+  if (fault != nullptr) NoteCorruption(std::string(fault) + " of a block beside a freed one");
   OPEN open(header, sizeof(BLOCK_HEADER));
   change(*header);
-  Seal(*header);
+  if (fault == nullptr) Seal(*header);
 }
 
 // ---- Runs of chunks, carved in address order and never reused.
@@ -559,8 +562,7 @@ PLACE Carve(std::size_t traceBytes, std::size_t size, std::size_t alignment) {
   return PlaceIn(State.Bump, traceBytes, size, alignment);
 }
 
-// ---- Live list and hold-back queue. Headers are checked before they are changed, so a
-// corrupted one is never sealed again with a valid checksum.
+// ---- Live list and hold-back queue.
 
 BLOCK_HEADER* Link(std::uintptr_t value) { return At<BLOCK_HEADER>(value); }
 
@@ -568,7 +570,6 @@ void LinkLive(BLOCK_HEADER* header, BLOCK_HEADER& h) {
   h.Prev = AddressOf(State.LiveTail);
   h.Next = 0;
   if (State.LiveTail != nullptr) {
-    CheckHeader(State.LiveTail);
     Amend(State.LiveTail, [&](BLOCK_HEADER& tail) { tail.Next = AddressOf(header); });
   } else {
     State.LiveHead = header;
@@ -581,8 +582,6 @@ void LinkLive(BLOCK_HEADER* header, BLOCK_HEADER& h) {
 void UnlinkLive(BLOCK_HEADER& h) {
   BLOCK_HEADER* prev = Link(h.Prev);
   BLOCK_HEADER* next = Link(h.Next);
-  if (prev != nullptr) CheckHeader(prev);
-  if (next != nullptr) CheckHeader(next);
   if (prev != nullptr) {
     Amend(prev, [&](BLOCK_HEADER& p) { p.Next = h.Next; });
   } else {
@@ -618,7 +617,6 @@ void ReleaseOldestHeld() {
 void HoldBack(BLOCK_HEADER* header, BLOCK_HEADER& h) {
   h.Next = 0;
   if (State.HeldTail != nullptr) {
-    if (const char* fault = HeaderFault(State.HeldTail)) NoteCorruption(std::string(fault) + " of a held-back block");
     Amend(State.HeldTail, [&](BLOCK_HEADER& tail) { tail.Next = AddressOf(header); });
   } else {
     State.HeldHead = header;
