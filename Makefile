@@ -2,11 +2,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
+WINDOWS_I686_BUILD ?= build-windows-i686
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan fuzz bench install uninstall deb clean
+.PHONY: all deps configure build run test test-asan test-windows windows windows-i686 fuzz bench install uninstall deb clean
 
 all: build
 
@@ -25,6 +27,7 @@ run: deps build
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) test-windows
 
 # The unit and scenario tests again, under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
@@ -33,6 +36,23 @@ test-asan:
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
+
+# The native Windows programs, cross-built with mingw-w64 into WINDOWS_BUILD; the Linux build
+# draws the icon file of the MAINICON resource. windows-i686: the 32-bit programs, where
+# Debian's i686 compiler is installed.
+windows: deps build
+	mkdir -p $(WINDOWS_BUILD)
+	$(BUILD)/bin/vendrix-icon $(WINDOWS_BUILD)/vendrix.ico 16 24 32 48 64 256
+	bash scripts/build-windows $(WINDOWS_BUILD) x86_64 $(CURDIR)/$(WINDOWS_BUILD)/vendrix.ico \
+	  $(CURDIR)/$(BUILD) $(JOBS)
+
+windows-i686: windows
+	bash scripts/build-windows $(WINDOWS_I686_BUILD) i686 $(CURDIR)/$(WINDOWS_BUILD)/vendrix.ico \
+	  $(CURDIR)/$(BUILD) $(JOBS)
+
+# The Windows programs under Wine: a fresh prefix in WINDOWS_BUILD, Xvfb for the windows.
+test-windows: windows
+	bash scripts/test-windows $(CURDIR)/$(WINDOWS_BUILD) $(JOBS)
 
 # Runs the parser fuzzer for FUZZ_SECONDS (clang's libFuzzer, with the sanitizers).
 fuzz: deps
@@ -58,4 +78,4 @@ deb: deps build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WINDOWS_I686_BUILD)

@@ -83,7 +83,10 @@ struct RECT {
   LONG bottom;
 };
 
-using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+// The calling convention of window procedures: written as on Windows, where 32-bit programs
+// need it; the platform's default one here.
+#define CALLBACK
+using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
 struct WNDCLASSA {
   UINT style;

@@ -23,18 +23,20 @@ int BlockCount = 0;
 namespace {
 
 bool FirstForm = true;
-STRINGS::AANSI ClassName;
+STRINGS::AWIDE ClassName;
 HFONT FormFont = nullptr;
 HINSTANCE Instance = nullptr;
 
 constexpr UINT FORM_CLASS_STYLE = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
 
-// The first form's set-up: font, class name, instance and the class itself.
+// The first form's set-up: font, class name, instance and the class itself. The class is a
+// Unicode one (W calls, DefWindowProcW): Windows keeps an ANSI window's texts in the system's
+// code page, which turns the Russian captions into question marks on most systems.
 void RegisterFormClass(std::string_view caption) {
   if (!FormFont) FormFont = STRINGS::MakeFont("Lucida Console", 13, false, false, false);
-  ClassName = STRINGS::ToAnsi(caption);
+  ClassName = STRINGS::ToWide(caption);
   Instance = GetModuleHandleA(nullptr);
-  WNDCLASSA windowClass{};
+  WNDCLASSW windowClass{};
   windowClass.style = FORM_CLASS_STYLE;
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = Instance;
@@ -42,7 +44,7 @@ void RegisterFormClass(std::string_view caption) {
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = ClassName.Text;
-  if (RegisterClassA(&windowClass) == 0) throw CANNOT_REGISTER_CLASS();
+  if (RegisterClassW(&windowClass) == 0) throw CANNOT_REGISTER_CLASS();
 }
 
 void RegisterBuiltInHandlers() {
@@ -112,9 +114,9 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default2 = values.CallDefault;
   }
   if (default1 || default2)
-    return DefWindowProcA(values.Wnd, values.Msg, values.WParam, values.LParam);
+    return DefWindowProcW(values.Wnd, values.Msg, values.WParam, values.LParam);
   if (found1 || found2) return values.Result;
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -146,9 +148,9 @@ void OnDestroy(THANDLER_VALUES& values) {
   values.CallDefault = false;
 }
 
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   try {
-    if (BlockCount != 0) return DefWindowProcA(window, message, wParam, lParam);
+    if (BlockCount != 0) return DefWindowProcW(window, message, wParam, lParam);
     return Dispatch(window, message, wParam, lParam);
   } catch (...) {
     ReportCurrentError();
@@ -164,7 +166,7 @@ HWND CreateForm(std::string_view caption, DWORD style, HWND parent) {
   const int cy = GetSystemMetrics(SM_CYSCREEN);
   CheckFreeSlot();
   if (FirstForm) RegisterFormClass(caption);
-  HWND form = CreateWindowExA(0, ClassName.Text, STRINGS::ToAnsi(caption).Text, style, cx / 4,
+  HWND form = CreateWindowExW(0, ClassName.Text, STRINGS::ToWide(caption).Text, style, cx / 4,
                               cy / 4, cx / 2, cy / 2, parent, nullptr, Instance, nullptr);
   if (!form) throw CANNOT_CREATE_WINDOW();
   SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont), 0);

@@ -52,7 +52,7 @@ struct KEY_NOT_FOUND : NAMED<"KEY_NOT_FOUND"> {};
 
 // The six in-out values of a handler. What a handler leaves here is what the next step of
 // dispatching sees: WindowProc calls the window's own handler, then the every-window handler of
-// the (possibly changed) Msg, and runs DefWindowProcA on the current values when either asked
+// the (possibly changed) Msg, and runs DefWindowProcW on the current values when either asked
 // for it with CallDefault; otherwise the message is answered with Result.
 struct THANDLER_VALUES {
   HWND Wnd;
@@ -85,10 +85,10 @@ void OnActivate(THANDLER_VALUES& values);  // WM_ACTIVATE: an activated form goe
 
 // The window procedure of the framework's class. Never lets an exception out: errors of
 // handlers are shown with ShowError, and when that fails too, written to standard error.
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 // While at least one guard lives, WindowProc calls no handler at all and hands every message to
-// DefWindowProcA.
+// DefWindowProcW.
 class THANDLER_BLOCK {
  public:
   THANDLER_BLOCK();

@@ -18,7 +18,7 @@ void ShowFirstForm(HWND form) {
 }
 
 // Steps 4 and 5 of closing: runs under a THANDLER_BLOCK, so the messages that showing,
-// enabling and focusing cause reach DefWindowProcA only.
+// enabling and focusing cause reach DefWindowProcW only.
 void CloseFront() {
   TWINDOW_INFO* closing = Front;
   TWINDOW_INFO* next = closing->Older;
