@@ -1,0 +1,281 @@
+// Scripted Win32 call sequences, each printing what it observed: built against our platform
+// layer (headless display) and against the real interfaces (run under Wine), so that the two
+// traces can be compared line by line. Every line starts with its case's name. Glyph pixels
+// are left out: the fonts differ.
+#include <platform/win32.h>
+
+#ifndef _WIN32
+#include <platform/headless/headless.h>
+#endif
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string CaseName;
+
+void Trace(const std::string& line) { std::printf("%s: %s\n", CaseName.c_str(), line.c_str()); }
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", unsigned(value));
+  return text;
+}
+
+// ---- Pixels: a 10 x 10 bottom-up 32-bit DIB section in a memory DC.
+
+constexpr int SIDE = 10;
+
+struct CANVAS {
+  HDC Dc = CreateCompatibleDC(nullptr);
+  std::uint32_t* Bits = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+
+  CANVAS() {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = SIDE;
+    info.bmiHeader.biHeight = SIDE;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Bits = static_cast<std::uint32_t*>(bits);
+    Old = SelectObject(Dc, Bitmap);
+    RECT all{0, 0, SIDE, SIDE};
+    FillRect(Dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~CANVAS() {
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+  }
+  CANVAS(const CANVAS&) = delete;
+  CANVAS& operator=(const CANVAS&) = delete;
+
+  // Row y of the picture (top-down), read from the memory: bottom-up rows.
+  std::uint32_t At(int x, int y) const {
+    return Bits[std::size_t(SIDE - 1 - y) * SIDE + std::size_t(x)] & 0xFFFFFF;
+  }
+
+  // The picture as rows of letters for the colours the cases draw with ('.' white, 'k' black,
+  // 'r' red, 'g' green, 'b' blue); a row with any other colour is shown as its 0xRRGGBB values.
+  void Show() const {
+    static const std::map<std::uint32_t, char> letters{
+        {0xFFFFFF, '.'}, {0x000000, 'k'}, {0xFF0000, 'r'}, {0x008000, 'g'}, {0x0000FF, 'b'}};
+    for (int y = 0; y < SIDE; ++y) {
+      std::string row, values;
+      bool lettered = true;
+      for (int x = 0; x < SIDE; ++x) {
+        const auto found = letters.find(At(x, y));
+        lettered = lettered && found != letters.end();
+        if (found != letters.end()) row += found->second;
+        values += " " + Hex(At(x, y));
+      }
+      Trace(lettered ? row : values.substr(1));
+    }
+  }
+};
+
+struct PEN {
+  HPEN Pen;
+  PEN(int style, COLORREF colour) : Pen(CreatePen(style, 1, colour)) {}
+  ~PEN() { DeleteObject(Pen); }
+  PEN(const PEN&) = delete;
+  PEN& operator=(const PEN&) = delete;
+};
+
+struct BRUSH {
+  HBRUSH Brush;
+  explicit BRUSH(COLORREF colour) : Brush(CreateSolidBrush(colour)) {}
+  ~BRUSH() { DeleteObject(Brush); }
+  BRUSH(const BRUSH&) = delete;
+  BRUSH& operator=(const BRUSH&) = delete;
+};
+
+constexpr COLORREF RED = RGB(255, 0, 0);
+constexpr COLORREF BLUE = RGB(0, 0, 255);
+constexpr COLORREF GREEN = RGB(0, 128, 0);
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+void SolidLines() {
+  CANVAS c;
+  PEN pen(PS_SOLID, RED);
+  SelectObject(c.Dc, pen.Pen);
+  Line(c.Dc, 1, 1, 8, 1);  // the end point is left out
+  Line(c.Dc, 1, 3, 1, 8);
+  Line(c.Dc, 3, 3, 8, 8);
+  Line(c.Dc, 8, 3, 6, 9);
+  SelectObject(c.Dc, GetStockObject(BLACK_PEN));
+  c.Show();
+}
+
+void DottedLines(int mode) {
+  CANVAS c;
+  PEN pen(PS_DOT, RED);
+  SelectObject(c.Dc, pen.Pen);
+  SetBkMode(c.Dc, mode);
+  SetBkColor(c.Dc, BLUE);
+  Line(c.Dc, 0, 1, 10, 1);
+  Line(c.Dc, 1, 3, 9, 3);
+  Line(c.Dc, 0, 5, 0, 10);
+  Line(c.Dc, 2, 5, 7, 10);
+  SelectObject(c.Dc, GetStockObject(BLACK_PEN));
+  c.Show();
+}
+
+void Shapes(bool nullPen, bool nullBrush) {
+  CANVAS c;
+  PEN pen(PS_SOLID, RED);
+  BRUSH brush(GREEN);
+  SelectObject(c.Dc, nullPen ? GetStockObject(NULL_PEN) : static_cast<HGDIOBJ>(pen.Pen));
+  SelectObject(c.Dc, nullBrush ? GetStockObject(NULL_BRUSH) : static_cast<HGDIOBJ>(brush.Brush));
+  Rectangle(c.Dc, 1, 1, 5, 4);
+  Ellipse(c.Dc, 3, 4, 10, 10);
+  SelectObject(c.Dc, GetStockObject(BLACK_PEN));
+  SelectObject(c.Dc, GetStockObject(WHITE_BRUSH));
+  c.Show();
+}
+
+void FillRects() {
+  CANVAS c;
+  BRUSH brush(BLUE);
+  RECT inside{1, 1, 4, 3}, outside{7, 7, 20, 20}, empty{5, 5, 5, 9}, inverted{9, 2, 6, 4};
+  for (const RECT* r : {&inside, &outside, &empty, &inverted}) FillRect(c.Dc, r, brush.Brush);
+  c.Show();
+}
+
+// A picture with a distinct colour per pixel column, for the copies.
+void Stripes(CANVAS& c) {
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) SetPixel(c.Dc, x, y, RGB(20 * x, 20 * y, 100));
+  }
+}
+
+void Blits() {
+  CANVAS c;
+  Stripes(c);
+  BitBlt(c.Dc, 2, 1, 6, 6, c.Dc, 0, 0, SRCCOPY);    // overlapping, to the lower right
+  BitBlt(c.Dc, 0, 8, 6, 6, c.Dc, 4, 8, SRCCOPY);    // overlapping, to the left, cut at the bottom
+  BitBlt(c.Dc, -2, -2, 4, 4, c.Dc, 6, 6, SRCCOPY);  // cut at the top left
+  c.Show();
+}
+
+void Stretches() {
+  CANVAS source;
+  Stripes(source);
+  CANVAS c;
+  StretchBlt(c.Dc, 0, 0, 6, 4, source.Dc, 0, 0, 3, 2, SRCCOPY);    // twice as large
+  StretchBlt(c.Dc, 6, 0, 4, 4, source.Dc, 0, 0, 8, 8, SRCCOPY);    // half as large
+  StretchBlt(c.Dc, 0, 6, 4, 4, source.Dc, 8, 8, 4, 4, SRCCOPY);    // the source cut at its edge
+  StretchBlt(source.Dc, 4, 4, 6, 6, source.Dc, 2, 2, 3, 3, SRCCOPY);  // within one DC
+  c.Show();
+  source.Show();
+}
+
+void DibLayout() {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const auto* words = static_cast<const std::uint32_t*>(bits);
+  std::string zeroed = "zeroed";
+  for (int i = 0; i < 6; ++i) zeroed += " " + Hex(words[i]);
+  Trace(zeroed);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SetPixel(dc, 0, 0, RGB(1, 2, 3));
+  SetPixel(dc, 2, 1, RGB(4, 5, 6));
+  std::string memory = "memory";
+  for (int i = 0; i < 6; ++i) memory += " " + Hex(words[i]);
+  Trace(memory);
+  Trace("GetPixel(0,0) " + Hex(GetPixel(dc, 0, 0)) + " outside " + Hex(GetPixel(dc, 3, 0)));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// ---- KERNEL32: the UTF-8 conversions.
+
+std::string Units(const std::u16string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += " " + Hex(text[std::size_t(i)]).substr(2);
+  return out;
+}
+
+void ToWideCase(const char* name, const std::string& bytes, int count, int capacity) {
+  std::u16string buffer(64, u'#');
+  LPWSTR out = capacity == 0 ? nullptr : reinterpret_cast<LPWSTR>(buffer.data());
+  const int got = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, out, capacity);
+  Trace(std::string(name) + " -> " + std::to_string(got) +
+        (capacity && got > 0 ? Units(buffer, got) : ""));
+}
+
+void ToUtf8Case(const char* name, const std::u16string& text, int count, int capacity) {
+  std::string buffer(64, '#');
+  LPSTR out = capacity == 0 ? nullptr : buffer.data();
+  const int got = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(text.data()), count,
+                                      out, capacity, nullptr, nullptr);
+  std::string bytes;
+  for (int i = 0; capacity && i < got; ++i) bytes += " " + Hex(std::uint8_t(buffer[std::size_t(i)])).substr(4);
+  Trace(std::string(name) + " -> " + std::to_string(got) + bytes);
+}
+
+void Conversions() {
+  ToWideCase("ascii with terminator, size", "abc", -1, 0);
+  ToWideCase("ascii with terminator", "abc", -1, 8);
+  ToWideCase("counted, no terminator", "abc", 2, 8);
+  ToWideCase("cyrillic and a surrogate pair", "\xD0\xB9\xF0\x9F\x98\x80", 6, 8);
+  ToWideCase("invalid byte", "a\xFF" "b", 3, 8);
+  ToWideCase("truncated sequence", "a\xD0", 2, 8);
+  ToWideCase("buffer too small", "abcdef", 6, 3);
+  ToWideCase("empty counted", "", 0, 8);
+  ToUtf8Case("with terminator, size", u"\u0439z", -1, 0);
+  ToUtf8Case("with terminator", u"\u0439z", -1, 8);
+  ToUtf8Case("surrogate pair", u"\U0001F600", 2, 8);
+  ToUtf8Case("lone high surrogate", std::u16string(1, char16_t(0xD800)) + u"a", 2, 8);
+  ToUtf8Case("buffer too small", u"\u0439\u0439", 2, 3);
+}
+
+const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
+    {"lines-solid", SolidLines},
+    {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
+    {"lines-dotted-transparent", [] { DottedLines(TRANSPARENT); }},
+    {"shapes-pen-brush", [] { Shapes(false, false); }},
+    {"shapes-null-pen", [] { Shapes(true, false); }},
+    {"shapes-null-brush", [] { Shapes(false, true); }},
+    {"fillrect", FillRects},
+    {"bitblt", Blits},
+    {"stretchblt", Stretches},
+    {"dib-layout", DibLayout},
+    {"conversions", Conversions},
+};
+
+}  // namespace
+
+int main() {
+#ifndef _WIN32
+  HEADLESS::Install();
+#endif
+  for (const auto& [name, run] : CASES) {
+    CaseName = name;
+    run();
+  }
+  return 0;
+}
