@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace FUNC_LIB {
 namespace {
@@ -18,9 +19,24 @@ Float_80 ComputedNaN() {
 
 Float_80 IntegrationVariable = ComputedNaN();
 
-[[noreturn, gnu::cold, gnu::noinline]] void RaiseFunction() { throw EFUNCTION(); }
-[[noreturn, gnu::cold, gnu::noinline]] void RaiseArgument() { throw EARGUMENT(); }
-[[noreturn, gnu::cold, gnu::noinline]] void RaisePole() { throw EPOLE(); }
+// An evaluator's error: raised, or in a counted evaluation stored (the first one only, as
+// raising would have stopped there) with NaN as the evaluator's result.
+template <class ERROR, F80_PARSER::EVAL_STATUS STATUS>
+[[gnu::cold, gnu::noinline]] Float_80 Fail() {
+  F80_PARSER::EVAL_STATUS* const status = F80_PARSER::CountedErrors;
+  if (status == nullptr) throw ERROR();
+  if (*status == F80_PARSER::ESOK) *status = STATUS;
+  return std::numeric_limits<Float_80>::quiet_NaN();
+}
+
+Float_80 FailFunction() { return Fail<EFUNCTION, F80_PARSER::ESFUNCTION>(); }
+Float_80 FailArgument() { return Fail<EARGUMENT, F80_PARSER::ESARGUMENT>(); }
+Float_80 FailPole() { return Fail<EPOLE, F80_PARSER::ESPOLE>(); }
+
+// True once a counted evaluation has failed: loops that would go on sampling stop.
+bool CountedFailure() {
+  return F80_PARSER::CountedErrors != nullptr && *F80_PARSER::CountedErrors != F80_PARSER::ESOK;
+}
 
 // Argument i (from 1) evaluated.
 [[gnu::always_inline]] inline Float_80 Arg(const FUNC_TREE_VECTORS& args, std::int32_t i) {
@@ -96,25 +112,25 @@ Float_80 Product(const FUNC_TREE_VECTORS& args) {
 
 Float_80 Difference(const FUNC_TREE_VECTORS& args) {
   if (args.Length() == 2) [[likely]] return Binary<BINARY::DIFFERENCE>(args);
-  if (args.Length() != 1) RaiseFunction();
+  if (args.Length() != 1) return FailFunction();
   return -Evaluate(Slots(args)[0]);
 }
 
 Float_80 Quotient(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() != 2) RaiseFunction();
+  if (args.Length() != 2) return FailFunction();
   return Binary<BINARY::QUOTIENT>(args);
 }
 
 // The exponent is evaluated first, then the base.
 Float_80 PowerOperator(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() != 2) RaiseFunction();
+  if (args.Length() != 2) return FailFunction();
   return Binary<BINARY::POWER>(args);
 }
 
 // The one-argument functions: F applied to the single evaluated argument.
 template <Float_80 (*F)(Float_80)>
 Float_80 OneArgument(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() != 1) RaiseFunction();
+  if (args.Length() != 1) return FailFunction();
   return F(Evaluate(Slots(args)[0]));
 }
 
@@ -127,22 +143,22 @@ Float_80 Abs(Float_80 x) { return std::fabs(x); }
 Float_80 Trunc(Float_80 x) { return std::floor(x); }
 
 Float_80 Sqrt(Float_80 x) {
-  if (x < 0) RaiseArgument();
+  if (x < 0) return FailArgument();
   return x == 0 ? x : std::sqrt(x);
 }
 
 Float_80 Ctg(Float_80 x) {
-  if (x == 0) RaisePole();
+  if (x == 0) return FailPole();
   return 1 / std::tan(x);
 }
 
 Float_80 Arcsin(Float_80 x) {
-  if (std::fabs(x) > 1) RaiseArgument();
+  if (std::fabs(x) > 1) return FailArgument();
   return std::asin(x);
 }
 
 Float_80 Arccos(Float_80 x) {
-  if (std::fabs(x) > 1) RaiseArgument();
+  if (std::fabs(x) > 1) return FailArgument();
   return std::acos(x);
 }
 
@@ -155,27 +171,27 @@ Float_80 Frac(Float_80 x) {
 }
 
 Float_80 NaturalLogarithm(Float_80 x) {
-  if (x < 0) RaiseArgument();
-  if (x == 0) RaisePole();
+  if (x < 0) return FailArgument();
+  if (x == 0) return FailPole();
   if (x == 1) return 0;
   return std::log(x);
 }
 
 Float_80 Logarithm(const FUNC_TREE_VECTORS& args) {
   if (args.Length() == 1) return NaturalLogarithm(Arg(args, 1));
-  if (args.Length() != 2) RaiseFunction();
+  if (args.Length() != 2) return FailFunction();
   const Float_80 base = Arg(args, 2);
   const Float_80 x = Arg(args, 1);
-  if (x < 0) RaiseArgument();
-  if (base <= 0 || base == 1) RaiseArgument();
-  if (x == 0) RaisePole();
+  if (x < 0) return FailArgument();
+  if (base <= 0 || base == 1) return FailArgument();
+  if (x == 0) return FailPole();
   if (x == 1) return 0;
   return std::log(x) / std::log(base);
 }
 
 // poly(x, c0, c1, ..., cn) = c0 + c1 x + ... + cn x^n by Horner's rule, last coefficient first.
 Float_80 Polynomial(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() < 1) RaiseFunction();
+  if (args.Length() < 1) return FailFunction();
   const Float_80 x = Arg(args, 1);
   Float_80 r = 0;
   for (std::int32_t i = args.Last(); i > args.First(); --i) r = r * x + Evaluate(args.Element(i));
@@ -184,7 +200,7 @@ Float_80 Polynomial(const FUNC_TREE_VECTORS& args) {
 
 // Only the chosen branch is evaluated.
 Float_80 Case(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() != 3) RaiseFunction();
+  if (args.Length() != 3) return FailFunction();
   return Arg(args, 1) > 0 ? Arg(args, 2) : Arg(args, 3);
 }
 
@@ -204,7 +220,7 @@ Float_80 Integral(const FUNC_TREE_VECTORS& args) {
   const Float_80 a = Arg(args, 2);
   const Float_80 b = Arg(args, 3);
   const Float_80 saved = IntegrationVariable;
-  if (args.Length() != 4) RaiseFunction();
+  if (args.Length() != 4) return FailFunction();
   const std::int32_t limit = PointLimit(Arg(args, 4));
   const FUNC_NODE* f = args.Element(args.First());
   const Float_80 width = b - a;
@@ -220,7 +236,7 @@ Float_80 Integral(const FUNC_TREE_VECTORS& args) {
     Float_80 partial = 0;
     for (std::int32_t i = 0; i < k; ++i) partial += sample((2 * Float_80(i) + 1) / twoK);
     sum += partial;
-    if (std::isnan(sum)) break;
+    if (std::isnan(sum) || CountedFailure()) break;
     k *= 2;
   }
   IntegrationVariable = saved;
@@ -351,11 +367,11 @@ void RegisterIntegral(FUNC_DICTIONARY& dictionary) {
 }
 
 Float_80 Power(Float_80 base, Float_80 exponent) {
-  if (base == 0 && exponent == 0) RaiseArgument();
-  if (base < 0) RaiseArgument();
+  if (base == 0 && exponent == 0) return FailArgument();
+  if (base < 0) return FailArgument();
   if (exponent == 0) return 1;
   if (base == 0) {
-    if (exponent < 0) RaisePole();
+    if (exponent < 0) return FailPole();
     return 0;
   }
   if (base == 1) return 1;

@@ -170,6 +170,86 @@ TEST_F(ENGINE, BuiltInErrors) {
   argument("integral(1,sqrt(0-1),ln(0),2)");  // the bounds in order
 }
 
+// The name of the error Evaluate raises for the first expression of a text, or "" for none.
+std::string RaisedError(PARSED_FUNCTION& f) {
+  try {
+    f.Evaluate();
+  } catch (const NAMED_ERROR& error) {
+    return error.Name();
+  }
+  return "";
+}
+
+std::string StatusName(EVAL_STATUS status) {
+  switch (status) {
+    case ESOK: return "";
+    case ESARGUMENT: return "EARGUMENT";
+    case ESPOLE: return "EPOLE";
+    case ESFUNCTION: return "EFUNCTION";
+  }
+  return "?";
+}
+
+// The drawing's path reports the very error the raising path throws, evaluation order
+// included, and otherwise the same value.
+TEST_F(ENGINE, CountedEvaluationReportsWhatEvaluateRaises) {
+  FUNC_LIST list;
+  list.Parse("(0-8)^(1/3) (0-2)^2 0^0 x^2 ln(0-1) ln(8,1) sqrt(0-1) arcsin(1.5) "
+             "case(1,sqrt(0-1),2) case(0-1,sqrt(0-1),2) 0^(0-1) ln(0) ctg(0) 1+ln(0) "
+             "ln(sqrt(0-1),ln(0)) sqrt(0-1)^ln(0) sqrt(0-1)-ln(0) sqrt(0-1)^0 "
+             "integral(1,sqrt(0-1),ln(0),2) integral(sqrt(intvar-0.5),0,1,4) "
+             "x^3+x*2 sin(x)/x 1/(x+3)",
+             Dictionary);
+  X = -3;
+  int failing = 0;
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    const std::string raised = RaisedError(f);
+    const COUNTED_VALUE counted = f.EvaluateCounted();
+    EXPECT_EQ(StatusName(counted.Status), raised) << f.Text();
+    if (raised.empty()) {
+      EXPECT_EQ(counted.Value, f.Evaluate()) << f.Text();
+    } else {
+      EXPECT_TRUE(std::isnan(counted.Value)) << f.Text();
+      ++failing;
+    }
+    return true;
+  });
+  EXPECT_EQ(failing, 20);
+  IntegrationCell() = std::numeric_limits<Float_80>::quiet_NaN();
+}
+
+// An evaluator that evaluates another expression on its own, as a window answering input
+// during a long evaluation would.
+PARSED_FUNCTION* Inner = nullptr;
+std::string InnerError;
+Float_80 EvaluateInner(const FUNC_TREE_VECTORS& arguments) {
+  InnerError = RaisedError(*Inner);
+  return Evaluate(arguments.Element(1));
+}
+
+TEST_F(ENGINE, AnEvaluationInsideACountedOneStillRaises) {
+  AddFunction(Dictionary, "inner", "", EvaluateInner, 1, 1);
+  FUNC_LIST inner, outer;
+  inner.Parse("ln(0)", Dictionary);
+  inner.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    Inner = &f;
+    return false;
+  });
+  outer.Parse("inner(sqrt(0-1)) inner(2)", Dictionary);
+  std::vector<COUNTED_VALUE> values;
+  outer.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    InnerError.clear();
+    values.push_back(f.EvaluateCounted());
+    EXPECT_EQ(InnerError, "EPOLE") << f.Text();
+    return true;
+  });
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].Status, ESARGUMENT);
+  EXPECT_EQ(values[1].Status, ESOK);
+  EXPECT_EQ(values[1].Value, 2);
+  EXPECT_EQ(CountedErrors, nullptr);
+}
+
 // An evaluator with a visible trace: records the value of its argument.
 std::vector<Float_80> Samples;
 Float_80 Record(const FUNC_TREE_VECTORS& arguments) {
@@ -199,6 +279,20 @@ TEST_F(ENGINE, IntegralStopsRefiningOnceTheSumIsNaN) {
   Samples.clear();
   EXPECT_TRUE(std::isnan(Value("integral(rec(0/(intvar-0.5)),0,1,100)")));
   EXPECT_EQ(Samples.size(), 3u);
+}
+
+// A failed sample whose NaN is lost on the way (x^0 is 1) still ends a counted integral's
+// refinement, as the raised error would have ended it at once.
+TEST_F(ENGINE, CountedIntegralStopsAtTheFirstFailedSample) {
+  AddFunction(Dictionary, "rec", "", Record, 1, 1);
+  FUNC_LIST list;
+  list.Parse("integral(rec(sqrt(intvar-0.5)^0),0,1,100000)", Dictionary);
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    Samples.clear();
+    EXPECT_EQ(f.EvaluateCounted().Status, ESARGUMENT);
+    EXPECT_EQ(Samples.size(), 3u);
+    return false;
+  });
 }
 
 TEST_F(ENGINE, IntegrationVariableAfterAFailedSampleHoldsThatSample) {
@@ -239,6 +333,20 @@ TEST_F(ENGINE, EvaluatorsRejectCountsTheParserNeverBuilds) {
     FreeTree(node);
   }
   EXPECT_EQ(storage_pool::LiveBlocks(), BaseBlocks);
+}
+
+// Hand-built trees with counts the parser never builds: EFUNCTION as a status.
+TEST_F(ENGINE, CountedEvaluationReportsWrongCounts) {
+  for (const auto& [name, count] : {std::pair{"/", 1}, {"sin", 2}, {"integral", 3}}) {
+    FUNC_NODE* node = HandBuilt(Dictionary, name, count);
+    EVAL_STATUS status = ESOK;
+    {
+      const COUNTED_ERRORS counted(&status);
+      EXPECT_TRUE(std::isnan(Evaluate(node))) << name;
+    }
+    EXPECT_EQ(status, ESFUNCTION) << name;
+    FreeTree(node);
+  }
 }
 
 TEST_F(ENGINE, RegisteredDescriptors) {
