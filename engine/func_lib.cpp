@@ -1,7 +1,9 @@
 #include <engine/func_lib.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace FUNC_LIB {
@@ -48,13 +50,73 @@ bool CountedFailure() {
          (node->Kind == F80_PARSER::TKVARIABLE && node->Variable != nullptr);
 }
 
-// Positive bases with the exponents 2 and 3 skip the general rules, which give the same result.
-// x^2 and x^3 by multiplication are bit for bit what powl gives; higher whole powers by
-// multiplication would differ from it in the last bit, so they stay with powl.
+// Whole powers by squaring with the rounding errors kept: every partial power is a pair
+// Hi + Lo of Float_80 values (Lo below half an ulp of Hi), multiplied with Dekker's exact
+// product, so the result is Hi + Lo rounded once, as accurate as powl and many times faster.
+struct DOUBLE_80 {
+  Float_80 Hi, Lo;
+};
+
+// a = Hi + Lo exactly, each with at most 32 significant bits (Veltkamp's split).
+[[gnu::always_inline]] inline DOUBLE_80 Split(Float_80 a) {
+  constexpr Float_80 SPLITTER = 0x1p32L + 1;
+  const Float_80 t = SPLITTER * a;
+  const Float_80 hi = t - (t - a);
+  return {hi, a - hi};
+}
+
+// x * y with the error of the rounded product of the high parts kept exactly.
+[[gnu::always_inline]] inline DOUBLE_80 Multiply(DOUBLE_80 x, DOUBLE_80 y) {
+  const Float_80 p = x.Hi * y.Hi;
+  const DOUBLE_80 a = Split(x.Hi), b = Split(y.Hi);
+  const Float_80 e = ((a.Hi * b.Hi - p) + a.Hi * b.Lo + a.Lo * b.Hi) + a.Lo * b.Lo;
+  const Float_80 lo = e + (x.Hi * y.Lo + x.Lo * y.Hi);
+  const Float_80 hi = p + lo;
+  return {hi, lo - (hi - p)};
+}
+
+// The exponents done by squaring, and the binary exponents of base ^ n that keep every partial
+// power's error term a normal number (and nothing overflows): outside them powl takes over.
+constexpr int LARGEST_WHOLE_EXPONENT = 64;
+constexpr int SAFE_BINARY_EXPONENT = 16000;
+
+// The binary exponent e of a finite nonzero normal value (2^e <= |v| < 2^(e + 1)); zeros,
+// subnormals, infinities and NaNs give values beyond the safe range.
+[[gnu::always_inline]] inline int BinaryExponent(Float_80 v) {
+  static_assert(std::endian::native == std::endian::little);
+  std::uint16_t bits[5];
+  std::memcpy(bits, &v, sizeof bits);
+  return int(bits[4] & 0x7FFF) - 16383;
+}
+
+// base ^ n for a positive base and 2 <= n <= LARGEST_WHOLE_EXPONENT.
+Float_80 WholePower(Float_80 base, int n) {
+  const int e = BinaryExponent(base);
+  if (n * (e + 1) > SAFE_BINARY_EXPONENT || n * e < -SAFE_BINARY_EXPONENT) {
+    return std::pow(base, Float_80(n));
+  }
+  const DOUBLE_80 x{base, 0};
+  DOUBLE_80 r = x;
+  for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
+    r = Multiply(r, r);
+    if ((n >> bit) & 1) r = Multiply(r, x);
+  }
+  return r.Hi;
+}
+
+// n when the exponent is a whole number from 2 to LARGEST_WHOLE_EXPONENT, else 0. Through
+// double, whose conversion to int needs no change of the FPU's rounding mode.
+[[gnu::always_inline]] inline int SmallWholeExponent(Float_80 exponent) {
+  if (!(exponent >= 2 && exponent <= LARGEST_WHOLE_EXPONENT)) return 0;
+  const int n = int(double(exponent));
+  return Float_80(n) == exponent ? n : 0;
+}
+
+// Positive bases with small whole exponents skip the general rules, which give the same result.
 [[gnu::always_inline]] inline Float_80 FastPower(Float_80 base, Float_80 exponent) {
   if (base > 0) {
     if (exponent == 2) return base * base;
-    if (exponent == 3) return base * base * base;
+    if (const int n = SmallWholeExponent(exponent)) return WholePower(base, n);
   }
   return Power(base, exponent);
 }
@@ -377,8 +439,7 @@ Float_80 Power(Float_80 base, Float_80 exponent) {
   if (base == 1) return 1;
   if (exponent == 1) return base;
   if (exponent == 0.5L) return std::sqrt(base);
-  if (exponent == 2) return base * base;
-  if (exponent == 3) return base * base * base;
+  if (const int n = SmallWholeExponent(exponent)) return WholePower(base, n);
   return std::pow(base, exponent);
 }
 
