@@ -3,7 +3,6 @@
 #include <bit>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace FUNC_LIB {
@@ -51,8 +50,9 @@ bool CountedFailure() {
 }
 
 // Whole powers by squaring with the rounding errors kept: every partial power is a pair
-// Hi + Lo of Float_80 values (Lo below half an ulp of Hi), multiplied with Dekker's exact
-// product, so the result is Hi + Lo rounded once, as accurate as powl and many times faster.
+// Hi + Lo of Float_80 values (Lo within a few ulps of Hi), multiplied with Dekker's exact
+// product of the high parts, so the result is Hi + Lo rounded once: within half an ulp and a
+// hair of the exact power, where powl errs by up to about an ulp, and many times faster.
 struct DOUBLE_80 {
   Float_80 Hi, Lo;
 };
@@ -65,43 +65,47 @@ struct DOUBLE_80 {
   return {hi, a - hi};
 }
 
-// x * y with the error of the rounded product of the high parts kept exactly.
-[[gnu::always_inline]] inline DOUBLE_80 Multiply(DOUBLE_80 x, DOUBLE_80 y) {
-  const Float_80 p = x.Hi * y.Hi;
-  const DOUBLE_80 a = Split(x.Hi), b = Split(y.Hi);
-  const Float_80 e = ((a.Hi * b.Hi - p) + a.Hi * b.Lo + a.Lo * b.Hi) + a.Lo * b.Lo;
-  const Float_80 lo = e + (x.Hi * y.Lo + x.Lo * y.Hi);
-  const Float_80 hi = p + lo;
-  return {hi, lo - (hi - p)};
+// x * x: the rounded square of Hi, the error of that rounding exactly, and the cross terms.
+[[gnu::always_inline]] inline DOUBLE_80 Square(DOUBLE_80 x) {
+  const Float_80 p = x.Hi * x.Hi;
+  const DOUBLE_80 h = Split(x.Hi);
+  const Float_80 e = ((h.Hi * h.Hi - p) + 2 * (h.Hi * h.Lo)) + h.Lo * h.Lo;
+  return {p, e + 2 * (x.Hi * x.Lo)};
 }
 
-// The exponents done by squaring, and the binary exponents of base ^ n that keep every partial
-// power's error term a normal number (and nothing overflows): outside them powl takes over.
+// x * b for a plain b, whose split the caller gives.
+[[gnu::always_inline]] inline DOUBLE_80 Multiply(DOUBLE_80 x, Float_80 b, DOUBLE_80 split) {
+  const Float_80 p = x.Hi * b;
+  const DOUBLE_80 h = Split(x.Hi);
+  const Float_80 e = ((h.Hi * split.Hi - p) + h.Hi * split.Lo + h.Lo * split.Hi) + h.Lo * split.Lo;
+  return {p, e + x.Lo * b};
+}
+
+// The exponents done by squaring. Bases within 2^-250 .. 2^250 keep every partial power of
+// such an exponent and its error term normal numbers, nothing overflowing; for others the
+// exact binary exponent decides, and beyond it powl takes over.
 constexpr int LARGEST_WHOLE_EXPONENT = 64;
+constexpr Float_80 SAFE_BASE_LOW = 0x1p-250L;
+constexpr Float_80 SAFE_BASE_HIGH = 0x1p250L;
 constexpr int SAFE_BINARY_EXPONENT = 16000;
 
-// The binary exponent e of a finite nonzero normal value (2^e <= |v| < 2^(e + 1)); zeros,
-// subnormals, infinities and NaNs give values beyond the safe range.
-[[gnu::always_inline]] inline int BinaryExponent(Float_80 v) {
-  static_assert(std::endian::native == std::endian::little);
-  std::uint16_t bits[5];
-  std::memcpy(bits, &v, sizeof bits);
-  return int(bits[4] & 0x7FFF) - 16383;
+bool SafeForSquaring(Float_80 base, int n) {
+  if (base >= SAFE_BASE_LOW && base < SAFE_BASE_HIGH) [[likely]] return true;
+  if (!std::isfinite(base) || base == 0) return false;
+  const int e = std::ilogb(base);
+  return n * (e + 1) <= SAFE_BINARY_EXPONENT && n * e >= -SAFE_BINARY_EXPONENT;
 }
 
 // base ^ n for a positive base and 2 <= n <= LARGEST_WHOLE_EXPONENT.
 Float_80 WholePower(Float_80 base, int n) {
-  const int e = BinaryExponent(base);
-  if (n * (e + 1) > SAFE_BINARY_EXPONENT || n * e < -SAFE_BINARY_EXPONENT) {
-    return std::pow(base, Float_80(n));
-  }
-  const DOUBLE_80 x{base, 0};
-  DOUBLE_80 r = x;
+  if (!SafeForSquaring(base, n)) [[unlikely]] return std::pow(base, Float_80(n));
+  const DOUBLE_80 split = Split(base);
+  DOUBLE_80 r{base, 0};
   for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
-    r = Multiply(r, r);
-    if ((n >> bit) & 1) r = Multiply(r, x);
+    r = Square(r);
+    if ((n >> bit) & 1) r = Multiply(r, base, split);
   }
-  return r.Hi;
+  return r.Hi + r.Lo;
 }
 
 // n when the exponent is a whole number from 2 to LARGEST_WHOLE_EXPONENT, else 0. Through
