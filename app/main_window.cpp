@@ -91,7 +91,7 @@ POINT ClientPosition(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM
 bool DrawFunction(PARSED_FUNCTION& function, std::int32_t k) {
   const FUNC_GRAPH::EVAL_CALLBACK eval = [&function](Float_80 x) {
     XCell = x;
-    return function.Evaluate();
+    return function.EvaluateCounted().Value;
   };
   static const FUNC_GRAPH::YIELD_CALLBACK yield = [] { WINAPI::FORMS::ProcessMessages(); };
   return FUNC_GRAPH::DRAW_FUNC(GraphBitmap.DC, View, eval, FUNC_GRAPH::CurveColor(k), k == 1,
@@ -111,7 +111,7 @@ bool AppendTable(PARSED_FUNCTION& function, std::int32_t) {
     XCell = stepX * i;
     Float_80 y;
     try {
-      y = function.Evaluate();
+      y = function.EvaluateCounted().Value;
     } catch (...) {
       y = std::numeric_limits<Float_80>::quiet_NaN();
     }

@@ -45,7 +45,8 @@ void RegisterConstants(FUNC_DICTIONARY& dictionary);            // e pi
 void RegisterIntegral(FUNC_DICTIONARY& dictionary);             // intvar integral
 
 // base ^ exponent with the domain rules of "^": a negative base and 0^0 raise EARGUMENT,
-// 0^negative raises EPOLE; b = 0 gives 1, a = 1 gives 1, b = 1 gives a.
+// 0^negative raises EPOLE; b = 0 gives 1, a = 1 gives 1, b = 1 gives a. Like every built-in,
+// inside a counted evaluation it reports its error there and returns NaN instead.
 Float_80 Power(Float_80 base, Float_80 exponent);
 
 // The integration variable cell behind "intvar": NaN until an integral runs, restored after

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,40 @@ using KEY_BASED_VECTORS = open_vectors::VECTOR<char>;
 using EVALUATOR = Float_80 (*)(const FUNC_TREE_VECTORS& arguments);
 
 inline constexpr std::int32_t UNBOUNDED_ARGS = 2147483647;
+
+// Counted errors. The drawing and the value table only count a failed sample as NaN, and
+// unwinding an exception per sample outside a function's domain costs far more than the sample:
+// while CountedErrors points at a status, the built-ins store the first EARGUMENT, EPOLE or
+// EFUNCTION there and return NaN instead of raising it. PARSED_FUNCTION::EvaluateCounted sets
+// it; PARSED_FUNCTION::Evaluate clears it for its own duration, so an evaluation started inside
+// a counted one still raises.
+enum EVAL_STATUS : std::uint8_t {
+  ESOK,
+  ESARGUMENT,
+  ESPOLE,
+  ESFUNCTION,
+};
+
+inline EVAL_STATUS* CountedErrors = nullptr;
+
+// Points CountedErrors at `status` (or at nothing) until the end of its scope.
+class COUNTED_ERRORS {
+ public:
+  explicit COUNTED_ERRORS(EVAL_STATUS* status) noexcept : Saved(CountedErrors) {
+    CountedErrors = status;
+  }
+  COUNTED_ERRORS(const COUNTED_ERRORS&) = delete;
+  COUNTED_ERRORS& operator=(const COUNTED_ERRORS&) = delete;
+  ~COUNTED_ERRORS() { CountedErrors = Saved; }
+
+ private:
+  EVAL_STATUS* Saved;
+};
+
+struct COUNTED_VALUE {
+  Float_80 Value = 0;  // NaN unless Status is ESOK
+  EVAL_STATUS Status = ESOK;
+};
 
 // A dictionary entry, a token, or a node of a function tree. Copies copy Name and Description
 // and give the copy its own Arguments storage with the same child references; destroying a
@@ -132,8 +167,22 @@ class PARSED_FUNCTION {
   // Reads one expression of `text` from `start`; raises EPARSER.
   PARSE_END Parse(const KEY_BASED_VECTORS& text, const FUNC_DICTIONARY& dictionary,
                   std::int32_t start);
-  // Raises EVALUE when there is no tree.
-  Float_80 Evaluate() const { return F80_PARSER::Evaluate(Root); }
+  // Raises EVALUE when there is no tree; errors of evaluators pass through.
+  Float_80 Evaluate() const {
+    const COUNTED_ERRORS raised(nullptr);
+    return F80_PARSER::Evaluate(Root);
+  }
+  // The same with EARGUMENT, EPOLE and EFUNCTION of the built-ins returned as Status instead
+  // of raised; every other error (EVALUE, the pool's) is raised as by Evaluate.
+  COUNTED_VALUE EvaluateCounted() const {
+    EVAL_STATUS status = ESOK;
+    const COUNTED_ERRORS counted(&status);
+    const Float_80 value = F80_PARSER::Evaluate(Root);
+    if (status != ESOK) [[unlikely]] {
+      return {std::numeric_limits<Float_80>::quiet_NaN(), status};
+    }
+    return {value, ESOK};
+  }
   // The expression as last parsed successfully, surrounding separators included.
   std::string Text() const { return ToString(TextBytes); }
   // The same with its positions in the parsed text.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -31,6 +33,53 @@ TEST(RoundToInt, RoundsToNearestWithHalvesAwayFromZero) {
   for (const ROUND_CASE& c : cases) {
     EXPECT_EQ(ROUND_TO_INT(c.Value), c.Expected) << static_cast<double>(c.Value);
     EXPECT_EQ(TRY_ROUND_TO_INT(c.Value), c.Expected) << static_cast<double>(c.Value);
+  }
+}
+
+// The rounding as first written, through the library's truncation: the fast routine must
+// agree with it bit for bit.
+std::optional<int32_t> LibraryRounding(Float_80 v) {
+  if (std::isnan(v)) return std::nullopt;
+  const Float_80 t = std::trunc(v >= 0 ? v + BELOW_HALF : v - BELOW_HALF);
+  if (t < -2147483648.0L || t > 2147483647.0L) return std::nullopt;
+  return static_cast<int32_t>(t);
+}
+
+void ExpectLibraryRounding(Float_80 v) {
+  const std::optional<int32_t> expected = LibraryRounding(v);
+  EXPECT_EQ(TRY_ROUND_TO_INT(v), expected) << static_cast<double>(v);
+  if (expected) {
+    EXPECT_EQ(ROUND_TO_INT(v), *expected) << static_cast<double>(v);
+  }
+}
+
+TEST(RoundToInt, AgreesWithTheLibraryTruncation) {
+  // Halves and their neighbours, both signs, from 0 to the ends of the int32 range.
+  for (Float_80 whole : {0.0L, 1.0L, 2.0L, 3.0L, 149.0L, 1023.0L, 1024.0L, 65535.0L, 16777216.0L,
+                         1073741823.0L, 1073741824.0L, 2147483646.0L, 2147483647.0L,
+                         2147483648.0L, 4294967296.0L}) {
+    for (Float_80 fraction : {0.0L, 0.5L, 0.25L, 0.75L}) {
+      for (Float_80 sign : {1.0L, -1.0L}) {
+        const Float_80 v = sign * (whole + fraction);
+        for (Float_80 near : {v, std::nextafter(v, -INF_80), std::nextafter(v, INF_80)}) {
+          ExpectLibraryRounding(near);
+        }
+      }
+    }
+  }
+  for (Float_80 v : {BELOW_HALF, -BELOW_HALF, 0x1p-16000L, -0x1p-16000L, 1e300L, -1e300L,
+                     0x1p62L, -0x1p62L, 0x1p63L, -0x1p64L, -2147483649.0L, -2147483648.5L}) {
+    ExpectLibraryRounding(v);
+  }
+  // Random bit patterns over every exponent that reaches the int32 range.
+  std::uint64_t state = 88172645463325252u;
+  for (int i = 0; i < 200000; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const int exponent = int(state % 40) - 8;
+    const Float_80 magnitude = std::ldexp(Float_80(state | 0x8000000000000000u), exponent - 63);
+    ExpectLibraryRounding(state & 1 ? magnitude : -magnitude);
   }
 }
 
