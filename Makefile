@@ -46,12 +46,16 @@ bench: deps build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # Installs into PREFIX (under DESTDIR when it is set); uninstall removes what the last install
-# put in place, the folders it created included.
+# put in place, the folders it created included. The list is kept apart from CMake's own
+# manifest, which `make deb` and the install test overwrite.
+INSTALLED = $(BUILD)/installed_files.txt
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+	cp $(BUILD)/install_manifest.txt $(INSTALLED)
 
 uninstall:
-	cmake -DMANIFEST=$(CURDIR)/$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
+	cmake -DMANIFEST=$(CURDIR)/$(INSTALLED) -P cmake/uninstall.cmake
 
 # The Debian package, in $(BUILD)/package/.
 deb: deps build
