@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD SOURCE VERSION ID ICON-SIZE...: installs BUILD into a temporary prefix,
-# stripped as the package is, runs the installed tools from elsewhere, checks the data files and
-# that uninstalling leaves the prefix as it was.
+# install_test.sh BUILD SOURCE VERSION ID ICON-SIZE...: installs BUILD stripped, as the package
+# is, under a temporary DESTDIR, runs the installed tools from elsewhere, checks the data files
+# and that uninstalling with the same DESTDIR leaves the prefix as it was.
 set -euo pipefail
 build=$1 source=$2 version=$3 id=$4
 shift 4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-prefix=$scratch/prefix
+export DESTDIR=$scratch/stage
+prefix=$DESTDIR/opt/vendrix-install-test
 fail() { echo "install test: $*" >&2; exit 1; }
 
 # Something of another program's in the prefix, which uninstalling must leave alone.
 mkdir -p "$prefix/share/other"
 touch "$prefix/share/other/keep"
 
-cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+cmake --install "$build" --prefix /opt/vendrix-install-test --strip >/dev/null
 cp "$build/install_manifest.txt" "$scratch/manifest"
 
 for program in vendrix vendrix-calc vendrix-render; do
