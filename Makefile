@@ -4,8 +4,9 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan fuzz bench clean
+.PHONY: all deps configure build run test test-asan fuzz bench install uninstall deb clean
 
 all: build
 
@@ -43,6 +44,22 @@ fuzz: deps
 
 bench: deps build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Installs into PREFIX (under DESTDIR when it is set); uninstall removes what the last install
+# put in place, the folders it created included. The list is kept apart from CMake's own
+# manifest, which `make deb` and the install test overwrite.
+INSTALLED = $(BUILD)/installed_files.txt
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	cp $(BUILD)/install_manifest.txt $(INSTALLED)
+
+uninstall:
+	cmake -DMANIFEST=$(CURDIR)/$(INSTALLED) -P cmake/uninstall.cmake
+
+# The Debian package, in $(BUILD)/package/.
+deb: deps build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

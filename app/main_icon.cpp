@@ -8,8 +8,6 @@
 namespace main_icon {
 namespace {
 
-using PIXELS = std::array<std::uint32_t, ICON_SIZE * ICON_SIZE>;
-
 // The graph's own colours, 0xRRGGBB.
 constexpr std::uint32_t BACKGROUND = 0xEEEECC;
 constexpr std::uint32_t FRAME = 0x777777;
@@ -17,36 +15,61 @@ constexpr std::uint32_t GRID = 0x777777;
 constexpr std::uint32_t AXIS = 0x000000;
 constexpr std::uint32_t CURVE = 0x888800;
 
-constexpr int AXIS_X = 9;   // column of the vertical axis
-constexpr int AXIS_Y = 19;  // row of the horizontal axis
-constexpr int CORNER = 5;   // radius of the rounded corners
+// The drawing's measures at one size; at 32 pixels each is the number written beside it.
+struct GEOMETRY {
+  explicit GEOMETRY(int size)
+      : Size(size),
+        Scale(size / double(ICON_SIZE)),
+        AxisX(Scaled(9)),
+        AxisY(Scaled(19)),
+        Corner(Scaled(5)),
+        GridStep(std::max(2, Scaled(10))),
+        Line(std::max(1, Scaled(1))) {}
 
-bool InsideRoundedSquare(int x, int y) {
-  int dx = std::max({CORNER - x, x - (ICON_SIZE - 1 - CORNER), 0});
-  int dy = std::max({CORNER - y, y - (ICON_SIZE - 1 - CORNER), 0});
-  return dx * dx + dy * dy <= CORNER * CORNER;
+  int Scaled(int length) const { return int(std::lround(length * Scale)); }
+
+  int Size;
+  double Scale;
+  int AxisX;     // 9: column of the vertical axis
+  int AxisY;     // 19: row of the horizontal axis
+  int Corner;    // 5: radius of the rounded corners
+  int GridStep;  // 10: from one grid line to the next
+  int Line;      // 1: width of the frame, the axes, the grid lines and their dots
+};
+
+// `value` modulo `step`, never negative.
+int Remainder(int value, int step) { return (value % step + step) % step; }
+
+bool InsideRoundedSquare(const GEOMETRY& g, int x, int y) {
+  int dx = std::max({g.Corner - x, x - (g.Size - 1 - g.Corner), 0});
+  int dy = std::max({g.Corner - y, y - (g.Size - 1 - g.Corner), 0});
+  return dx * dx + dy * dy <= g.Corner * g.Corner;
 }
 
-bool OnFrame(int x, int y) {
-  return !InsideRoundedSquare(x - 1, y) || !InsideRoundedSquare(x + 1, y) ||
-         !InsideRoundedSquare(x, y - 1) || !InsideRoundedSquare(x, y + 1);
+bool OnFrame(const GEOMETRY& g, int x, int y) {
+  return !InsideRoundedSquare(g, x - g.Line, y) || !InsideRoundedSquare(g, x + g.Line, y) ||
+         !InsideRoundedSquare(g, x, y - g.Line) || !InsideRoundedSquare(g, x, y + g.Line);
 }
 
-// Dotted grid lines every 10 pixels from the axes, as the graph draws them.
-bool OnGrid(int x, int y) {
-  bool column = (x - AXIS_X) % 10 == 0 && y % 2 == 0;
-  bool row = (y - AXIS_Y) % 10 == 0 && x % 2 == 0;
+bool OnAxis(const GEOMETRY& g, int x, int y) {
+  return (x >= g.AxisX && x < g.AxisX + g.Line) || (y >= g.AxisY && y < g.AxisY + g.Line);
+}
+
+// Dotted grid lines every grid step from the axes, as the graph draws them.
+bool OnGrid(const GEOMETRY& g, int x, int y) {
+  bool column = Remainder(x - g.AxisX, g.GridStep) < g.Line && (y / g.Line) % 2 == 0;
+  bool row = Remainder(y - g.AxisY, g.GridStep) < g.Line && (x / g.Line) % 2 == 0;
   return column || row;
 }
 
 // The curve y = sin(x) over about one period, as the share of the pixel it covers.
-double CurveCoverage(int x, int y) {
-  auto curveRow = [](double column) {
-    return AXIS_Y - 10.0 * std::sin((column - AXIS_X) * 0.24);
+double CurveCoverage(const GEOMETRY& g, int x, int y) {
+  auto curveRow = [&g](double column) {
+    return g.AxisY - 10.0 * g.Scale * std::sin((column - g.AxisX) * 0.24 / g.Scale);
   };
   double slope = curveRow(x + 0.5) - curveRow(x - 0.5);
   double distance = std::abs(y - curveRow(x)) / std::sqrt(1.0 + slope * slope);
-  return std::clamp(1.6 - distance, 0.0, 1.0);
+  return std::clamp(1.6 * std::max(g.Scale, 0.75) - distance, 0.0, 1.0);
 }
 
 std::uint32_t Blend(std::uint32_t under, std::uint32_t over, double share) {
@@ -59,28 +82,34 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, double share) {
   return result;
 }
 
-std::uint32_t PixelAt(int x, int y) {
-  if (!InsideRoundedSquare(x, y)) return 0;
-  if (OnFrame(x, y)) return 0xFF000000u | FRAME;
+std::uint32_t PixelAt(const GEOMETRY& g, int x, int y) {
+  if (!InsideRoundedSquare(g, x, y)) return 0;
+  if (OnFrame(g, x, y)) return 0xFF000000u | FRAME;
   std::uint32_t colour = BACKGROUND;
-  if (OnGrid(x, y)) colour = Blend(colour, GRID, 0.6);
-  if (x == AXIS_X || y == AXIS_Y) colour = AXIS;
-  colour = Blend(colour, CURVE, CurveCoverage(x, y));
+  if (OnGrid(g, x, y)) colour = Blend(colour, GRID, 0.6);
+  if (OnAxis(g, x, y)) colour = AXIS;
+  colour = Blend(colour, CURVE, CurveCoverage(g, x, y));
   return 0xFF000000u | colour;
-}
-
-PIXELS Draw() {
-  PIXELS pixels{};
-  for (int y = 0; y < ICON_SIZE; ++y) {
-    for (int x = 0; x < ICON_SIZE; ++x) pixels[std::size_t(y * ICON_SIZE + x)] = PixelAt(x, y);
-  }
-  return pixels;
 }
 
 }  // namespace
 
-const PIXELS& Pixels() {
-  static const PIXELS pixels = Draw();
+std::vector<std::uint32_t> Draw(int size) {
+  const GEOMETRY g(size);
+  std::vector<std::uint32_t> pixels(std::size_t(size) * std::size_t(size));
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) pixels[std::size_t(y * size + x)] = PixelAt(g, x, y);
+  }
+  return pixels;
+}
+
+const std::array<std::uint32_t, ICON_SIZE * ICON_SIZE>& Pixels() {
+  static const auto pixels = [] {
+    std::array<std::uint32_t, ICON_SIZE * ICON_SIZE> fixed{};
+    const std::vector<std::uint32_t> drawn = Draw(ICON_SIZE);
+    std::copy(drawn.begin(), drawn.end(), fixed.begin());
+    return fixed;
+  }();
   return pixels;
 }
 

@@ -1,9 +1,10 @@
-// The program's icon "MAINICON": a curve over axes on the graph's background, 32 x 32 pixels
-// drawn in code.
+// The program's icon "MAINICON": a curve over axes on the graph's background, drawn in code at
+// any size; the window manager gets it at 32 x 32 pixels.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace main_icon {
 
@@ -11,6 +12,10 @@ constexpr int ICON_SIZE = 32;
 
 // Pixels 0xAARRGGBB, top-down rows; the rounded corners are transparent.
 const std::array<std::uint32_t, ICON_SIZE * ICON_SIZE>& Pixels();
+
+// The same drawing at `size` x `size` pixels (size >= 1), scaled from the 32 x 32 one, which it
+// reproduces exactly at size 32. Used for the desktop's icon files.
+std::vector<std::uint32_t> Draw(int size);
 
 // Registers the icon with the window manager under "MAINICON", so that LoadIconA finds it.
 // Call once before the window class is registered.

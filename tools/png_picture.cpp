@@ -125,24 +125,34 @@ void ToRgb(const std::uint32_t* row, int width, png_byte* out) {
   }
 }
 
+// An open file with libpng's structures; `Ready` is false when any of them could not be made.
+struct PNG_FILE {
+  explicit PNG_FILE(const std::string& path) : File(std::fopen(path.c_str(), "wb")) {
+    if (!File) return;
+    Writer.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!Writer.Png) return;
+    Writer.Info = png_create_info_struct(Writer.Png);
+    Ready = Writer.Info != nullptr;
+  }
+  std::unique_ptr<std::FILE, FILE_CLOSER> File;
+  PNG_WRITER Writer;
+  bool Ready = false;
+};
+
 }  // namespace
 
 bool Write(const std::string& path, const std::uint32_t* top, int width, int height,
            int stride) {
   if (!top || width <= 0 || height <= 0) return false;
   const ROWS picture{top, width, height, stride};
-  std::unique_ptr<std::FILE, FILE_CLOSER> file(std::fopen(path.c_str(), "wb"));
-  if (!file) return false;
+  PNG_FILE png(path);
+  if (!png.Ready) return false;
   const std::optional<PALETTE> palette = FindPalette(picture);
   std::vector<png_byte> row(std::size_t(width) * (palette ? 1 : 3) + 1);
-  PNG_WRITER writer;
-  writer.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!writer.Png) return false;
-  writer.Info = png_create_info_struct(writer.Png);
-  if (!writer.Info) return false;
+  PNG_WRITER& writer = png.Writer;
   // libpng reports errors by longjmp back here; nothing with a destructor is made below.
   if (setjmp(png_jmpbuf(writer.Png))) return false;
-  png_init_io(writer.Png, file.get());
+  png_init_io(writer.Png, png.File.get());
   // Rows repeat the row above and runs of one colour are long, so plain rows and the fastest
   // level find long matches; fewer hash bits cut zlib's work of sliding its window.
   png_set_filter(writer.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -161,6 +171,35 @@ bool Write(const std::string& path, const std::uint32_t* top, int width, int hei
       ToIndices(picture.Row(y), width, *palette, row.data());
     } else {
       ToRgb(picture.Row(y), width, row.data());
+    }
+    png_write_row(writer.Png, row.data());
+  }
+  png_write_end(writer.Png, nullptr);
+  return true;
+}
+
+bool WriteWithAlpha(const std::string& path, const std::uint32_t* pixels, int width, int height) {
+  if (!pixels || width <= 0 || height <= 0) return false;
+  PNG_FILE png(path);
+  if (!png.Ready) return false;
+  std::vector<png_byte> row(std::size_t(width) * 4);
+  PNG_WRITER& writer = png.Writer;
+  // libpng reports errors by longjmp back here; nothing with a destructor is made below.
+  if (setjmp(png_jmpbuf(writer.Png))) return false;
+  png_init_io(writer.Png, png.File.get());
+  png_set_IHDR(writer.Png, writer.Info, png_uint_32(width), png_uint_32(height), 8,
+               PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(writer.Png, writer.Info);
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* source = pixels + std::ptrdiff_t(y) * width;
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = source[x];
+      png_byte* out = &row[std::size_t(x) * 4];
+      out[0] = png_byte(pixel >> 16);
+      out[1] = png_byte(pixel >> 8);
+      out[2] = png_byte(pixel);
+      out[3] = png_byte(pixel >> 24);
     }
     png_write_row(writer.Png, row.data());
   }

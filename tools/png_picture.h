@@ -1,5 +1,6 @@
 // Pictures written as PNG files, fast for the program's flat colours: 8-bit palette indices
 // when the picture has at most 256 colours, else 8-bit RGB, rows unfiltered at zlib level 1.
+// Pictures with transparency are written as 8-bit RGBA.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +12,9 @@ namespace png_picture {
 // next one down (negative for bottom-up memory). False when the file cannot be written.
 bool Write(const std::string& path, const std::uint32_t* top, int width, int height,
            int stride);
+
+// Writes 0xAARRGGBB pixels of `width` x `height`, top-down rows, as 8-bit RGBA, for pictures
+// with transparent parts such as icons. False when the file cannot be written.
+bool WriteWithAlpha(const std::string& path, const std::uint32_t* pixels, int width, int height);
 
 }  // namespace png_picture

@@ -1,8 +1,10 @@
-// vendrix-calc [TEXT...]: calculates each text exactly as the calculator window does and prints
-// the lines its result edit would show. Without arguments every line of standard input is one
-// text. A parse error prints the error box's message on standard error and still lists the
-// expressions read before it; an evaluation error prints the error's description and no line of
-// that text. Exit status: 0, 2 after any parse error, 3 after any evaluation error.
+// vendrix-calc [--help] [--version] [--] [TEXT...]: calculates each text exactly as the
+// calculator window does and prints the lines its result edit would show. Without texts every
+// line of standard input is one text. A parse error prints the error box's message on standard
+// error and still lists the expressions read before it; an evaluation error prints the error's
+// description and no line of that text. Options come before "--"; a text that starts with "-"
+// follows it. Exit status: 0, 1 for a usage error, 2 after any parse error, 3 after any
+// evaluation error.
 #include <app/calculation.h>
 #include <engine/storage_pool.h>
 #include <winapi/forms.h>
@@ -12,10 +14,14 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
+constexpr int USAGE_ERROR = 1;
 constexpr int PARSE_FAILED = 2;
 constexpr int EVALUATION_FAILED = 3;
 
@@ -48,13 +54,56 @@ class CALCULATOR {
   calculation::FUNC_DICTIONARY Dictionary;
 };
 
-// Arguments are texts; without any, each line of standard input is one, calculated as soon as
-// it is read.
-int CalculateAll(int argc, char** argv) {
+constexpr const char* USAGE =
+    "usage: vendrix-calc [--] [TEXT...]\n"
+    "       vendrix-calc --help | --version\n"
+    "Calculates every expression of each TEXT as the calculator window does; without a TEXT,\n"
+    "each line of standard input is one. Put -- before a TEXT that starts with -.\n"
+    "Exit status: 0; 1 for a usage error; 2 after a parse error; 3 after an evaluation error.\n";
+
+// What the command line asks for: the texts to calculate, or the help, the version or a usage
+// error, each ending the run at once.
+struct COMMAND_LINE {
+  std::vector<std::string> Texts;
+  std::optional<int> Status;
+};
+
+COMMAND_LINE ReadCommandLine(int argc, char** argv) {
+  COMMAND_LINE line;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+      line.Texts.emplace_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help") {
+      std::fputs(USAGE, stdout);
+      line.Status = 0;
+      return line;
+    } else if (argument == "--version") {
+      std::printf("vendrix-calc %s\n", VENDRIX_VERSION);
+      line.Status = 0;
+      return line;
+    } else {
+      std::fprintf(stderr,
+                   "vendrix-calc: unknown option \"%s\"; a text that starts with - goes after --\n"
+                   "%s",
+                   argv[i], USAGE);
+      line.Status = USAGE_ERROR;
+      return line;
+    }
+  }
+  return line;
+}
+
+// Each text is calculated; without any, each line of standard input is one, calculated as soon
+// as it is read.
+int CalculateAll(const std::vector<std::string>& texts) {
   CALCULATOR calculator;
   int status = 0;
-  for (int i = 1; i < argc; ++i) status = std::max(status, calculator.Calculate(argv[i]));
-  if (argc > 1) return status;
+  for (const std::string& text : texts) status = std::max(status, calculator.Calculate(text));
+  if (!texts.empty()) return status;
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -67,8 +116,10 @@ int CalculateAll(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const COMMAND_LINE line = ReadCommandLine(argc, argv);
+  if (line.Status) return *line.Status;
   storage_pool::Configure();
-  const int status = CalculateAll(argc, argv);
+  const int status = CalculateAll(line.Texts);
   std::fflush(stdout);
   storage_pool::PrintReport();
   return status;

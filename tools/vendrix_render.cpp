@@ -1,4 +1,5 @@
 // vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT] -o FILE.png TEXT
+// vendrix-render --help | --version
 //
 // Renders TEXT through the real main window on the headless display: the graph bitmap is
 // W x H (default 300 x 300), the view centred on (X, Y) (default 0,0) with SX, SY pixels per
@@ -6,7 +7,8 @@
 // Accept runs the draw command, else Enter runs it. The graph bitmap goes to FILE.png, the
 // table box's text to standard output with LF line ends, then the storage pool's leak report.
 //
-// Exit status: 0; 1 for bad options (usage on standard error); 2 when the program showed a
+// Options come before "--"; a TEXT that starts with "-" follows it. Exit status: 0; 1 for bad
+// options (what is wrong, then the usage, on standard error); 2 when the program showed a
 // parse error or refused a point line, 3 for any other error box (the box's text goes to
 // standard error and no picture is written); 4 when the picture cannot be written.
 #include <app/main_window.h>
@@ -43,10 +45,14 @@ constexpr int MAX_SIDE = 16384;
 constexpr const char* USAGE =
     "usage: vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]\n"
     "                      -o FILE.png [--] TEXT\n"
+    "       vendrix-render --help | --version\n"
     "  --size WxH     graph size in pixels, each side 100 .. 16384 (default 300x300)\n"
     "  --center X,Y   plane point at the centre of the graph (default 0,0)\n"
     "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
-    "  --points TEXT  points, one per line as two expressions, accepted before drawing\n";
+    "  --points TEXT  points, one per line as two expressions, accepted before drawing\n"
+    "  -o FILE.png    where the graph's picture goes\n"
+    "Exit status: 0; 1 for bad options; 2 for a refused expression or point line; 3 for any\n"
+    "other error box; 4 when the picture cannot be written.\n";
 
 struct OPTIONS {
   int Width = 300;
@@ -106,6 +112,11 @@ bool ReadRealPair(const std::string& text, Float_80& a, Float_80& b, bool positi
   return true;
 }
 
+bool IsOption(std::string_view name) {
+  return name == "--size" || name == "--center" || name == "--scale" || name == "--points" ||
+         name == "-o";
+}
+
 // One option with its value; false for anything it does not know or cannot read.
 bool ReadOption(std::string_view name, const std::string& value, OPTIONS& options) {
   if (name == "--size") return ReadSize(value, options);
@@ -122,24 +133,46 @@ bool ReadOption(std::string_view name, const std::string& value, OPTIONS& option
   return false;
 }
 
-std::optional<OPTIONS> ReadOptions(int argc, char** argv) {
-  OPTIONS options;
+// What the command line asks for: a picture with its options, or the help, the version or a
+// usage error (`Error` says what is wrong).
+struct COMMAND_LINE {
+  OPTIONS Options;
+  bool Help = false;
+  bool Version = false;
+  std::string Error;
+};
+
+COMMAND_LINE ReadCommandLine(int argc, char** argv) {
+  COMMAND_LINE line;
+  OPTIONS& options = line.Options;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
+    } else if (!optionsEnded && (argument == "--help" || argument == "--version")) {
+      (argument == "--help" ? line.Help : line.Version) = true;
+      return line;
     } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-      if (i + 1 >= argc || !ReadOption(argument, argv[i + 1], options)) return std::nullopt;
+      if (!IsOption(argument)) {
+        line.Error = "unknown option \"" + std::string(argument) + "\"";
+      } else if (i + 1 >= argc) {
+        line.Error = "option " + std::string(argument) + " needs a value";
+      } else if (!ReadOption(argument, argv[i + 1], options)) {
+        line.Error = "bad value for " + std::string(argument) + ": \"" + argv[i + 1] + "\"";
+      }
+      if (!line.Error.empty()) return line;
       ++i;
     } else if (!options.Text) {
       options.Text = std::string(argument);
     } else {
-      return std::nullopt;
+      line.Error = "one TEXT only; \"" + std::string(argument) + "\" is a second one";
+      return line;
     }
   }
-  if (!options.Text || options.Output.empty()) return std::nullopt;
-  return options;
+  if (options.Output.empty()) line.Error = "no picture file (-o FILE.png)";
+  if (!options.Text) line.Error = "no TEXT to draw";
+  return line;
 }
 
 // The bitmap's rows are bottom-up: its top row is the last one in memory.
@@ -234,13 +267,21 @@ int Render(const OPTIONS& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<OPTIONS> options = ReadOptions(argc, argv);
-  if (!options) {
-    std::fputs(USAGE, stderr);
+  const COMMAND_LINE line = ReadCommandLine(argc, argv);
+  if (line.Help) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (line.Version) {
+    std::printf("vendrix-render %s\n", VENDRIX_VERSION);
+    return 0;
+  }
+  if (!line.Error.empty()) {
+    std::fprintf(stderr, "vendrix-render: %s\n%s", line.Error.c_str(), USAGE);
     return BAD_OPTIONS;
   }
   storage_pool::Configure();
-  const int status = Render(*options);
+  const int status = Render(line.Options);
   std::fflush(stdout);
   storage_pool::PrintReport();
   main_window::Finish();

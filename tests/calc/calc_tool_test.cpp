@@ -24,7 +24,7 @@ struct CALC_CASE {
 
 void ExpectCases(const std::vector<CALC_CASE>& cases) {
   for (const CALC_CASE& c : cases) {
-    const TOOL_RUN run = RunCalc({c.Text});
+    const TOOL_RUN run = RunCalc({"--", c.Text});
     EXPECT_EQ(run.Out, c.Out) << "text: " << c.Text;
     EXPECT_EQ(run.Err, c.Err) << "text: " << c.Text;
     EXPECT_EQ(run.Status, c.Status) << "text: " << c.Text;
@@ -222,6 +222,43 @@ TEST(CalcTool, EachArgumentIsOneTextAndTheWorstErrorDecidesTheStatus) {
   const TOOL_RUN parseOnly = RunCalc({"(x", "4"});
   EXPECT_EQ(parseOnly.Out, "4\t=\t4\n");
   EXPECT_EQ(parseOnly.Status, 2);
+}
+
+// Options are read wherever they stand until "--"; the help and the version end the run at once,
+// an unknown option is a usage error before anything is calculated.
+TEST(CalcTool, OptionsComeBeforeTexts) {
+  const std::string usage = "usage: vendrix-calc [--] [TEXT...]\n";
+  const std::string version = "vendrix-calc " VENDRIX_VERSION "\n";
+  struct OPTION_CASE {
+    std::vector<std::string> Arguments;
+    std::string Out;
+    std::string ErrStart;
+    int Status;
+  };
+  const std::vector<OPTION_CASE> cases{
+      {{"--version"}, version, "", 0},
+      {{"1+1", "--version", "--bogus"}, version, "", 0},
+      {{"--", "-1+2"}, "-1+2\t=\t1\n", "", 0},
+      {{"-", "--", "--version"}, "", BAD_EXPRESSION, 2},
+      {{"-1+2"},
+       "",
+       "vendrix-calc: unknown option \"-1+2\"; a text that starts with - goes after --\n" + usage,
+       1},
+      {{"1", "--bogus"}, "", "vendrix-calc: unknown option \"--bogus\"", 1},
+      {{"-h"}, "", "vendrix-calc: unknown option \"-h\"", 1},
+  };
+  for (const OPTION_CASE& c : cases) {
+    const TOOL_RUN run = RunCalc(c.Arguments);
+    EXPECT_EQ(run.Out, c.Out) << c.Arguments.front();
+    EXPECT_EQ(run.Err.substr(0, c.ErrStart.size()), c.ErrStart) << c.Arguments.front();
+    EXPECT_EQ(run.Err.empty(), c.ErrStart.empty()) << c.Arguments.front();
+    EXPECT_EQ(run.Status, c.Status) << c.Arguments.front();
+  }
+  const TOOL_RUN help = RunCalc({"2*3", "--help"});
+  EXPECT_EQ(help.Out.substr(0, usage.size()), usage);
+  EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
+  EXPECT_EQ(help.Err, "");
+  EXPECT_EQ(help.Status, 0);
 }
 
 TEST(CalcTool, WithoutArgumentsReadsOneTextPerLine) {

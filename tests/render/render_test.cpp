@@ -244,35 +244,63 @@ TEST(VendrixRender, ReportsWhatTheProgramRefuses) {
   }
 }
 
-TEST(VendrixRender, BadOptionsPrintTheUsage) {
+TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
   const std::string png = Scratch("bad.png").string();
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"x"},
-      {"-o", png},
-      {"-o", png, "x", "y"},
-      {"-o"},
-      {"--size", "99x300", "-o", png, "x"},
-      {"--size", "300x16385", "-o", png, "x"},
-      {"--size", "300x", "-o", png, "x"},
-      {"--size", "-300x300", "-o", png, "x"},
-      {"--size", "300 x300", "-o", png, "x"},
-      {"--center", "1", "-o", png, "x"},
-      {"--center", "a,b", "-o", png, "x"},
-      {"--center", "inf,0", "-o", png, "x"},
-      {"--scale", "0,1", "-o", png, "x"},
-      {"--scale", "1,-1", "-o", png, "x"},
-      {"--scale", "nan,1", "-o", png, "x"},
-      {"--colour", "red", "-o", png, "x"},
-      {"--points"},
+  struct CASE {
+    std::vector<std::string> Arguments;
+    std::string Reason;
   };
-  for (const auto& arguments : cases) {
-    const RUN run = Render(arguments);
-    const std::string shown = arguments.empty() ? "(none)" : arguments.front();
+  const std::vector<CASE> cases = {
+      {{}, "no TEXT to draw"},
+      {{"x"}, "no picture file (-o FILE.png)"},
+      {{"-o", png}, "no TEXT to draw"},
+      {{"-o", png, "x", "y"}, "one TEXT only; \"y\" is a second one"},
+      {{"-o"}, "option -o needs a value"},
+      {{"-o", "", "x"}, "bad value for -o: \"\""},
+      {{"--size", "99x300", "-o", png, "x"}, "bad value for --size: \"99x300\""},
+      {{"--size", "300x16385", "-o", png, "x"}, "bad value for --size: \"300x16385\""},
+      {{"--size", "300x", "-o", png, "x"}, "bad value for --size: \"300x\""},
+      {{"--size", "-300x300", "-o", png, "x"}, "bad value for --size: \"-300x300\""},
+      {{"--size", "300 x300", "-o", png, "x"}, "bad value for --size: \"300 x300\""},
+      {{"--center", "1", "-o", png, "x"}, "bad value for --center: \"1\""},
+      {{"--center", "a,b", "-o", png, "x"}, "bad value for --center: \"a,b\""},
+      {{"--center", "inf,0", "-o", png, "x"}, "bad value for --center: \"inf,0\""},
+      {{"--scale", "0,1", "-o", png, "x"}, "bad value for --scale: \"0,1\""},
+      {{"--scale", "1,-1", "-o", png, "x"}, "bad value for --scale: \"1,-1\""},
+      {{"--scale", "nan,1", "-o", png, "x"}, "bad value for --scale: \"nan,1\""},
+      {{"--colour", "red", "-o", png, "x"}, "unknown option \"--colour\""},
+      {{"-o", png, "-x"}, "unknown option \"-x\""},
+      {{"--points"}, "option --points needs a value"},
+  };
+  for (const CASE& c : cases) {
+    const RUN run = Render(c.Arguments);
+    const std::string shown = c.Arguments.empty() ? "(none)" : c.Arguments.front();
     EXPECT_EQ(run.Status, 1) << shown;
-    EXPECT_EQ(run.Err.rfind("usage: vendrix-render", 0), 0u) << shown;
+    const std::string first = "vendrix-render: " + c.Reason + "\nusage: vendrix-render ";
+    EXPECT_EQ(run.Err.substr(0, first.size()), first) << shown;
     EXPECT_EQ(run.Out, "") << shown;
+    EXPECT_FALSE(fs::exists(png)) << shown;
   }
+}
+
+// The help and the version go to standard output and end the run wherever they stand before
+// "--"; after it a text may start with "-".
+TEST(VendrixRender, HelpVersionAndTheEndOfOptions) {
+  const fs::path png = Scratch("options.png");
+  const RUN version = Render({"-o", png.string(), "--version", "x"});
+  EXPECT_EQ(version.Out, "vendrix-render " VENDRIX_VERSION "\n");
+  EXPECT_EQ(version.Status, 0);
+  const RUN help = Render({"x", "--help"});
+  EXPECT_EQ(help.Out.rfind("usage: vendrix-render", 0), 0u);
+  EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
+  EXPECT_EQ(help.Err, "");
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_FALSE(fs::exists(png));
+
+  const RUN negative = Render({"-o", png.string(), "--", "-x"});
+  EXPECT_EQ(negative.Status, 0) << negative.Err;
+  EXPECT_EQ(negative.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
+  EXPECT_EQ(ReadPicture(png).At(100, 100), OLIVE);
 }
 
 TEST(VendrixRender, PictureThatCannotBeWritten) {
