@@ -210,7 +210,7 @@ void CreateMainWindow() {
   TheDictionary.emplace();
   TheFunctionList.emplace();
   ThePointList.emplace();
-  calculation::FillDictionary(Dictionary(), XCell);
+  FUNC_LIB::FillDictionary(Dictionary(), XCell);
 
   MainForm = WINAPI::FORMS::CreateForm("Vendrix", FORM_STYLE, nullptr);
   SetText(MainForm, "Введите выражение или \"help\" или \"exit\"");

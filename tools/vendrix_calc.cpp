@@ -4,6 +4,7 @@
 // expressions read before it; an evaluation error prints the error's description and no line of
 // that text. Exit status: 0, 2 after any parse error, 3 after any evaluation error.
 #include <app/calculation.h>
+#include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 #include <winapi/forms.h>
 
@@ -26,7 +27,7 @@ void WriteError(const std::string& text) {
 
 class CALCULATOR {
  public:
-  CALCULATOR() { calculation::FillDictionary(Dictionary, XCell); }
+  CALCULATOR() { FUNC_LIB::FillDictionary(Dictionary, XCell); }
 
   // The exit status of this text alone.
   int Calculate(const std::string& text) {
