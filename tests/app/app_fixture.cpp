@@ -27,7 +27,7 @@ int GRAPH_IMAGE::Count(COLORREF colour, int x0, int y0, int x1, int y1) const {
 }
 
 void MainWindowTest::SetUp() {
-  if (FORMS::NextIndex != 0) {
+  if (FORMS::State.NextIndex != 0) {
     GTEST_SKIP() << "needs a process of its own: run it through ctest or alone with --gtest_filter";
   }
   storage_pool::Configure();

@@ -25,7 +25,7 @@ constexpr DWORD BUTTON_STYLE = 0x54000000;
 class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (FORMS::NextIndex != 0 || FORMS::Handlers.Size() != 0)
+    if (FORMS::State.NextIndex != 0 || FORMS::State.Handlers.Size() != 0)
       GTEST_SKIP() << "needs a process of its own: run it through ctest or alone with --gtest_filter";
     HEADLESS::Install();
   }
@@ -37,13 +37,15 @@ class FormsTest : public ::testing::Test {
                          FORMS::THANDLER command = nullptr, std::string_view text = "") {
     return FORMS::CreateControl(className, text, style, 0, form, {0, 0, 80, 24}, command);
   }
-  static FORMS::TWINDOW_INFO* RecordOf(HWND window) { return FORMS::WindowMap.Lookup(window); }
+  static const FORMS::TWINDOW_INFO* RecordOf(HWND window) {
+    return FORMS::State.WindowMap.Lookup(window);
+  }
 
   // The activation list from the front, checked for consistent back links on the way.
   static std::vector<HWND> ActivationOrder() {
     std::vector<HWND> order;
     const FORMS::TWINDOW_INFO* newer = nullptr;
-    for (const FORMS::TWINDOW_INFO* r = FORMS::Front; r; newer = r, r = r->Older) {
+    for (const FORMS::TWINDOW_INFO* r = FORMS::State.Front; r; newer = r, r = r->Older) {
       EXPECT_EQ(r->Newer, newer);
       order.push_back(r->Wnd);
       if (order.size() > FORMS::WINDOW_COUNT) break;
