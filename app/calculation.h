@@ -1,5 +1,6 @@
-// One calculation of the calculator: the Russian message of a parse failure, and the result line of each expression. The calculator window and
-// vendrix-calc both calculate through this unit; it knows no window.
+// One calculation of the calculator: the Russian message of a parse failure and the result
+// line of each expression. The calculator window and vendrix-calc both calculate through this
+// unit; it knows no window.
 #pragma once
 
 #include <engine/float_80.h>
