@@ -78,9 +78,8 @@ bool AppendTable(PARSED_FUNCTION& function, std::int32_t) {
   Module.TableText += "\r\n";
   const Float_80 stepX = FUNC_GRAPH::GRID_STEPS(Module.View).StepX;
   const Float_80 xLeft = FUNC_GRAPH::PIXEL_TO_WORLD(Module.View, PIXEL_POINT{0, 0}).X;
-  const Float_80 xRight = FUNC_GRAPH::PIXEL_TO_WORLD(
-                              Module.View, PIXEL_POINT{Float_80(Module.GraphBitmap.Width), 0})
-                              .X;
+  const PIXEL_POINT rightEdge{Float_80(Module.GraphBitmap.Width), 0};
+  const Float_80 xRight = FUNC_GRAPH::PIXEL_TO_WORLD(Module.View, rightEdge).X;
   Float_80 i = -std::floor(-(xLeft / stepX));
   const Float_80 limit = xRight / stepX;
   while (limit > i) {
@@ -334,7 +333,9 @@ void OnSize(THANDLER_VALUES&) {
   const std::int32_t ch = client.bottom - client.top;
   if (cw == 0 || ch == 0) return;
   const bool vertical = Module.VerticalLayout;
-  if (!vertical && cw - Module.PanelWidth < MIN_GRAPH_SIZE) Module.PanelWidth = cw - MIN_GRAPH_SIZE;
+  if (!vertical && cw - Module.PanelWidth < MIN_GRAPH_SIZE) {
+    Module.PanelWidth = cw - MIN_GRAPH_SIZE;
+  }
   if (vertical && ch - Module.PanelHeight < MIN_GRAPH_SIZE) {
     Module.PanelHeight = ch - MIN_GRAPH_SIZE;
   }

@@ -3,9 +3,11 @@
 // forms, accelerators and the message loop.
 //
 // An application window is set up in this order:
-//   HWND form = CreateForm("Vendrix", 0x04CF0000, nullptr);
-//   HWND edit = CreateControl("edit", "x", 0x54800080, WS_EX_CLIENTEDGE, form, {}, nullptr);
-//   HWND draw = CreateControl("button", "Draw", 0x54000001, 0, form, {}, OnDraw);
+//   HWND form = CreateForm("Vendrix", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, nullptr);
+//   HWND edit = CreateControl("edit", "x", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+//                             WS_EX_CLIENTEDGE, form, {}, nullptr);
+//   HWND draw = CreateControl("button", "Draw", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0,
+//                             form, {}, OnDraw);
 //   STRINGS::SetText(form, "..."); SetClientSize(form, 600, 300);
 //   SetHandler(form, WM_SIZE, OnSize);
 //   SetAccelerators(form, {{FVIRTKEY, VK_RETURN, draw}, {FVIRTKEY | FALT, 'E', edit}});
