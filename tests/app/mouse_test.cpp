@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, WheelZoomsAboutTheCursorOnOneOrBothAxes) {
 
 struct LAYOUT {
   bool Vertical;
-  int Panel;  // State.PanelWidth side by side, State.PanelHeight stacked
+  int Panel;  // PanelWidth side by side, PanelHeight stacked
   SIZE Bitmap;
 };
 
