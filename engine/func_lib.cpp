@@ -432,6 +432,15 @@ void RegisterIntegral(FUNC_DICTIONARY& dictionary) {
               Integral, 4, 4);
 }
 
+void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell) {
+  RegisterOperators(dictionary);
+  RegisterElementaryFunctions(dictionary);
+  RegisterNumberFunctions(dictionary);
+  RegisterConstants(dictionary);
+  AddVariable(dictionary, "x", xCell);
+  RegisterIntegral(dictionary);
+}
+
 Float_80 Power(Float_80 base, Float_80 exponent) {
   if (base == 0 && exponent == 0) return FailArgument();
   if (base < 0) return FailArgument();

@@ -25,7 +25,7 @@ constexpr Float_80 MAX_COST = 200000;
 struct ENGINE {
   ENGINE() {
     storage_pool::Configure({.TraceFrames = 0});
-    calculation::FillDictionary(Dictionary, XCell);
+    FUNC_LIB::FillDictionary(Dictionary, XCell);
   }
   Float_80 XCell = std::numeric_limits<Float_80>::quiet_NaN();
   FUNC_DICTIONARY Dictionary;

@@ -198,19 +198,16 @@ bool IsRefusal(const std::string& text) { return text.rfind("Exception name: ", 
 void SetUpView(const OPTIONS& options) {
   using namespace main_window;
   // The start-up drawing of "x" is not wanted at the final size: the list is emptied first.
-  WINAPI::STRINGS::SetText(ExpressionEdit, "");
+  WINAPI::STRINGS::SetText(State.ExpressionEdit, "");
   DrawCommand();
-  WINAPI::FORMS::SetClientSize(MainForm, options.Width + PanelWidth, options.Height);
-  View.CenterX = options.CenterX;
-  View.CenterY = options.CenterY;
-  View.ScaleX = options.ScaleX;
-  View.ScaleY = options.ScaleY;
+  WINAPI::FORMS::SetClientSize(State.MainForm, options.Width + State.PanelWidth, options.Height);
+  SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
 }
 
 void QueueDrawing(const OPTIONS& options) {
-  WINAPI::STRINGS::SetText(main_window::ExpressionEdit, *options.Text);
+  WINAPI::STRINGS::SetText(main_window::State.ExpressionEdit, *options.Text);
   if (options.Points) {
-    WINAPI::STRINGS::SetText(points_window::Edit, *options.Points);
+    WINAPI::STRINGS::SetText(points_window::State.Edit, *options.Points);
     HEADLESS::AddStep([] {
       HEADLESS::PressKey('P', HEADLESS::ALT);
       HEADLESS::PressKey('A', HEADLESS::ALT);
@@ -252,11 +249,12 @@ int Render(const OPTIONS& options) {
 
   int status = ReportBoxes();
   if (status == 0) {
-    if (!WritePicture(options.Output, main_window::GraphBitmap)) {
+    if (!WritePicture(options.Output, main_window::State.GraphBitmap)) {
       std::fprintf(stderr, "vendrix-render: cannot write %s\n", options.Output.c_str());
       status = CANNOT_WRITE;
     } else {
-      const std::string table = WithLineFeeds(WINAPI::STRINGS::GetText(main_window::TableBox));
+      const std::string table =
+          WithLineFeeds(WINAPI::STRINGS::GetText(main_window::State.TableBox));
       std::fwrite(table.data(), 1, table.size(), stdout);
     }
   }

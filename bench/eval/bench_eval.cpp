@@ -8,7 +8,7 @@
 // double, not in the 80-bit format.
 #include "native.h"
 
-#include <app/calculation.h>
+#include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 
 #include <benchmark/benchmark.h>
@@ -74,7 +74,7 @@ const EXPRESSION EXPRESSIONS[] = {
 struct ENGINE {
   ENGINE() {
     storage_pool::Configure();
-    calculation::FillDictionary(Dictionary, XCell);
+    FUNC_LIB::FillDictionary(Dictionary, XCell);
   }
   Float_80 XCell = 0;
   FUNC_DICTIONARY Dictionary;

@@ -27,7 +27,7 @@ int GRAPH_IMAGE::Count(COLORREF colour, int x0, int y0, int x1, int y1) const {
 }
 
 void MainWindowTest::SetUp() {
-  if (FORMS::NextIndex != 0) {
+  if (FORMS::State.NextIndex != 0) {
     GTEST_SKIP() << "needs a process of its own: run it through ctest or alone with --gtest_filter";
   }
   storage_pool::Configure();
@@ -38,8 +38,8 @@ void MainWindowTest::SetUp() {
 
 void MainWindowTest::TearDown() {
   if (IsSkipped()) return;
-  if (HasFailure() && IsWindow(MainForm)) {
-    const HEADLESS::IMAGE shown = HEADLESS::Capture(MainForm);
+  if (HasFailure() && IsWindow(State.MainForm)) {
+    const HEADLESS::IMAGE shown = HEADLESS::Capture(State.MainForm);
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     TEST_SUPPORT::WritePng(TEST_SUPPORT::PicturePath(name), shown.Pixels.data(), shown.Width,
                            shown.Height, shown.Width);
@@ -80,15 +80,16 @@ void AnswerBox(std::string_view expectedText) {
   HEADLESS::PressKey(VK_RETURN);
 }
 
-std::string Table() { return WINAPI::STRINGS::GetText(TableBox); }
+std::string Table() { return WINAPI::STRINGS::GetText(State.TableBox); }
 
 POINT ClientOf(int bitmapX, int bitmapY) {
-  if (VerticalLayout) return {bitmapX, bitmapY + PanelHeight};
-  return {bitmapX + PanelWidth, bitmapY};
+  if (State.VerticalLayout) return {bitmapX, bitmapY + State.PanelHeight};
+  return {bitmapX + State.PanelWidth, bitmapY};
 }
 
 GRAPH_IMAGE Graph() {
-  return {HEADLESS::Capture(MainForm), ClientOf(0, 0), GraphBitmap.Width, GraphBitmap.Height};
+  return {HEADLESS::Capture(State.MainForm), ClientOf(0, 0), State.GraphBitmap.Width,
+          State.GraphBitmap.Height};
 }
 
 std::pair<DWORD, DWORD> Selection(HWND edit) {
@@ -99,11 +100,11 @@ std::pair<DWORD, DWORD> Selection(HWND edit) {
 
 void Stain(int x, int y) {
   for (int dy = 0; dy < 3; ++dy) {
-    for (int dx = 0; dx < 3; ++dx) SetPixel(GraphBitmap.DC, x + dx, y + dy, MAGENTA);
+    for (int dx = 0; dx < 3; ++dx) SetPixel(State.GraphBitmap.DC, x + dx, y + dy, MAGENTA);
   }
 }
 
-COLORREF BitmapAt(int x, int y) { return GetPixel(GraphBitmap.DC, x, y); }
+COLORREF BitmapAt(int x, int y) { return GetPixel(State.GraphBitmap.DC, x, y); }
 
 void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, COLORREF colour,
                 int font) {
@@ -129,20 +130,21 @@ void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, C
 }
 
 void ExpectViewConsistent() {
-  EXPECT_EQ(View.Width, GraphBitmap.Width);
-  EXPECT_EQ(View.Height, GraphBitmap.Height);
-  EXPECT_TRUE(std::isfinite(View.ScaleX) && View.ScaleX > 0) << double(View.ScaleX);
-  EXPECT_TRUE(std::isfinite(View.ScaleY) && View.ScaleY > 0) << double(View.ScaleY);
-  EXPECT_TRUE(std::isfinite(View.CenterX) && std::isfinite(View.CenterY));
+  EXPECT_EQ(State.View.Width, State.GraphBitmap.Width);
+  EXPECT_EQ(State.View.Height, State.GraphBitmap.Height);
+  const FUNC_GRAPH::GRAPH_VIEW& view = State.View;
+  EXPECT_TRUE(std::isfinite(view.ScaleX) && view.ScaleX > 0) << double(view.ScaleX);
+  EXPECT_TRUE(std::isfinite(view.ScaleY) && view.ScaleY > 0) << double(view.ScaleY);
+  EXPECT_TRUE(std::isfinite(view.CenterX) && std::isfinite(view.CenterY));
   RECT client{};
-  GetClientRect(MainForm, &client);
+  GetClientRect(State.MainForm, &client);
   if (client.right == 0 || client.bottom == 0) return;
-  if (VerticalLayout) {
-    EXPECT_EQ(GraphBitmap.Width, client.right);
-    EXPECT_EQ(GraphBitmap.Height, client.bottom - PanelHeight);
+  if (State.VerticalLayout) {
+    EXPECT_EQ(State.GraphBitmap.Width, client.right);
+    EXPECT_EQ(State.GraphBitmap.Height, client.bottom - State.PanelHeight);
   } else {
-    EXPECT_EQ(GraphBitmap.Width, client.right - PanelWidth);
-    EXPECT_EQ(GraphBitmap.Height, client.bottom);
+    EXPECT_EQ(State.GraphBitmap.Width, client.right - State.PanelWidth);
+    EXPECT_EQ(State.GraphBitmap.Height, client.bottom);
   }
 }
 

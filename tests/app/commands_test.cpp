@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, HelpListsTheDictionaryAndTheMouseWithoutRedrawing) {
     // Nothing was drawn: the stain is still there, and the list still holds "x".
     EXPECT_EQ(BitmapAt(101, 101), MAGENTA);
     EXPECT_EQ(FunctionList().Count(), 1);
-    EXPECT_EQ(GetFocus(), ExpressionEdit);
+    EXPECT_EQ(GetFocus(), State.ExpressionEdit);
     Enter("Help");  // not the word: parsed, and "Help" is no name
   });
   Then([] { AnswerBox("Не удаётся распознать символ!"); });
@@ -92,14 +92,14 @@ TEST_F(MainWindowTest, ParseErrorsShowTheirMessageAndPutTheCaretAtTheStart) {
     Then([c] { Enter(c.Text); });
     Then([c] {
       ASSERT_TRUE(BoxOpen()) << c.Text;
-      EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, MainForm) << c.Text;
+      EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, State.MainForm) << c.Text;
       AnswerBox(c.Message);
     });
     Then([c] {
       EXPECT_FALSE(BoxOpen()) << c.Text;
-      EXPECT_EQ(GetFocus(), ExpressionEdit) << c.Text;
-      EXPECT_EQ(Selection(ExpressionEdit), std::make_pair(DWORD(0), DWORD(0))) << c.Text;
-      EXPECT_EQ(GetText(ExpressionEdit), c.Text);
+      EXPECT_EQ(GetFocus(), State.ExpressionEdit) << c.Text;
+      EXPECT_EQ(Selection(State.ExpressionEdit), std::make_pair(DWORD(0), DWORD(0))) << c.Text;
+      EXPECT_EQ(GetText(State.ExpressionEdit), c.Text);
       EXPECT_EQ(Table(), c.TableAfter) << c.Text;
       ExpectViewConsistent();
     });
@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, EnterDuringASlowRedrawStartsAgainWithTheNewList) {
     EXPECT_GT(ProbeCalls, 0);
     EXPECT_LT(ProbeCalls, 300) << "the slow curve was drawn to the end";
     EXPECT_EQ(StaleProbeCalls, 0);
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(State.Busy);
     EXPECT_EQ(Table(), X_TABLE);
     const GRAPH_IMAGE graph = Graph();
     for (const int column : {100, 200, 240}) {

@@ -55,18 +55,19 @@ class SOAK {
   }
 
   void CheckView() {
-    const bool scales = std::isfinite(View.ScaleX) && View.ScaleX > 0 &&
-                        std::isfinite(View.ScaleY) && View.ScaleY > 0;
-    const bool centre = std::isfinite(View.CenterX) && std::isfinite(View.CenterY);
-    const bool size = View.Width == GraphBitmap.Width && View.Height == GraphBitmap.Height;
-    if (!scales || !centre || !size || Busy) Failure = "view invariant broken after " + Trace;
+    const bool scales = std::isfinite(State.View.ScaleX) && State.View.ScaleX > 0 &&
+                        std::isfinite(State.View.ScaleY) && State.View.ScaleY > 0;
+    const bool centre = std::isfinite(State.View.CenterX) && std::isfinite(State.View.CenterY);
+    const bool size = State.View.Width == State.GraphBitmap.Width &&
+                      State.View.Height == State.GraphBitmap.Height;
+    if (!scales || !centre || !size || State.Busy) Failure = "view invariant broken after " + Trace;
   }
 
   int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(Random); }
 
   POINT GraphPoint() {
-    return ClientOf(Uniform(0, std::max(GraphBitmap.Width - 1, 0)),
-                    Uniform(0, std::max(GraphBitmap.Height - 1, 0)));
+    return ClientOf(Uniform(0, std::max(State.GraphBitmap.Width - 1, 0)),
+                    Uniform(0, std::max(State.GraphBitmap.Height - 1, 0)));
   }
 
   void Act() {
@@ -85,12 +86,12 @@ class SOAK {
   void Drag(MOUSE_BUTTON button) {
     const POINT from = GraphPoint();
     const POINT to{from.x + Uniform(-250, 250), from.y + Uniform(-200, 200)};
-    HEADLESS::Drag(MainForm, from, to, button, Uniform(1, 6));
+    HEADLESS::Drag(State.MainForm, from, to, button, Uniform(1, 6));
   }
 
   void WheelSteps() {
     const POINT at = GraphPoint();
-    HEADLESS::MoveMouse(MainForm, at.x, at.y);
+    HEADLESS::MoveMouse(State.MainForm, at.x, at.y);
     const int held = Uniform(0, 2);  // none, left, right
     const MOUSE_BUTTON button = held == 1 ? MOUSE_BUTTON::LEFT : MOUSE_BUTTON::RIGHT;
     if (held != 0) HEADLESS::PressButton(button);
@@ -100,7 +101,7 @@ class SOAK {
 
   void Resize() {
     RECT r{};
-    GetWindowRect(MainForm, &r);
+    GetWindowRect(State.MainForm, &r);
     const int width = Uniform(200, 1300), height = Uniform(150, 900);
     const auto edge = WPARAM(Uniform(WMSZ_LEFT, WMSZ_BOTTOMRIGHT));
     RECT proposed = r;
@@ -114,7 +115,7 @@ class SOAK {
     } else if (edge != WMSZ_LEFT && edge != WMSZ_RIGHT) {
       proposed.bottom = r.top + height;
     }
-    HEADLESS::ResizeWindow(MainForm, edge, proposed);
+    HEADLESS::ResizeWindow(State.MainForm, edge, proposed);
   }
 
   void EnterDuringRedraw() {

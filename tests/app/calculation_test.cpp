@@ -39,7 +39,7 @@ class CalculationTest : public ::testing::Test {
   void SetUp() override {
     LiveBefore = storage_pool::LiveBlocks();
     Dictionary = std::make_unique<FUNC_DICTIONARY>();
-    calculation::FillDictionary(*Dictionary, XCell);
+    FUNC_LIB::FillDictionary(*Dictionary, XCell);
   }
   void TearDown() override {
     Dictionary.reset();
