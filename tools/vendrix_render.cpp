@@ -36,14 +36,17 @@ constexpr int OTHER_ERROR = 3;
 constexpr int CANNOT_WRITE = 4;
 
 // The graph keeps at least this much of the client area; larger pictures than the maximum are
-// refused rather than allocated.
+// refused rather than allocated. The display makes no bitmap of more than 2^26 pixels
+// (256 MB), so a graph larger than that could never be drawn.
 constexpr int MIN_SIDE = 100;
 constexpr int MAX_SIDE = 16384;
+constexpr long MAX_AREA = 1L << 26;
 
 constexpr const char* USAGE =
     "usage: vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]\n"
     "                      -o FILE.png [--] TEXT\n"
-    "  --size WxH     graph size in pixels, each side 100 .. 16384 (default 300x300)\n"
+    "  --size WxH     graph size in pixels, each side 100 .. 16384 and at most 67108864\n"
+    "                 pixels in all, such as 8192x8192 (default 300x300)\n"
     "  --center X,Y   plane point at the centre of the graph (default 0,0)\n"
     "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
     "  --points TEXT  points, one per line as two expressions, accepted before drawing\n";
@@ -91,6 +94,13 @@ bool ReadSize(const std::string& text, OPTIONS& options) {
   if (!halves) return false;
   const auto w = ParseInteger(halves->first), h = ParseInteger(halves->second);
   if (!w || !h || *w < MIN_SIDE || *h < MIN_SIDE || *w > MAX_SIDE || *h > MAX_SIDE) return false;
+  if (*w * *h > MAX_AREA) {
+    std::fprintf(stderr,
+                 "vendrix-render: a %ldx%ld graph does not fit the display, which holds at most "
+                 "%ld pixels\n",
+                 *w, *h, MAX_AREA);
+    return false;
+  }
   options.Width = int(*w);
   options.Height = int(*h);
   return true;
