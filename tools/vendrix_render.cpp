@@ -6,9 +6,10 @@
 // Accept runs the draw command, else Enter runs it. The graph bitmap goes to FILE.png, the
 // table box's text to standard output with LF line ends, then the storage pool's leak report.
 //
-// Exit status: 0; 1 for bad options (usage on standard error); 2 when the program showed a
-// parse error or refused a point line, 3 for any other error box (the box's text goes to
-// standard error and no picture is written); 4 when the picture cannot be written.
+// Exit status: 0; 1 for bad options or a size larger than the display can hold (usage on
+// standard error); 2 when the program showed a parse error or refused a point line, 3 for any
+// other error box (the box's text goes to standard error and no picture is written); 4 when
+// the picture cannot be written.
 #include <app/main_window.h>
 #include <tools/png_picture.h>
 #include <engine/storage_pool.h>
