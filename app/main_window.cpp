@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace main_window {
 
@@ -102,12 +103,35 @@ bool AppendTable(PARSED_FUNCTION& function, std::int32_t) {
   return true;
 }
 
+// Function k's line of the legend: one line of 11 pixels per function in the bottom-left
+// corner, the last function on the bottom line. A tab shows as a blank, not as a missing glyph.
+struct LEGEND_LINE {
+  std::string Text;
+  std::int32_t Top;
+};
+
+LEGEND_LINE LegendLine(const PARSED_FUNCTION& function, std::int32_t k) {
+  std::string text = calculation::TrimmedText(function);
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return {std::move(text), Module.GraphBitmap.Height - 11 * (FunctionList().Count() - k + 1)};
+}
+
+// The boxes the legend will stand on, in its font, so that the labels keep clear of them.
+std::vector<RECT> LegendBoxes() {
+  std::vector<RECT> boxes;
+  SelectObject(Module.GraphBitmap.DC, FUNC_GRAPH::LABEL_FONTS[FUNC_GRAPH::LABEL_FONT_TABLE::First]);
+  FunctionList().ForEach([&boxes](PARSED_FUNCTION& function, std::int32_t k) {
+    const LEGEND_LINE line = LegendLine(function, k);
+    boxes.push_back(FUNC_GRAPH::TEXT_BOX(Module.GraphBitmap.DC, 0, line.Top, line.Text));
+    return true;
+  });
+  return boxes;
+}
+
 bool DrawLegendLine(PARSED_FUNCTION& function, std::int32_t k) {
-  const std::int32_t n = FunctionList().Count();
-  const TBITMAP& bitmap = Module.GraphBitmap;
-  SetTextColor(bitmap.DC, FUNC_GRAPH::CurveColor(k));
-  WINAPI::STRINGS::PutText(bitmap.DC, 0, bitmap.Height - 11 * (n - k + 1),
-                           calculation::TrimmedText(function));
+  const LEGEND_LINE line = LegendLine(function, k);
+  SetTextColor(Module.GraphBitmap.DC, FUNC_GRAPH::CurveColor(k));
+  WINAPI::STRINGS::PutText(Module.GraphBitmap.DC, 0, line.Top, line.Text);
   return true;
 }
 
@@ -272,7 +296,7 @@ void Redraw() {
 }
 
 void DrawOverlay() {
-  FUNC_GRAPH::DRAW_AXES(Module.GraphBitmap.DC, Module.View);
+  FUNC_GRAPH::DRAW_AXES(Module.GraphBitmap.DC, Module.View, LegendBoxes());
   PointList().ForEach([](const FUNC_GRAPH::GRAPH_POINT& point, std::int32_t) {
     FUNC_GRAPH::DRAW_POINT(Module.GraphBitmap.DC, Module.View, point);
   });

@@ -129,6 +129,42 @@ void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, C
   EXPECT_EQ(differing, 0) << "'" << text << "' at (" << x << ", " << y << ")";
 }
 
+void ExpectLabelsInFull(const GRAPH_IMAGE& graph, const std::vector<std::string>& legend) {
+  WINAPI::BITMAPS::TBITMAP alone;
+  WINAPI::BITMAPS::SetSize(alone, graph.Width, graph.Height, 32);
+  SelectObject(alone.DC, FUNC_GRAPH::LABEL_FONTS[7]);
+  std::vector<RECT> legendBoxes;
+  for (std::size_t k = 0; k < legend.size(); ++k) {
+    const int top = graph.Height - 11 * int(legend.size() - k);
+    legendBoxes.push_back(FUNC_GRAPH::TEXT_BOX(alone.DC, 0, top, legend[k]));
+  }
+  const auto meet = [](const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  const std::vector<FUNC_GRAPH::LABEL>& labels = FUNC_GRAPH::DRAWN_LABELS;
+  SetBkColor(alone.DC, FUNC_GRAPH::BACKGROUND_COLOR);
+  SetTextColor(alone.DC, BLACK);
+  for (std::size_t n = 0; n < labels.size(); ++n) {
+    const FUNC_GRAPH::LABEL& label = labels[n];
+    SelectObject(alone.DC, FUNC_GRAPH::LABEL_FONTS[label.Font]);
+    WINAPI::STRINGS::PutText(alone.DC, label.X, label.Y, label.Text);
+    int differing = 0;
+    for (int row = label.Box.top; row < label.Box.bottom; ++row) {
+      for (int column = label.Box.left; column < label.Box.right; ++column) {
+        differing += graph.At(column, row) != GetPixel(alone.DC, column, row) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "label '" << label.Text << "' at (" << label.X << ", " << label.Y
+                            << ")";
+    for (std::size_t m = n + 1; m < labels.size(); ++m) {
+      EXPECT_FALSE(meet(label.Box, labels[m].Box)) << label.Text << " and " << labels[m].Text;
+    }
+    for (std::size_t k = 0; k < legend.size(); ++k) {
+      EXPECT_FALSE(meet(label.Box, legendBoxes[k])) << label.Text << " and " << legend[k];
+    }
+  }
+}
+
 void ExpectViewConsistent() {
   EXPECT_EQ(State.View.Width, State.GraphBitmap.Width);
   EXPECT_EQ(State.View.Height, State.GraphBitmap.Height);

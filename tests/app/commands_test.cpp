@@ -4,6 +4,8 @@
 #include <tests/app/app_fixture.h>
 
 #include <engine/func_lib.h>
+#include <func_graph/axes.h>
+#include <func_graph/curves.h>
 #include <winapi/strings.h>
 
 #include <algorithm>
@@ -128,6 +130,28 @@ TEST_F(MainWindowTest, TwoExpressionsDrawTwoCurvesWithTheirLegendLines) {
     }
     EXPECT_GT(painted, 8);
     EXPECT_LT(painted, 60);
+  });
+  RunProgram();
+}
+
+TEST_F(MainWindowTest, LegendShowsTabsAsBlanksAndLabelsKeepClearOfIt) {
+  Then([] {
+    WINAPI::STRINGS::SetText(State.ExpressionEdit, "sin(x)\tx^2 x");
+    HEADLESS::PressKey(VK_RETURN);
+  });
+  Then([] {
+    // The expression's own text keeps its tab.
+    EXPECT_EQ(Table().substr(0, 9), "sin(x)\t\r\n");
+    const GRAPH_IMAGE graph = Graph();
+    ExpectText(graph, 0, 300 - 33, "sin(x) ", FUNC_GRAPH::CurveColor(1));
+    ExpectText(graph, 0, 300 - 22, "x^2 ", FUNC_GRAPH::CurveColor(2));
+    ExpectText(graph, 0, 300 - 11, "x", FUNC_GRAPH::CurveColor(3));
+    // "-1" below its grid line at row 250 would stand under the legend: it is left out, the
+    // other labels are all there.
+    std::vector<std::string> drawn;
+    for (const FUNC_GRAPH::LABEL& label : FUNC_GRAPH::DRAWN_LABELS) drawn.push_back(label.Text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"-1", "0", "1", "1", "0"}));
+    ExpectLabelsInFull(graph, {"sin(x) ", "x^2 ", "x"});
   });
   RunProgram();
 }

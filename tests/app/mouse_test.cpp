@@ -2,10 +2,13 @@
 // user resizing or minimising the main window.
 #include <tests/app/app_fixture.h>
 
+#include <func_graph/axes.h>
 #include <func_graph/view.h>
 #include <platform/input.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 namespace APP_TESTS {
 namespace {
@@ -133,6 +136,34 @@ TEST_F(MainWindowTest, WheelZoomsAboutTheCursorOnOneOrBothAxes) {
     EXPECT_EQ(Table().substr(0, 3), "x\r\n");
   });
   RunProgram();
+}
+
+TEST_F(MainWindowTest, NoPanOrZoomLeavesALabelCovered) {
+  Then([] { Enter("x x^2 sin(x)"); });
+  // Moves that are no multiple of the grid spacing, so that the labels meet one another and the
+  // legend at ever new places; every tenth step zooms, two steps in and then two out.
+  const POINT moves[] = {{37, 23}, {-53, 41}, {29, -67}, {71, 13},
+                         {-17, -31}, {43, 59}, {-61, 7}, {11, -47}};
+  for (int step = 0; step < 120; ++step) {
+    const POINT move = moves[step % std::size(moves)];
+    Then([step, move] {
+      if (step % 10 == 9) {
+        const POINT at = ClientOf(150 + move.x, 150 + move.y);
+        HEADLESS::MoveMouse(State.MainForm, at.x, at.y);
+        HEADLESS::Wheel(step / 10 % 4 < 2 ? 1 : -1);
+      } else {
+        HEADLESS::Drag(State.MainForm, ClientOf(150, 150), ClientOf(150 + move.x, 150 + move.y),
+                       MOUSE_BUTTON::LEFT, 1);
+      }
+    });
+    Then([step] {
+      SCOPED_TRACE("step " + std::to_string(step));
+      EXPECT_FALSE(FUNC_GRAPH::DRAWN_LABELS.empty());
+      ExpectLabelsInFull(Graph(), {"x ", "x^2 ", "sin(x)"});
+    });
+  }
+  RunProgram();
+  EXPECT_TRUE(HEADLESS::RanOutOfSteps());
 }
 
 struct LAYOUT {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -301,6 +302,69 @@ TEST(VendrixRender, HelpVersionAndTheEndOfOptions) {
   EXPECT_EQ(negative.Status, 0) << negative.Err;
   EXPECT_EQ(negative.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
   EXPECT_EQ(ReadPicture(png).At(100, 100), OLIVE);
+}
+
+// FNV-1a over the RGB bytes of the picture.
+std::uint64_t Checksum(const PICTURE& picture) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const std::uint8_t byte : picture.Rgb) {
+    hash = (hash ^ byte) * 1099511628211u;
+  }
+  return hash;
+}
+
+// Whole pictures, pixel for pixel. Where no label collides, the picture is the one drawn
+// before labels were kept apart; where labels collide, the one that leaves them out (each was
+// looked at: no label stands on another or under the legend).
+TEST(VendrixRender, PicturesKeepEveryPixel) {
+  struct CASE {
+    std::vector<std::string> Options;
+    std::string Text;
+    std::uint64_t Checksum;
+  };
+  const CASE cases[] = {
+      {{"--size", "500x200"}, "x", 0x832ed752c84a7e00},
+      {{"--size", "700x500", "--center", "3,2", "--scale", "80,120"}, "sin(x) cos(x) x^3 1/x",
+       0xcee2b06d96a910c7},
+      // The y label "2" would turn "-2" at the top-left into "22".
+      {{"--size", "400x400"}, "x", 0x94ef219ecbad90c3},
+      // The y label "1" would turn "-1.5" into "1.5".
+      {{"--size", "600x400", "--scale", "200,200"}, "sin(1/x)", 0xe0bc38a9510c6e6b},
+      // The legend would turn "-1" into "1".
+      {{}, "x x^2 sin(x)", 0xc779f841212943f9},
+  };
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const CASE& c = cases[n];
+    const fs::path png = Scratch("pixels_" + std::to_string(n) + ".png");
+    std::vector<std::string> arguments = c.Options;
+    arguments.insert(arguments.end(), {"-o", png.string(), c.Text});
+    const RUN run = Render(arguments);
+    EXPECT_EQ(run.Status, 0) << c.Text << run.Err;
+    EXPECT_EQ(Checksum(ReadPicture(png)), c.Checksum) << "see " << png;
+  }
+}
+
+TEST(VendrixRender, RefusesSizesTheDisplayCannotHold) {
+  const std::string png = Scratch("huge.png").string();
+  for (const std::string size : {"10000x10000", "8193x8192", "16384x4097"}) {
+    const RUN run = Render({"--size", size, "-o", png, "x"});
+    EXPECT_EQ(run.Status, 1) << size;
+    const std::string message = "vendrix-render: a " + size +
+                                " graph does not fit the display, which holds at most 67108864 "
+                                "pixels\nusage: vendrix-render";
+    EXPECT_EQ(run.Err.rfind(message, 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find("at most 67108864\n                 pixels in all, such as 8192x8192"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Out, "") << size;
+  }
+  // The largest picture is drawn and written.
+  const RUN run = Render({"--size", "16384x4096", "-o", png, "x"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const PICTURE picture = ReadPicture(png);
+  EXPECT_EQ(picture.Width, 16384);
+  EXPECT_EQ(picture.Height, 4096);
+  EXPECT_EQ(picture.At(8192 - 37, 2048 + 37), OLIVE);
 }
 
 TEST(VendrixRender, PictureThatCannotBeWritten) {
