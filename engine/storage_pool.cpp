@@ -78,7 +78,7 @@ struct POOL_STATE {
   BLOCK_HEADER* HeldTail = nullptr;
   std::size_t HeldBytes = 0;
   // Free traces of the held-back blocks, in the order of their frees: a ring of records of
-  // one length byte and the encoded trace, positions counted from the start of the run.
+  // one length byte and the encoded trace, positions counted from the first free.
   std::vector<std::uint8_t> FreeTraces;
   std::uint64_t FreeTracesHead = 0;
   std::uint64_t FreeTracesTail = 0;
@@ -89,7 +89,7 @@ struct POOL_STATE {
   std::string Corruption;  // what was found first
 };
 
-POOL_STATE State{};
+constinit POOL_STATE State{};
 
 std::uintptr_t AddressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
@@ -601,7 +601,12 @@ void ReleaseOldestHeld() {
   {
     OPEN open(oldest, sizeof *oldest);
     if (oldest->Check != ChecksumOf(*oldest)) {
+      // Its link cannot be trusted: the blocks held back from here on stay held for good.
       NoteCorruption("header overwritten of a held-back block");
+      State.HeldHead = State.HeldTail = nullptr;
+      State.HeldBytes = 0;
+      State.FreeTracesHead = State.FreeTracesTail;
+      return;
     }
     State.HeldHead = Link(oldest->Next);
     State.HeldBytes -= SizeOf(*oldest);

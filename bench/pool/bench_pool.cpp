@@ -1,6 +1,7 @@
 // Nanoseconds of one allocate/free pair (checksums, guard words, hold-back and traces included)
 // and of parsing a 12-node expression, each with the pool's 20-frame traces on and off; then
-// the traced/untraced ratios and the address space one live block takes beyond its own bytes.
+// the traced/untraced ratios (of CPU time, which a loaded machine disturbs least) and the address
+// space one live block takes beyond its own bytes.
 #include <app/calculation.h>
 #include <engine/storage_pool.h>
 
@@ -59,7 +60,7 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      Nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+      Nanoseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
     }
   }
   std::map<std::string, double> Nanoseconds;
