@@ -1,19 +1,30 @@
 // The checked storage pool: the one allocator of every engine heap object (tree nodes, trie
 // nodes, list items, vector storage).
 //
-// - Every block carries a header just before its address with a tag word derived from the
-//   address and the block's state; all blocks lie in one reserved address range, so checking an
-//   address is a range compare plus one compare of that tag word, and a foreign address is never
-//   dereferenced.
+// - Every block carries a header just before its address: links of the live list, size,
+//   alignment, serial number, a checksum over these fields and, as its last word, a tag derived
+//   from the address and the block's state. All blocks lie in one reserved address range, so
+//   checking an address is a range compare plus one compare of that tag word, and a foreign
+//   address is never dereferenced. A guard word follows every block. Deallocate checks the
+//   checksum and the guard; a mismatch raises EINVALID_ACCESS after the block and its
+//   allocation trace are printed on standard output, and marks the pool corrupted.
+// - No address is ever handed out twice. Blocks are carved from the range in address order;
+//   what is freed and released gives its memory back to the system (a 2 MB piece at a time,
+//   once nothing in it is live or held back), never its addresses. That is the block's
+//   generation: a stale address names a block of an earlier generation, whose tag reads
+//   "released" or zero, never that of the block now living elsewhere, so it fails the check
+//   however many blocks were freed since. Running out of the range (terabytes of allocations
+//   in one process) raises EOUT_OF_STORAGE.
 // - Stack traces (up to MAX_TRACE_FRAMES frames) are recorded at every allocation and
-//   deallocation.
+//   deallocation, by walking the frame pointers (the unwinder only where that chain breaks).
 // - Freed blocks are held back, neither reused nor overwritten, until more than
-//   `QuarantineBytes` are held; only then the oldest are really released for reuse. An access
-//   to a held-back block is therefore detected.
+//   `QuarantineBytes` are held; only then the oldest are released.
+// - In AddressSanitizer builds the headers, the guard words and every freed block are
+//   poisoned, so any access to them is reported at once.
 // - An invalid deallocation, a double free and an access to freed or never-allocated storage
-//   raise one of the ESTORAGE errors below; nothing is printed.
+//   raise one of the ESTORAGE errors below.
 // - `Report` lists the blocks never freed, each with its allocation trace; it is empty when
-//   everything was returned.
+//   everything was returned and the pool is intact, and says so first when it is corrupted.
 //
 // Single-threaded: the pool is used from the user-interface thread only.
 #pragma once
@@ -25,10 +36,19 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VENDRIX_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VENDRIX_POOL_ASAN 1
+#endif
+#endif
+
 namespace storage_pool {
 
 struct ESTORAGE : NAMED<"ESTORAGE"> {};
-// Validate or a read of a block that is freed, or of an address the pool never handed out.
+// Validate or a read of a block that is freed, or of an address the pool never handed out;
+// Deallocate of a block whose header or guard word was overwritten.
 struct EINVALID_ACCESS : NAMED<"EINVALID_ACCESS", ESTORAGE> {};
 // Deallocate of an address that is not a live block, or with another size or alignment.
 struct EINVALID_DEALLOCATION : NAMED<"EINVALID_DEALLOCATION", ESTORAGE> {};
@@ -65,9 +85,14 @@ namespace detail {
 inline std::uintptr_t CheckLow = 0;
 inline std::uintptr_t CheckSpan = 0;
 inline constexpr std::uintptr_t LIVE_KEY = 0x6A09E667F3BCC909u;
+// Sanitizer builds read the (poisoned) tag word outside the sanitizer's view.
+bool IsLiveUnchecked(const void* address) noexcept;
 }  // namespace detail
 
 // True when the address is the start of a live block; safe for any value.
+#ifdef VENDRIX_POOL_ASAN
+inline bool IsLive(const void* address) noexcept { return detail::IsLiveUnchecked(address); }
+#else
 [[gnu::always_inline]] inline bool IsLive(const void* address) noexcept {
   const auto a = reinterpret_cast<std::uintptr_t>(address);
   if (a - detail::CheckLow >= detail::CheckSpan) return false;
@@ -75,6 +100,7 @@ inline constexpr std::uintptr_t LIVE_KEY = 0x6A09E667F3BCC909u;
   std::memcpy(&tag, reinterpret_cast<const void*>(a - sizeof tag), sizeof tag);
   return tag == (a ^ detail::LIVE_KEY);
 }
+#endif
 
 // The check before every access to an engine block.
 [[gnu::always_inline]] inline void Validate(const void* address) {
@@ -85,7 +111,8 @@ inline constexpr std::uintptr_t LIVE_KEY = 0x6A09E667F3BCC909u;
 std::size_t LiveBlocks();
 std::size_t LiveBytes();
 
-// The unreleased blocks, oldest first, each with its allocation trace; "" when none.
+// The unreleased blocks, oldest first, each with its allocation trace; "" when none and the
+// pool is intact. A corrupted pool's report opens with a line saying so.
 std::string Report();
 // Writes Report() on standard output (nothing when it is empty).
 void PrintReport();

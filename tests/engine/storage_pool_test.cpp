@@ -4,8 +4,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace engine_test {
+
+// Outside the anonymous namespace, so that the trace can name it.
+[[gnu::noinline]] void* AllocateAtDepth(int depth) {
+  if (depth == 0) return storage_pool::Allocate(8, 8);
+  void* p = AllocateAtDepth(depth - 1);
+  asm volatile("" ::: "memory");  // keeps the recursion a real call chain
+  return p;
+}
+
 namespace {
 
 std::string RunProbe(const char* mode) {
@@ -29,6 +43,77 @@ TEST(LeakReport, LeakedNodeIsListedWithItsAllocationTrace) {
   EXPECT_NE(report.find("FUNC_LIB::F80_PARSER::NewNode"), std::string::npos) << report;
   EXPECT_NE(report.find(" main"), std::string::npos) << report;
   EXPECT_EQ(report.find("Unreleased block"), report.rfind("Unreleased block")) << report;
+}
+
+// A faulty program overwrites a live block's header links, or the byte after the block; the
+// pool's report already says so, and freeing the block raises EINVALID_ACCESS with its trace.
+TEST(LeakReport, OverwrittenHeaderOrGuardIsReportedAndTheReportIsNeverEmpty) {
+  const struct {
+    const char* Mode;
+    const char* Fault;
+  } CASES[] = {{"header", "header overwritten"}, {"guard", "guard word after the block overwritten"}};
+  for (const auto& c : CASES) {
+    const std::string output = RunProbe(c.Mode);
+    const std::string corrupted = std::string("The storage pool is corrupted: ") + c.Fault;
+    const std::size_t raised = output.find("raised EINVALID_ACCESS");
+    ASSERT_NE(raised, std::string::npos) << output;
+    EXPECT_EQ(output.find(corrupted), 0u) << output;
+    EXPECT_NE(output.find(corrupted, raised), std::string::npos) << "final report:\n" << output;
+    const std::size_t trace = output.find(std::string("Storage pool: ") + c.Fault);
+    ASSERT_NE(trace, std::string::npos) << output;
+    EXPECT_NE(output.find(" main", trace), std::string::npos) << output;
+  }
+}
+
+// Far more frees than the hold-back keeps, the freed block's address reused by nothing: the
+// stale address neither validates nor frees any of the blocks allocated since.
+TEST(StoragePool, StaleAddressBeyondTheHoldBackNamesNoLiveBlock) {
+  storage_pool::Configure({storage_pool::MAX_TRACE_FRAMES, 4096});
+  constexpr std::size_t SIZE = 112;
+  void* stale = storage_pool::Allocate(SIZE, 16);
+  storage_pool::Deallocate(stale, SIZE, 16);
+  for (int i = 0; i < 30000; ++i) storage_pool::Deallocate(storage_pool::Allocate(SIZE, 16), SIZE, 16);
+  std::vector<void*> owners;
+  for (int i = 0; i < 30000; ++i) owners.push_back(storage_pool::Allocate(SIZE, 16));
+  const std::size_t live = storage_pool::LiveBlocks();
+  EXPECT_FALSE(storage_pool::IsLive(stale));
+  EXPECT_THROW(storage_pool::Validate(stale), storage_pool::EINVALID_ACCESS);
+  EXPECT_THROW(storage_pool::Deallocate(stale, SIZE, 16), storage_pool::ESTORAGE);
+  EXPECT_EQ(storage_pool::LiveBlocks(), live);
+  for (void* p : owners) {
+    ASSERT_NE(p, stale);
+    ASSERT_TRUE(storage_pool::IsLive(p));
+    storage_pool::Deallocate(p, SIZE, 16);
+  }
+  storage_pool::Configure();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer sees the pool's own bookkeeping and freed blocks as out of bounds.
+TEST(StoragePoolDeathTest, SanitizerReportsReadsOfFreedBlocksAndHeaders) {
+  auto* freed = static_cast<volatile char*>(storage_pool::Allocate(64, 16));
+  storage_pool::Deallocate(const_cast<char*>(freed), 64, 16);
+  EXPECT_DEATH((void)freed[10], "use-after-poison");
+  auto* live = static_cast<volatile char*>(storage_pool::Allocate(64, 16));
+  EXPECT_DEATH((void)live[-20], "use-after-poison");
+  EXPECT_DEATH((void)live[64], "use-after-poison");
+  storage_pool::Deallocate(const_cast<char*>(live), 64, 16);
+}
+#endif
+
+TEST(StoragePool, TracesFollowTheCallChainForTwentyFrames) {
+  void* p = AllocateAtDepth(30);
+  const std::string description = storage_pool::Describe(p);
+  EXPECT_NE(description.find("#0 "), std::string::npos) << description;
+  EXPECT_NE(description.find("#19 "), std::string::npos) << description;
+  EXPECT_EQ(description.find("#20 "), std::string::npos) << description;
+  std::size_t frames = 0;
+  for (std::size_t at = description.find("AllocateAtDepth"); at != std::string::npos;
+       at = description.find("AllocateAtDepth", at + 1)) {
+    ++frames;
+  }
+  EXPECT_EQ(frames, 20u) << description;
+  storage_pool::Deallocate(p, 8, 8);
 }
 
 TEST(StoragePool, ReportListsLiveBlocksOldestFirstAndForgetsFreedOnes) {
@@ -105,6 +190,9 @@ TEST(StoragePool, HeldBackBlockKeepsItsContents) {
   auto* p = static_cast<unsigned char*>(storage_pool::Allocate(64, 16));
   for (int i = 0; i < 64; ++i) p[i] = static_cast<unsigned char>(i);
   storage_pool::Deallocate(p, 64, 16);
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(p, 64);  // the sanitizer reports any read of a freed block
+#endif
   for (int i = 0; i < 64; ++i) ASSERT_EQ(p[i], i);
 }
 

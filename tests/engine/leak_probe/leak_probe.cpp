@@ -1,11 +1,17 @@
 // A small engine program for the leak report tests: parses and evaluates texts like the main
 // window does, optionally keeps one bare tree node, then prints the pool's report as the main
-// procedure does at exit. Usage: engine_leak_probe clean|leak
+// procedure does at exit. Usage: engine_leak_probe clean|leak|header|guard
+// header and guard overwrite a live block's header links or the byte after it, print the
+// report, then free the block and say which error that raised.
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace FUNC_LIB;
 using namespace FUNC_LIB::F80_PARSER;
@@ -29,11 +35,41 @@ void Run(bool leak) {
   if (!leak) FreeTree(kept);
 }
 
+// Overwrites pool memory the way a faulty program would, past the sanitizer's poisoning.
+void Scribble(unsigned char* at, std::size_t count) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(at, count);
+#endif
+  std::memset(at, 0, count);
+}
+
+void Corrupt(bool header) {
+  constexpr std::size_t SIZE = 40;
+  auto* victim = static_cast<unsigned char*>(storage_pool::Allocate(SIZE, 8));
+  void* other = storage_pool::Allocate(SIZE, 8);
+  // The header's first two words link the live list.
+  Scribble(header ? victim - 48 : victim + SIZE, header ? 16 : 1);
+  storage_pool::PrintReport();
+  try {
+    storage_pool::Deallocate(victim, SIZE, 8);
+    std::printf("freed\n");
+  } catch (const storage_pool::ESTORAGE& e) {
+    std::printf("raised %s\n", e.Name());
+  }
+  storage_pool::Deallocate(other, SIZE, 8);
+  storage_pool::PrintReport();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   storage_pool::Configure();
-  Run(argc > 1 && std::strcmp(argv[1], "leak") == 0);
+  const char* mode = argc > 1 ? argv[1] : "clean";
+  if (std::strcmp(mode, "header") == 0 || std::strcmp(mode, "guard") == 0) {
+    Corrupt(std::strcmp(mode, "header") == 0);
+    return 0;
+  }
+  Run(std::strcmp(mode, "leak") == 0);
   storage_pool::PrintReport();
   return 0;
 }

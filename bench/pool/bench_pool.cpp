@@ -1,0 +1,106 @@
+// Nanoseconds of one allocate/free pair (checksums, guard words, hold-back and traces included)
+// and of parsing a 12-node expression, each with the pool's 20-frame traces on and off; then
+// the traced/untraced ratios (of CPU time, which a loaded machine disturbs least) and the address
+// space one live block takes beyond its own bytes.
+#include <app/calculation.h>
+#include <engine/storage_pool.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace FUNC_LIB::F80_PARSER;
+
+// sin, x, *, 2, +, cos, x, /, 3, -, tg, x
+constexpr const char* TWELVE_NODES = "sin(x)*2+cos(x)/3-tg(x)";
+constexpr std::size_t NODE_BYTES = sizeof(FUNC_NODE);
+
+struct ENGINE {
+  ENGINE() { calculation::FillDictionary(Dictionary, XCell); }
+  Float_80 XCell = std::numeric_limits<Float_80>::quiet_NaN();
+  FUNC_DICTIONARY Dictionary;
+};
+
+ENGINE& Engine() {
+  static ENGINE engine;
+  return engine;
+}
+
+void Pair(benchmark::State& state, int traceFrames) {
+  storage_pool::Configure({.TraceFrames = traceFrames});
+  for (auto _ : state) {
+    void* p = storage_pool::Allocate(NODE_BYTES, 16);
+    benchmark::DoNotOptimize(p);
+    storage_pool::Deallocate(p, NODE_BYTES, 16);
+  }
+  storage_pool::Configure();
+}
+
+void Parse(benchmark::State& state, int traceFrames) {
+  ENGINE& engine = Engine();
+  storage_pool::Configure({.TraceFrames = traceFrames});
+  for (auto _ : state) {
+    FUNC_LIST list;
+    list.Parse(std::string_view(TWELVE_NODES), engine.Dictionary);
+    benchmark::DoNotOptimize(list.Count());
+  }
+  storage_pool::Configure();
+}
+
+class RATIO_REPORTER : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
+      Nanoseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
+    }
+  }
+  std::map<std::string, double> Nanoseconds;
+};
+
+// Address space between consecutive live blocks of a node's size, less the node: header,
+// allocation trace, guard and rounding.
+double OverheadPerBlock() {
+  constexpr int COUNT = 1000;
+  std::vector<void*> blocks;
+  for (int i = 0; i < COUNT; ++i) blocks.push_back(storage_pool::Allocate(NODE_BYTES, 16));
+  const auto first = reinterpret_cast<std::uintptr_t>(blocks.front());
+  const auto last = reinterpret_cast<std::uintptr_t>(blocks.back());
+  for (void* p : blocks) storage_pool::Deallocate(p, NODE_BYTES, 16);
+  return static_cast<double>(last - first) / (COUNT - 1) - NODE_BYTES;
+}
+
+void PrintRatio(const std::map<std::string, double>& ns, const std::string& name) {
+  const std::string on = name + "/traced", off = name + "/untraced";
+  if (!ns.count(on) || !ns.count(off)) return;
+  std::printf("%-6s traced %10.1f ns  untraced %10.1f ns  ratio %6.2f\n", name.c_str(), ns.at(on),
+              ns.at(off), ns.at(on) / ns.at(off));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  storage_pool::Configure();
+  benchmark::RegisterBenchmark("pair/traced", Pair, storage_pool::MAX_TRACE_FRAMES);
+  benchmark::RegisterBenchmark("pair/untraced", Pair, 0);
+  benchmark::RegisterBenchmark("parse/traced", Parse, storage_pool::MAX_TRACE_FRAMES);
+  benchmark::RegisterBenchmark("parse/untraced", Parse, 0);
+  benchmark::Initialize(&argc, argv);
+  RATIO_REPORTER reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n");
+  PrintRatio(reporter.Nanoseconds, "pair");
+  PrintRatio(reporter.Nanoseconds, "parse");
+  std::printf("overhead of one live %zu-byte block: %.0f bytes of address space\n", NODE_BYTES,
+              OverheadPerBlock());
+  benchmark::Shutdown();
+  return 0;
+}
