@@ -1,7 +1,5 @@
 #include <app/main_icon.h>
 
-#include <platform/user/user.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -82,10 +80,6 @@ PIXELS Draw() {
 const PIXELS& Pixels() {
   static const PIXELS pixels = Draw();
   return pixels;
-}
-
-void RegisterMainIcon() {
-  PLATFORM::RegisterIcon("MAINICON", Pixels().data(), ICON_SIZE, ICON_SIZE);
 }
 
 }  // namespace main_icon

@@ -1,8 +1,7 @@
 #include <platform/controls/edit.h>
 #include <platform/controls/window_state.h>
-#include <platform/driver.h>
-#include <platform/kernel/utf.h>
 #include <platform/never_destroyed.h>
+#include <platform/user/user.h>
 
 #include <algorithm>
 #include <string>
@@ -364,8 +363,7 @@ void EDIT::DeleteOr(int from, int to) {
 void EDIT::Copy() {
   if (SelMax() == SelMin()) return;
   std::u16string_view text(Text_.Text());
-  Driver().SetClipboardText(
-      KERNEL::Utf16ToUtf8(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin()))));
+  USER::SetClipboardText(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin())));
 }
 
 void EDIT::Cut() {
@@ -376,7 +374,7 @@ void EDIT::Cut() {
 
 void EDIT::Paste() {
   if (ReadOnly()) return;
-  std::u16string text = PasteForm(KERNEL::Utf8ToUtf16(Driver().GetClipboardText()), MultiLine());
+  std::u16string text = PasteForm(USER::ClipboardText(), MultiLine());
   if (!text.empty()) ReplaceSelection(text);
 }
 

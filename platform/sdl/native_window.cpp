@@ -1,5 +1,6 @@
 #include <platform/sdl/native_window.h>
 
+#include <platform/rect.h>
 #include <platform/sdl/x11_geometry.h>
 
 #include <SDL2/SDL.h>
@@ -9,20 +10,6 @@
 
 namespace PLATFORM::SDL {
 namespace {
-
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (r.right <= r.left || r.bottom <= r.top) return {};
-  return r;
-}
 
 struct SURFACE_LOCK {
   explicit SURFACE_LOCK(SDL_Surface* surface) : surface_(surface) {

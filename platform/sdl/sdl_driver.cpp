@@ -3,10 +3,12 @@
 #include <platform/driver.h>
 #include <platform/input.h>
 #include <platform/kernel/utf.h>
+#include <platform/rect.h>
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
 #include <platform/sdl/x11_errors.h>
 #include <platform/sdl/x11_geometry.h>
+#include <platform/start.h>
 
 #include <SDL2/SDL.h>
 
@@ -111,10 +113,6 @@ class KEY_STATE {
   bool rightAlt_ = false;
   bool control_ = false;
 };
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 bool SameSize(const RECT& a, const RECT& b) {
   return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
@@ -531,6 +529,7 @@ bool Install(std::string& reason) {
   if (!driver->Open(reason)) return false;
   installed.Driver = std::move(driver);
   SetDriver(installed.Driver.get());
+  PLATFORM::Start();
   return true;
 }
 

@@ -1,6 +1,5 @@
 // Activation of top-level windows, the keyboard focus, mouse capture, key state and
 // accelerator tables.
-#include <platform/never_destroyed.h>
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
@@ -8,14 +7,7 @@
 namespace PLATFORM::USER {
 namespace {
 
-struct ACCEL_TABLE {
-  std::vector<ACCEL> Entries;
-};
-
-std::vector<std::unique_ptr<ACCEL_TABLE>>& AccelTables() {
-  static NEVER_DESTROYED<std::vector<std::unique_ptr<ACCEL_TABLE>>> tables;
-  return *tables;
-}
+std::vector<std::unique_ptr<ACCEL_TABLE>>& AccelTables() { return Registry().AccelTables; }
 
 bool CanBeActive(HWND handle) {
   WINDOW* window = Find(handle);

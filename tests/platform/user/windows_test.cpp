@@ -1,12 +1,17 @@
 // The window tree: classes, creation, destruction, showing, moving, coordinates and texts.
 #include "fixture.h"
 
-#include <platform/user/user.h>
+#include <platform/resource.h>
 
 #include <string>
 
 namespace USER_TESTS {
 namespace {
+
+const std::uint32_t TEST_ICON_PIXELS[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+const PLATFORM::ICON_RESOURCE TEST_ICON("TESTICON", [] {
+  return PLATFORM::ICON_IMAGE{TEST_ICON_PIXELS, 2, 2};
+});
 
 using WINDOWS = USER_TEST;
 
@@ -311,8 +316,8 @@ TEST_F(WINDOWS, MetricsIconsAndCursors) {
   EXPECT_NE(LoadIconA(nullptr, IDI_ERROR), nullptr);
   EXPECT_EQ(LoadIconA(nullptr, "VENDRIX_NO_SUCH_ICON"), nullptr);
 
-  const std::uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-  HICON icon = PLATFORM::RegisterIcon("TESTICON", pixels, 2, 2);
+  HICON icon = LoadIconA(GetModuleHandleA(nullptr), "TESTICON");
+  EXPECT_NE(icon, nullptr);
   EXPECT_EQ(LoadIconA(nullptr, "TESTICON"), icon);
   WNDCLASSA withIcon{};
   withIcon.lpfnWndProc = DefWindowProcA;
