@@ -88,11 +88,7 @@ LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: OnKeyDown(UINT(wParam)); return 0;
     case WM_CHAR: OnChar(char16_t(wParam)); return 0;
     case WM_LBUTTONDOWN: OnMouseDown(point, (wParam & MK_SHIFT) != 0); return 0;
-    case WM_LBUTTONDBLCLK: {
-      auto [first, second] = Text_.WordAt(PositionAt(point));
-      Select(first, second);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK: OnDoubleClick(point, (wParam & MK_SHIFT) != 0); return 0;
     case WM_MOUSEMOVE: OnMouseMove(point); return 0;
     case WM_LBUTTONUP: OnMouseUp(); return 0;
     case WM_CAPTURECHANGED:

@@ -158,6 +158,7 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
 
 int GetSystemMetrics(int index) {
   constexpr int SCROLL_BAR = 17;
+  constexpr int DOUBLE_CLICK_SIZE = 4;
   RECT frame = Driver().FrameInsets();
   switch (index) {
     case SM_CXSCREEN: return Driver().ScreenSize().cx;
@@ -173,6 +174,8 @@ int GetSystemMetrics(int index) {
     case SM_CYFRAME: return frame.bottom;
     case SM_CXMINTRACK: return frame.left + frame.right;
     case SM_CYMINTRACK: return frame.top + frame.bottom;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return DOUBLE_CLICK_SIZE;
     default: return 0;
   }
 }

@@ -7,6 +7,8 @@
 namespace PLATFORM::USER {
 namespace {
 
+constexpr UINT DOUBLE_CLICK_MS = 500;
+
 std::vector<std::unique_ptr<ACCEL_TABLE>>& AccelTables() { return Registry().AccelTables; }
 
 bool CanBeActive(HWND handle) {
@@ -171,7 +173,8 @@ void TookFromQueue(const QUEUED_MESSAGE& queued) {
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP: state.KeysTaken[key] = false; break;
-    case WM_LBUTTONDOWN: state.KeysTaken[VK_LBUTTON] = true; break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: state.KeysTaken[VK_LBUTTON] = true; break;
     case WM_LBUTTONUP: state.KeysTaken[VK_LBUTTON] = false; break;
     case WM_RBUTTONDOWN: state.KeysTaken[VK_RBUTTON] = true; break;
     case WM_RBUTTONUP: state.KeysTaken[VK_RBUTTON] = false; break;
@@ -243,6 +246,8 @@ short GetKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 0xFF) return 0;
   return State().KeysTaken[Normalised(UINT(virtualKey))] ? short(-0x8000) : short(0);
 }
+
+UINT GetDoubleClickTime() { return DOUBLE_CLICK_MS; }
 
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;
