@@ -330,5 +330,35 @@ TEST_F(WINDOWS, MetricsIconsAndCursors) {
   EXPECT_TRUE(HEADLESS::Native(top)->HasIcon);
 }
 
+// Everything a reset should forget, also what a reset field by field once kept: the default
+// placement's cascade and the numbers of window-less timers.
+TEST_F(WINDOWS, AResetStartsTheWindowManagerAfresh) {
+  auto placedByDefault = [] {
+    HWND window = CreateWindowExA(0, CLASS_NAME, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
+                                  CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+  };
+  RECT first = placedByDefault();
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, nullptr);
+  HWND top = ShownTop();
+  SetFocus(top);
+  SetCapture(top);
+  PostQuitMessage(3);
+
+  HEADLESS::Install();
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(top));
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  RECT again = placedByDefault();
+  EXPECT_EQ(again.left, first.left);
+  EXPECT_EQ(again.top, first.top);
+  EXPECT_EQ(SetTimer(nullptr, 0, 100, nullptr), timer);
+}
+
 }  // namespace
 }  // namespace USER_TESTS
