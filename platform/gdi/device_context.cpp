@@ -92,7 +92,9 @@ bool DEVICE_CONTEXT::SourceTarget(TARGET& target) const {
 
 bool DEVICE_CONTEXT::DrawTarget(TARGET& target) const {
   if (!SourceTarget(target)) return false;
-  if (State.HasUserClip) target.Clip = Intersect(target.Clip, Offset(State.UserClip, Origin.x, Origin.y));
+  if (State.HasUserClip) {
+    target.Clip = Intersect(target.Clip, Offset(State.UserClip, Origin.x, Origin.y));
+  }
   return !IsEmpty(target.Clip);
 }
 

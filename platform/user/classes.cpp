@@ -87,7 +87,8 @@ const WINDOW_CLASS* FindClass(LPCWSTR nameOrAtom) {
   if (!nameOrAtom) return nullptr;
   if (IsResourceId(nameOrAtom)) {
     auto atom = reinterpret_cast<UINT_PTR>(nameOrAtom);
-    return atom >= 1 && atom <= registry.Classes.size() ? registry.Classes[atom - 1].get() : nullptr;
+    auto& classes = registry.Classes;
+    return atom >= 1 && atom <= classes.size() ? classes[atom - 1].get() : nullptr;
   }
   std::u16string_view name(nameOrAtom);
   for (auto& windowClass : registry.Classes) {
