@@ -1,5 +1,4 @@
 // Vendrix: the main procedure.
-#include <app/main_icon.h>
 #include <app/main_window.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
@@ -17,7 +16,6 @@ int main() {
     std::cerr << "vendrix: " << reason << '\n';
     return 1;
   }
-  main_icon::RegisterMainIcon();
   FUNC_GRAPH::Start();
 
   main_window::RunMainWindow();

@@ -2,7 +2,7 @@
 // and of parsing a 12-node expression, each with the pool's 20-frame traces on and off; then
 // the traced/untraced ratios (of CPU time, which a loaded machine disturbs least) and the address
 // space one live block takes beyond its own bytes.
-#include <app/calculation.h>
+#include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 
 #include <benchmark/benchmark.h>
@@ -22,7 +22,7 @@ constexpr const char* TWELVE_NODES = "sin(x)*2+cos(x)/3-tg(x)";
 constexpr std::size_t NODE_BYTES = sizeof(FUNC_NODE);
 
 struct ENGINE {
-  ENGINE() { calculation::FillDictionary(Dictionary, XCell); }
+  ENGINE() { FUNC_LIB::FillDictionary(Dictionary, XCell); }
   Float_80 XCell = std::numeric_limits<Float_80>::quiet_NaN();
   FUNC_DICTIONARY Dictionary;
 };

@@ -13,14 +13,8 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t alpha
 }  // namespace
 
 void MarkDirty(PIXEL_SURFACE& surface, const RECT& r) {
-  if (!surface.HasDirty) {
-    surface.Dirty = r;
-    surface.HasDirty = true;
-    return;
-  }
-  RECT& d = surface.Dirty;
-  d = {std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),
-       std::max(d.bottom, r.bottom)};
+  surface.Dirty = surface.HasDirty ? Union(surface.Dirty, r) : r;
+  surface.HasDirty = true;
 }
 
 // The loops keep the geometry in locals: a pixel store may alias an int of the surface or of

@@ -1,10 +1,11 @@
 // The SDL driver on a real X display: a window made through the window manager appears with
 // its picture, title and icon; keys, text, mouse, wheel, capture and desktop resizes reach its
 // window procedure as Windows messages.
+#include <platform/resource.h>
 #include <platform/sdl/sdl_driver.h>
 #include <platform/user/user.h>
 #include <platform/win32.h>
-#include <tests/sdl/desktop.h>
+#include <tests/platform/sdl/desktop.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,11 @@ constexpr COLORREF BACK = RGB(0xEE, 0xEE, 0xCC);
 constexpr COLORREF MARK = RGB(0x88, 0x88, 0x00);
 constexpr RECT MARK_RECT{20, 30, 60, 50};
 constexpr int MIN_CLIENT_WIDTH = 260;
+
+const std::uint32_t ICON_PIXELS[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+const PLATFORM::ICON_RESOURCE MAIN_ICON("MAINICON", [] {
+  return PLATFORM::ICON_IMAGE{ICON_PIXELS, 2, 2};
+});
 
 struct RECEIVED {
   UINT Message;
@@ -113,7 +119,7 @@ class SdlDesktop : public ::testing::Test {
       WNDCLASSW windowClass{};
       windowClass.lpfnWndProc = TestWindowProc;
       windowClass.lpszClassName = u"VendrixSdlTest";
-      windowClass.hIcon = LoadIconA(nullptr, "MAINICON");
+      windowClass.hIcon = LoadIconA(GetModuleHandleA(nullptr), "MAINICON");
       return RegisterClassW(&windowClass);
     }();
     EXPECT_NE(atom, 0);
@@ -211,8 +217,6 @@ TEST(SdlInstall, ReportsAMissingDisplay) {
 
 TEST_F(SdlDesktop, ShowsTheWindowsPictureTitleAndIcon) {
   SCREENSHOT_FOLDER folder(Screenshots());
-  const std::uint32_t icon[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-  PLATFORM::RegisterIcon("MAINICON", icon, 2, 2);
   HWND window = OpenWindow();
   ASSERT_NE(nativeId_, 0u);
   POINT origin = ClientOrigin(window);

@@ -1,4 +1,4 @@
-#include <tests/sdl/desktop.h>
+#include <tests/platform/sdl/desktop.h>
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,12 +1,17 @@
 // The window tree: classes, creation, destruction, showing, moving, coordinates and texts.
 #include "fixture.h"
 
-#include <platform/user/user.h>
+#include <platform/resource.h>
 
 #include <string>
 
 namespace USER_TESTS {
 namespace {
+
+const std::uint32_t TEST_ICON_PIXELS[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+const PLATFORM::ICON_RESOURCE TEST_ICON("TESTICON", [] {
+  return PLATFORM::ICON_IMAGE{TEST_ICON_PIXELS, 2, 2};
+});
 
 using WINDOWS = USER_TEST;
 
@@ -311,8 +316,8 @@ TEST_F(WINDOWS, MetricsIconsAndCursors) {
   EXPECT_NE(LoadIconA(nullptr, IDI_ERROR), nullptr);
   EXPECT_EQ(LoadIconA(nullptr, "VENDRIX_NO_SUCH_ICON"), nullptr);
 
-  const std::uint32_t pixels[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-  HICON icon = PLATFORM::RegisterIcon("TESTICON", pixels, 2, 2);
+  HICON icon = LoadIconA(GetModuleHandleA(nullptr), "TESTICON");
+  EXPECT_NE(icon, nullptr);
   EXPECT_EQ(LoadIconA(nullptr, "TESTICON"), icon);
   WNDCLASSA withIcon{};
   withIcon.lpfnWndProc = DefWindowProcA;
@@ -323,6 +328,36 @@ TEST_F(WINDOWS, MetricsIconsAndCursors) {
                              nullptr, nullptr, nullptr);
   ShowWindow(top, SW_SHOW);
   EXPECT_TRUE(HEADLESS::Native(top)->HasIcon);
+}
+
+// Everything a reset should forget, also what a reset field by field once kept: the default
+// placement's cascade and the numbers of window-less timers.
+TEST_F(WINDOWS, AResetStartsTheWindowManagerAfresh) {
+  auto placedByDefault = [] {
+    HWND window = CreateWindowExA(0, CLASS_NAME, "", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
+                                  CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect;
+  };
+  RECT first = placedByDefault();
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, nullptr);
+  HWND top = ShownTop();
+  SetFocus(top);
+  SetCapture(top);
+  PostQuitMessage(3);
+
+  HEADLESS::Install();
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_FALSE(IsWindow(top));
+  MSG message;
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  RECT again = placedByDefault();
+  EXPECT_EQ(again.left, first.left);
+  EXPECT_EQ(again.top, first.top);
+  EXPECT_EQ(SetTimer(nullptr, 0, 100, nullptr), timer);
 }
 
 }  // namespace
