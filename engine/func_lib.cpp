@@ -282,6 +282,7 @@ Float_80 Integral(const FUNC_TREE_VECTORS& args) {
   const FUNC_NODE* f = args.Element(args.First());
   const Float_80 width = b - a;
   const auto sample = [&](Float_80 t) {
+    if (IntegralPoll != nullptr) IntegralPoll();
     IntegrationVariable = a + width * t;
     return Evaluate(f);
   };

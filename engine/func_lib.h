@@ -48,6 +48,11 @@ void RegisterIntegral(FUNC_DICTIONARY& dictionary);             // intvar integr
 // 0^negative raises EPOLE; b = 0 gives 1, a = 1 gives 1, b = 1 gives a.
 Float_80 Power(Float_80 base, Float_80 exponent);
 
+// Called before every sample an integral takes, when set; it may raise an error, which abandons
+// the evaluation as an error of the integrand would. Unset in the program.
+using INTEGRAL_POLL = void (*)();
+inline INTEGRAL_POLL IntegralPoll = nullptr;
+
 // The integration variable cell behind "intvar": NaN until an integral runs, restored after
 // each integral that completes.
 Float_80& IntegrationCell();
