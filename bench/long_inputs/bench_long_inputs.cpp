@@ -1,9 +1,14 @@
 // Inputs of a million characters (blanks before "1", digits, a flat sum, a mixed expression):
 // the parse in the engine with the program's pool traces and without them, the blocks and
-// bytes the parsed list holds, and the whole run of vendrix-calc on each as its standard input
-// (wall time and the tool's peak memory).
+// bytes the parsed list holds, the whole run of vendrix-calc on each as its standard input
+// (wall time and the tool's peak memory), and the text set into the main window's expression
+// edit followed by the Enter command on the headless display (parse and first drawing).
 #include <app/calculation.h>
+#include <app/main_window.h>
 #include <engine/storage_pool.h>
+#include <func_graph/axes.h>
+#include <platform/headless/headless.h>
+#include <winapi/strings.h>
 
 #include <benchmark/benchmark.h>
 
@@ -96,6 +101,40 @@ void Tool(benchmark::State& state, const INPUT& input) {
   unlink(path);
 }
 
+bool WindowsMade = false;
+
+// The main window at 600 x 300, made once for the process (the framework keeps it until exit).
+void EnsureWindows() {
+  static const bool made = [] {
+    WindowsMade = true;
+    HEADLESS::Install();
+    FUNC_GRAPH::Start();
+    main_window::CreateMainWindow();
+    WINAPI::FORMS::SetClientSize(main_window::MainForm, 600 + main_window::PanelWidth, 300);
+    HEADLESS::PumpMessages();
+    return true;
+  }();
+  (void)made;
+}
+
+// What a paste or SetWindowText and Enter cost: the edit takes the text, the command parses it
+// and draws its curve. The drawing samples the expression once per column, so a long sum is
+// measured at the edit's own limit of 32767 characters.
+void Edit(benchmark::State& state, std::string text) {
+  EnsureWindows();
+  for (auto _ : state) {
+    WINAPI::STRINGS::SetText(main_window::ExpressionEdit, text);
+    main_window::DrawCommand();
+    HEADLESS::PumpMessages();
+    state.PauseTiming();
+    if (!HEADLESS::MessageBoxes().empty()) state.SkipWithError("an error box came up");
+    WINAPI::STRINGS::SetText(main_window::ExpressionEdit, "x");
+    main_window::DrawCommand();
+    HEADLESS::PumpMessages();
+    state.ResumeTiming();
+  }
+}
+
 void RegisterAll() {
   for (const INPUT& input : INPUTS) {
     const std::string name = input.Name;
@@ -106,6 +145,10 @@ void RegisterAll() {
     benchmark::RegisterBenchmark(("vendrix_calc/" + name).c_str(), Tool, input)
         ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
   }
+  benchmark::RegisterBenchmark("edit/blanks", Edit, Blanks())->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("edit/digits", Edit, Digits())->Unit(benchmark::kMillisecond)->Iterations(3);
+  benchmark::RegisterBenchmark("edit/flat_sum_32767", Edit, FlatSum().substr(0, 32767))
+      ->Unit(benchmark::kMillisecond)->Iterations(3);
 }
 
 }  // namespace
@@ -115,6 +158,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (WindowsMade) {
+    main_window::DestroyEngineObjects();
+    main_window::Finish();
+  }
   storage_pool::PrintReport();
   return 0;
 }
