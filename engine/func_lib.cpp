@@ -1,5 +1,6 @@
 #include <engine/func_lib.h>
 
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -142,6 +143,23 @@ template <BINARY OP>
   if constexpr (OP == BINARY::POWER) return FastPower(a, b);
 }
 
+Float_80 Sum(const FUNC_TREE_VECTORS& args);
+Float_80 Product(const FUNC_TREE_VECTORS& args);
+Float_80 Difference(const FUNC_TREE_VECTORS& args);
+Float_80 Quotient(const FUNC_TREE_VECTORS& args);
+
+// A link of a chain of left operands: "+", "-", "*" or "/" with two operands, which evaluates
+// its left operand first whenever that is an inner node. Flat texts such as 1+2-3+... build
+// long chains of them.
+[[gnu::always_inline]] inline bool IsChainLink(const FUNC_NODE* node) {
+  const EVALUATOR e = node->Evaluator;
+  return (node->Kind == F80_PARSER::TKOPERATOR || node->Kind == F80_PARSER::TKFUNC) &&
+         (e == Sum || e == Difference || e == Product || e == Quotient) &&
+         node->Arguments.Length() == 2;
+}
+
+Float_80 EvaluateChain(const FUNC_NODE* top);
+
 // op(value of argument 1, value of argument 2) for a vector of exactly two arguments. Both are
 // validated once, then evaluated in the operator's order (the exponent of "^" first, else the
 // first argument first), except that a leaf goes after an inner node: then no value waits in
@@ -155,7 +173,7 @@ template <BINARY OP>
   storage_pool::Validate(a);
   storage_pool::Validate(b);
   if (IsLeaf(b) || (OP != BINARY::POWER && !IsLeaf(a))) {
-    const Float_80 first = F80_PARSER::EvaluateValidated(a);
+    const Float_80 first = IsChainLink(a) ? EvaluateChain(a) : F80_PARSER::EvaluateValidated(a);
     return Apply<OP>(first, F80_PARSER::EvaluateValidated(b));
   }
   const Float_80 second = F80_PARSER::EvaluateValidated(b);
@@ -191,6 +209,61 @@ Float_80 Quotient(const FUNC_TREE_VECTORS& args) {
 Float_80 PowerOperator(const FUNC_TREE_VECTORS& args) {
   if (args.Length() != 2) return FailFunction();
   return Binary<BINARY::POWER>(args);
+}
+
+// The links of a chain from the top down: the first few in place, the rest in pool storage.
+class CHAIN_LINKS {
+ public:
+  void Push(const FUNC_NODE* link) {
+    if (Count < INLINE) {
+      Inline[Count] = link;
+    } else {
+      More.Append(link);
+    }
+    ++Count;
+  }
+  bool Empty() const { return Count == 0; }
+  const FUNC_NODE* Pop() {
+    --Count;
+    return Count < INLINE ? Inline[Count] : More.Element(More.First() + (Count - INLINE));
+  }
+
+ private:
+  static constexpr std::int32_t INLINE = 16;
+  std::int32_t Count = 0;
+  std::array<const FUNC_NODE*, INLINE> Inline;
+  open_vectors::VECTOR<const FUNC_NODE*> More;
+};
+
+// The value of a validated chain link, found in a loop from the innermost link outwards: the
+// same operations on the same values in the same order as the recursion through Binary, with
+// no stack frame per link.
+Float_80 EvaluateChain(const FUNC_NODE* top) {
+  CHAIN_LINKS links;
+  const FUNC_NODE* node = top;
+  do {
+    links.Push(node);
+    node = Slots(node->Arguments)[0];
+    storage_pool::Validate(node);
+  } while (IsChainLink(node));
+  Float_80 value = F80_PARSER::EvaluateValidated(node);
+  while (!links.Empty()) {
+    const FUNC_NODE* link = links.Pop();
+    const FUNC_NODE* right = Slots(link->Arguments)[1];
+    storage_pool::Validate(right);
+    const Float_80 operand = F80_PARSER::EvaluateValidated(right);
+    const EVALUATOR e = link->Evaluator;
+    if (e == Sum) {
+      value = Apply<BINARY::SUM>(value, operand);
+    } else if (e == Difference) {
+      value = Apply<BINARY::DIFFERENCE>(value, operand);
+    } else if (e == Product) {
+      value = Apply<BINARY::PRODUCT>(value, operand);
+    } else {
+      value = Apply<BINARY::QUOTIENT>(value, operand);
+    }
+  }
+  return value;
 }
 
 // The one-argument functions: F applied to the single evaluated argument.
@@ -291,6 +364,7 @@ Float_80 Integral(const FUNC_TREE_VECTORS& args) {
   const FUNC_NODE* f = args.Element(args.First());
   const Float_80 width = b - a;
   const auto sample = [&](Float_80 t) {
+    if (IntegralPoll != nullptr) IntegralPoll();
     IntegrationVariable = a + width * t;
     return Evaluate(f);
   };

@@ -53,6 +53,11 @@ void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell);
 // inside a counted evaluation it reports its error there and returns NaN instead.
 Float_80 Power(Float_80 base, Float_80 exponent);
 
+// Called before every sample an integral takes, when set; it may raise an error, which abandons
+// the evaluation as an error of the integrand would. Unset in the program.
+using INTEGRAL_POLL = void (*)();
+inline INTEGRAL_POLL IntegralPoll = nullptr;
+
 // The integration variable cell behind "intvar": NaN until an integral runs, restored after
 // each integral that completes.
 Float_80& IntegrationCell();

@@ -119,10 +119,14 @@ using FUNC_DICTIONARY = dictionaries::DICTIONARY<FUNC_NODE>;
 KEY_BASED_VECTORS ToText(std::string_view text, std::int32_t first = 1);
 std::string ToString(const KEY_BASED_VECTORS& text);
 
-// Tree operations. A node of a tree owns its children; FreeTree releases a whole subtree
-// (children first) and returns nullptr for the caller to store back; CloneTree is a deep copy.
-// Each raises the pool's error for a node that is not a live pool block.
+// Tree operations. A node of a tree owns its children; FreeTree releases a whole subtree and
+// returns nullptr for the caller to store back; CloneTree is a deep copy. Both walk the chain of
+// first arguments in a loop, so the stack they need grows with the nesting of the other
+// arguments only (a flat sum costs no depth). Each raises the pool's error for a node that is
+// not a live pool block.
 FUNC_NODE* NewNode(const FUNC_NODE& record);
+// The same taking over the record's storage (a number literal the tokenizer built).
+FUNC_NODE* NewNode(FUNC_NODE&& record);
 FUNC_NODE* FreeTree(FUNC_NODE* node);
 FUNC_NODE* CloneTree(const FUNC_NODE* node);
 
@@ -241,7 +245,10 @@ class FUNC_LIST {
 
 // The tokenizer's state during one PARSED_FUNCTION::Parse, shared with the parser.
 struct PARSE_CONTEXT {
-  FUNC_NODE Token;                       // the current token
+  // The current token: the dictionary's own entry, or Literal for a number, so that reading a
+  // token copies nothing (a separator costs no allocation).
+  const FUNC_NODE* Token = nullptr;
+  FUNC_NODE Literal;                     // the last number literal read, until a node takes it
   std::int32_t Start = 0;                // where this Parse began
   PARSED_FUNCTION* Target = nullptr;     // receives the failure details
   const KEY_BASED_VECTORS* Text = nullptr;
@@ -256,7 +263,8 @@ struct PARSE_CONTEXT {
   [[noreturn]] void FailCount(std::int32_t count, std::int32_t min, std::int32_t max);
 };
 
-// Deeper nesting of brackets, calls, prefix operators or operator chains is a parse error.
+// Deeper nesting of brackets, calls, prefix operators or right operands is a parse error; a
+// chain of left-associative operators (1+2-3+...) is not nesting and has no limit.
 inline constexpr std::int32_t MAX_NESTING = 1000;
 
 // Reads the token after Pos into Token (separators skipped); false when none starts there.

@@ -156,6 +156,43 @@ TEST_F(MainWindowTest, LegendShowsTabsAsBlanksAndLabelsKeepClearOfIt) {
   RunProgram();
 }
 
+// A program may set any length of text; the user's paste stops at the edit's limit.
+TEST_F(MainWindowTest, TextsOfAMillionCharactersReachTheCommandThroughTheEdit) {
+  const std::string ones = "  -1\t1\r\n  0\t1\r\n  1\t1\r\n\r\n";
+  Then([] {
+    WINAPI::STRINGS::SetText(State.ExpressionEdit, std::string(1000000, ' ') + "1");
+    HEADLESS::PressKey('E', HEADLESS::ALT);
+    HEADLESS::PressKey(VK_RETURN);
+  });
+  Then([&] {
+    EXPECT_TRUE(HEADLESS::MessageBoxes().empty());
+    EXPECT_TRUE(Table().ends_with(ones)) << Table().substr(Table().size() - 40);
+    HEADLESS::SetClipboard("1" + std::string(999999, '+'));
+    HEADLESS::PressKey('E', HEADLESS::ALT);
+    HEADLESS::PressKey('A', HEADLESS::CONTROL);
+    HEADLESS::PressKey('V', HEADLESS::CONTROL);
+    HEADLESS::PressKey(VK_RETURN);
+  });
+  Then([] {
+    EXPECT_EQ(GetText(State.ExpressionEdit).size(), 32767u);
+    AnswerBox("Неверно составлено выражение");
+  });
+  Then([] {
+    std::string text = "1";
+    while (text.size() + 2 <= 32767) text += "+1";
+    HEADLESS::SetClipboard(text + "+1+1");
+    HEADLESS::PressKey('A', HEADLESS::CONTROL);
+    HEADLESS::PressKey('V', HEADLESS::CONTROL);
+    HEADLESS::PressKey(VK_RETURN);
+  });
+  Then([] {
+    EXPECT_EQ(HEADLESS::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(Table().ends_with("  -1\t16384\r\n  0\t16384\r\n  1\t16384\r\n\r\n"))
+        << Table().substr(Table().size() - 40);
+  });
+  RunProgram();
+}
+
 TEST_F(MainWindowTest, EmptyExpressionKeepsThePictureAndDrawsTheOverlay) {
   Then([] {
     Stain(100, 100);  // on the background, away from any overlay

@@ -1,12 +1,17 @@
-// Ten thousand seeded random user actions on the main window: typing valid and invalid
+// Ten thousand seeded random user actions on the main window (VENDRIX_SOAK_SEED and
+// VENDRIX_SOAK_ACTIONS choose others; the seed used is printed, so a failure can be replayed): typing valid and invalid
 // expressions, Enter, drags with either button, wheel steps with and without a button held,
 // frame resizes, Enter during a slow redraw and "help". Nothing may crash or hang, no error box
 // other than a parse error may come up, the view's invariants hold after every action, and no
 // engine block is left at the end (checked by the fixture).
 #include <tests/app/app_fixture.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -16,8 +21,22 @@ namespace {
 
 using namespace main_window;
 
-constexpr int ACTIONS = 10000;
-constexpr std::uint32_t SEED = 20240611;
+constexpr int DEFAULT_ACTIONS = 10000;
+constexpr std::uint32_t DEFAULT_SEED = 20240611;
+
+// The environment's value of `name` as a whole decimal number, else `fallback`.
+template <class N>
+N FromEnvironment(const char* name, N fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  N value{};
+  const auto [end, error] = std::from_chars(text, text + std::strlen(text), value);
+  if (error != std::errc() || *end != '\0') {
+    ADD_FAILURE() << name << " is not a number: " << text;
+    return fallback;
+  }
+  return value;
+}
 
 constexpr std::string_view EXPRESSIONS[] = {
     "x", "sin(x)", "x^2", "1/x", "sqrt(x)", "x x^2 1/x", "tg(x)", "ln(x)", "10*x", "1e300*x",
@@ -29,6 +48,7 @@ constexpr std::string_view SLOW = "integral(sin(intvar),0,x,4000)";
 
 class SOAK {
  public:
+  SOAK(std::uint32_t seed, int actions) : Actions(actions), Random(seed) {}
   void Start() { Then([this] { Step(); }); }
   int Done = 0;
   std::string Failure;
@@ -44,7 +64,7 @@ class SOAK {
       return;
     }
     CheckView();
-    if (!Failure.empty() || Done == ACTIONS) return;
+    if (!Failure.empty() || Done == Actions) return;
     Act();
     ++Done;
     Then([this] { Step(); });
@@ -124,19 +144,24 @@ class SOAK {
     Enter(EXPRESSIONS[std::size_t(Uniform(0, 5))]);
   }
 
-  std::mt19937 Random{SEED};
+  int Actions;
+  std::mt19937 Random;
   std::string Trace;
 };
 
 TEST_F(MainWindowTest, TenThousandRandomUserActions) {
-  SOAK soak;
+  const auto seed = FromEnvironment<std::uint32_t>("VENDRIX_SOAK_SEED", DEFAULT_SEED);
+  const int actions = FromEnvironment<int>("VENDRIX_SOAK_ACTIONS", DEFAULT_ACTIONS);
+  std::printf("soak: VENDRIX_SOAK_SEED=%u VENDRIX_SOAK_ACTIONS=%d\n", seed, actions);
+  std::fflush(stdout);
+  SOAK soak(seed, actions);
   soak.Start();
   RunProgram();
-  EXPECT_EQ(soak.Failure, "") << "seed " << SEED;
-  EXPECT_EQ(soak.Done, ACTIONS) << "seed " << SEED;
+  EXPECT_EQ(soak.Failure, "") << "seed " << seed;
+  EXPECT_EQ(soak.Done, actions) << "seed " << seed;
   EXPECT_TRUE(HEADLESS::RanOutOfSteps());
   // The typed input did reach the program: its parse errors came up.
-  EXPECT_GT(HEADLESS::MessageBoxes().size(), 100u);
+  EXPECT_GT(HEADLESS::MessageBoxes().size(), std::size_t(actions / 100));
   ExpectViewConsistent();
 }
 

@@ -296,18 +296,18 @@ TEST(CalcTool, DeepNestingIsAParseErrorNotACrash) {
 
 // Long chains are evaluated recursively too, so the engine bounds them like nesting: a chain
 // within the bound evaluates, a longer one is a parse error rather than a stack overflow.
-TEST(CalcTool, LongOperatorChainsEvaluateOrFailToParse) {
+TEST(CalcTool, LongOperatorChainsEvaluateAndDeepBracketsFailToParse) {
   std::string sum = "1";
-  for (int i = 0; i < 999; ++i) sum += "+1";
+  for (int i = 1; i < 20000; ++i) sum += "+1";
   const TOOL_RUN run = RunCalc({}, sum + "\n");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_TRUE(run.Out == sum + "\t=\t1000\n") << run.Out.substr(run.Out.size() - 20);
+  EXPECT_TRUE(run.Out == sum + "\t=\t20000\n") << run.Out.substr(run.Out.size() - 20);
 
-  for (int i = 0; i < 200000; ++i) sum += "+1";
-  const TOOL_RUN longer = RunCalc({}, sum + "\n");
-  EXPECT_EQ(longer.Status, 2);
-  EXPECT_EQ(longer.Out, "");
-  EXPECT_EQ(longer.Err, BAD_EXPRESSION);
+  const std::string deep = std::string(1001, '(') + "1" + std::string(1001, ')');
+  const TOOL_RUN nested = RunCalc({}, deep + "\n");
+  EXPECT_EQ(nested.Status, 2);
+  EXPECT_EQ(nested.Out, "");
+  EXPECT_EQ(nested.Err, BAD_BRACKETS);
 }
 
 }  // namespace
