@@ -86,7 +86,7 @@ struct POOL_STATE {
   std::array<CHUNK_HEADER*, 8> Spare{};
   std::size_t SpareCount = 0;
   bool Corrupted = false;
-  std::string Corruption;  // what was found first
+  char Corruption[200] = {};  // what was found first (a plain array keeps State constinit)
 };
 
 constinit POOL_STATE State{};
@@ -416,7 +416,9 @@ std::string BlockTitle(const BLOCK_HEADER* header, const BLOCK_HEADER& h, const 
 // stays marked, so its report can never come out empty.
 
 void NoteCorruption(const std::string& what) {
-  if (!State.Corrupted) State.Corruption = what;
+  if (!State.Corrupted) {
+    std::snprintf(State.Corruption, sizeof State.Corruption, "%s", what.c_str());
+  }
   State.Corrupted = true;
 }
 
@@ -756,7 +758,7 @@ std::string Report() {
   }
   if (!fault.empty()) NoteCorruption(fault);
   if (State.Corrupted) {
-    text = "The storage pool is corrupted: " + State.Corruption + "; the list below may be incomplete\n" + text;
+    text = "The storage pool is corrupted: " + std::string(State.Corruption) + "; the list below may be incomplete\n" + text;
   }
   return text;
 }

@@ -50,8 +50,8 @@ void AnswerBoxes() {
 }
 
 WORD ControlId(HWND control) {
-  for (WORD i = 0; i < WINAPI::FORMS::NextIndex; ++i) {
-    if (WINAPI::FORMS::Windows[i].Wnd == control) return i;
+  for (WORD i = 0; i < WINAPI::FORMS::State.NextIndex; ++i) {
+    if (WINAPI::FORMS::State.Windows[i].Wnd == control) return i;
   }
   FUZZ::Finding(TARGET, "a button is not in the registry");
 }
@@ -68,9 +68,9 @@ struct PROGRAM {
     FUNC_GRAPH::Start();
     main_window::CreateMainWindow();
     HEADLESS::AddStep(AnswerBoxes);
-    Click(main_window::MainForm, main_window::PointsButton);
+    Click(main_window::State.MainForm, main_window::State.PointsButton);
     HEADLESS::PumpMessages();
-    if (!IsWindowVisible(points_window::Form)) FUZZ::Finding(TARGET, "no points window");
+    if (!IsWindowVisible(points_window::State.Form)) FUZZ::Finding(TARGET, "no points window");
     BaseBlocks = storage_pool::LiveBlocks();
   }
   std::size_t BaseBlocks = 0;
@@ -81,16 +81,16 @@ struct PROGRAM {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static PROGRAM program;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  WINAPI::STRINGS::SetText(points_window::Edit, text);
+  WINAPI::STRINGS::SetText(points_window::State.Edit, text);
   FUZZ::StartBudget(BUDGET);
-  Click(points_window::Form, points_window::AcceptButton);
+  Click(points_window::State.Form, points_window::State.AcceptButton);
   HEADLESS::PumpMessages();
   const auto& boxes = HEADLESS::MessageBoxes();
   if (!boxes.empty() && boxes.back().Open) FUZZ::Finding(TARGET, "a box stayed open");
-  if (!IsWindow(main_window::MainForm) || !IsWindowEnabled(points_window::Form)) {
+  if (!IsWindow(main_window::State.MainForm) || !IsWindowEnabled(points_window::State.Form)) {
     FUZZ::Finding(TARGET, "a window was lost or left disabled");
   }
-  const std::string shown = WINAPI::STRINGS::GetText(points_window::Edit);
+  const std::string shown = WINAPI::STRINGS::GetText(points_window::State.Edit);
   const auto lines = std::count(shown.begin(), shown.end(), '\n') +
                      std::count(shown.begin(), shown.end(), '\r') + 1;
   if (main_window::PointList().Length() > lines) FUZZ::Finding(TARGET, "more points than lines");
