@@ -176,11 +176,14 @@ struct FORM_HANDLER {
   UINT Message;
   WINAPI::FORMS::THANDLER Handler;
 };
+// The form's class takes double clicks (CS_DBLCLKS): the second of two quick presses is a
+// press like the first, or a quick second drag would be lost.
 constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_SIZING, OnSizing},          {WM_ERASEBKGND, nullptr},     {WM_SIZE, OnSize},
     {WM_PAINT, OnPaint},            {WM_MOUSEWHEEL, OnWheel},     {WM_LBUTTONDOWN, OnLeftDown},
-    {WM_LBUTTONUP, OnLeftUp},       {WM_RBUTTONDOWN, OnRightDown}, {WM_RBUTTONUP, OnRightUp},
-    {WM_MOUSEMOVE, OnMouseMove},    {WM_CLOSE, OnMainClose},
+    {WM_LBUTTONDBLCLK, OnLeftDown}, {WM_LBUTTONUP, OnLeftUp},     {WM_RBUTTONDOWN, OnRightDown},
+    {WM_RBUTTONDBLCLK, OnRightDown}, {WM_RBUTTONUP, OnRightUp},   {WM_MOUSEMOVE, OnMouseMove},
+    {WM_CLOSE, OnMainClose},
 };
 
 void CreateControls() {

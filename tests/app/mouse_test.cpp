@@ -54,6 +54,21 @@ TEST_F(MainWindowTest, LeftDragMovesTheGraphWithTheCursor) {
   RunProgram();
 }
 
+// The form's class takes double clicks, so the second of two quick presses at one place comes
+// as WM_LBUTTONDBLCLK: it starts a drag all the same.
+TEST_F(MainWindowTest, SecondQuickDragFromTheSamePlaceMovesTheGraphToo) {
+  Then([] {
+    HEADLESS::Drag(State.MainForm, ClientOf(150, 150), ClientOf(200, 150), MOUSE_BUTTON::LEFT, 1);
+    HEADLESS::Drag(State.MainForm, ClientOf(150, 150), ClientOf(200, 150), MOUSE_BUTTON::LEFT, 1);
+  });
+  Then([] {
+    EXPECT_EQ(State.View.CenterX, -1.0L);
+    EXPECT_FALSE(State.LeftDrag);
+    EXPECT_EQ(GetCapture(), nullptr);
+  });
+  RunProgram();
+}
+
 TEST_F(MainWindowTest, RightButtonDuringALeftDragOnlyReleasesTheCapture) {
   Then([] {
     HEADLESS::MoveMouse(State.MainForm, ClientOf(150, 150).x, ClientOf(150, 150).y);
