@@ -54,24 +54,34 @@ windows-i686: windows
 test-windows: windows
 	bash scripts/test-windows $(CURDIR)/$(WINDOWS_BUILD) $(JOBS)
 
-# Runs the parser fuzzer for FUZZ_SECONDS (clang's libFuzzer, with the sanitizers).
+# Runs each fuzz target for FUZZ_SECONDS (clang's libFuzzer, with the sanitizers): the parser,
+# the points window's text, and message sequences through the window framework.
+FUZZ_TARGETS ?= parser points framework
+
 fuzz: deps
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVENDRIX_FUZZ=ON -DVENDRIX_BENCH=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_parser
-	mkdir -p $(FUZZ_BUILD)/corpus
-	$(FUZZ_BUILD)/bin/fuzz_parser -max_total_time=$(FUZZ_SECONDS) -max_len=4096 \
-	  -dict=fuzz/parser.dict $(FUZZ_BUILD)/corpus fuzz/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) $(addprefix --target fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus-$$t && \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp $(FUZZ_BUILD)/bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 \
+	    $$( [ $$t != framework ] && echo -dict=fuzz/parser.dict ) \
+	    $(FUZZ_BUILD)/corpus-$$t $$( [ -d fuzz/corpus-$$t ] && echo fuzz/corpus-$$t ) || exit 1; \
+	done
 
 bench: deps build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # Installs into PREFIX (under DESTDIR when it is set); uninstall removes what the last install
-# put in place, the folders it created included.
+# put in place, the folders it created included. The list is kept apart from CMake's own
+# manifest, which `make deb` and the install test overwrite.
+INSTALLED = $(BUILD)/installed_files.txt
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+	cp $(BUILD)/install_manifest.txt $(INSTALLED)
 
 uninstall:
-	cmake -DMANIFEST=$(CURDIR)/$(BUILD)/install_manifest.txt -P cmake/uninstall.cmake
+	cmake -DMANIFEST=$(CURDIR)/$(INSTALLED) -P cmake/uninstall.cmake
 
 # The Debian package, in $(BUILD)/package/.
 deb: deps build

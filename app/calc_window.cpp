@@ -1,8 +1,9 @@
 #include <app/calc_window.h>
 
 #include <app/calculation.h>
-#include <app/main_window.h>
+#include <app/expression_input.h>
 #include <app/sizing.h>
+#include <app/window_styles.h>
 #include <winapi/strings.h>
 
 #include <limits>
@@ -10,66 +11,68 @@
 
 namespace calc_window {
 
-HWND Form = nullptr;
-HWND InputEdit = nullptr;
-HWND CalcButton = nullptr;
-HWND ResultEdit = nullptr;
-
 namespace {
 
 using WINAPI::FORMS::TBOUNDS;
 using WINAPI::FORMS::THANDLER_VALUES;
 
-void OnSizing(THANDLER_VALUES& values) { app::KeepMinimumClientSize(values, 200, 100); }
+CALC_WINDOW_STATE Module;
+
+// The window opens at its smallest client size.
+constexpr std::int32_t MIN_CLIENT_WIDTH = 200;
+constexpr std::int32_t MIN_CLIENT_HEIGHT = 100;
+
+void OnSizing(THANDLER_VALUES& values) {
+  app::KeepMinimumClientSize(values, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
+}
 
 void OnSize(THANDLER_VALUES&) {
   RECT client{};
-  GetClientRect(Form, &client);
+  GetClientRect(Module.Form, &client);
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
-  MoveWindow(InputEdit, 0, 0, width, 25, TRUE);
-  MoveWindow(CalcButton, 0, 25, width, 20, TRUE);
-  MoveWindow(ResultEdit, 0, 45, width, height - 45, TRUE);
+  MoveWindow(Module.InputEdit, 0, 0, width, 25, TRUE);
+  MoveWindow(Module.CalcButton, 0, 25, width, 20, TRUE);
+  MoveWindow(Module.ResultEdit, 0, 45, width, height - 45, TRUE);
 }
 
 }  // namespace
 
-void CreateCalcWindow() {
+const CALC_WINDOW_STATE& State = Module;
+
+void CreateCalcWindow(HWND parent, const FUNC_DICTIONARY& dictionary, Float_80& xCell) {
   using WINAPI::FORMS::CreateControl;
-  Form = WINAPI::FORMS::CreateForm("Calc", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS,
-                                   main_window::MainForm);
-  InputEdit = CreateControl("edit", "0",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER | ES_AUTOHSCROLL,
-                            WS_EX_CLIENTEDGE, Form, TBOUNDS{}, nullptr);
-  CalcButton = CreateControl("button", "Вычислить!",
-                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_DEFPUSHBUTTON, 0, Form,
-                             TBOUNDS{}, Calculate);
-  ResultEdit = CreateControl("edit", "",
-                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_BORDER | WS_VSCROLL |
-                                 WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
-                                 ES_READONLY,
-                             WS_EX_CLIENTEDGE, Form, TBOUNDS{}, nullptr);
-  WINAPI::FORMS::SetHandler(Form, WM_SIZING, OnSizing);
-  WINAPI::FORMS::SetHandler(Form, WM_SIZE, OnSize);
-  WINAPI::FORMS::SetHandler(Form, WM_ERASEBKGND, nullptr);
-  WINAPI::STRINGS::SetText(Form, "Вычислить выражение");
-  WINAPI::FORMS::SetClientSize(Form, 200, 100);
-  WINAPI::FORMS::SetAccelerators(Form, {
-                                           {FVIRTKEY, VK_RETURN, CalcButton},
-                                           {FVIRTKEY | FALT, 'E', InputEdit},
-                                           {FVIRTKEY | FALT, 'R', ResultEdit},
-                                       });
+  Module.Dictionary = &dictionary;
+  Module.XCell = &xCell;
+  Module.Form = WINAPI::FORMS::CreateForm("Calc", app::FORM_STYLE, parent);
+  Module.InputEdit = CreateControl(app::EDIT_CLASS, "0", app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE,
+                                   Module.Form, TBOUNDS{}, nullptr);
+  Module.CalcButton = CreateControl(app::BUTTON_CLASS, "Вычислить!", app::DEFAULT_BUTTON_STYLE, 0,
+                                    Module.Form, TBOUNDS{}, Calculate);
+  Module.ResultEdit = CreateControl(app::EDIT_CLASS, "", app::READ_ONLY_TEXT_STYLE,
+                                    WS_EX_CLIENTEDGE, Module.Form, TBOUNDS{}, nullptr);
+  WINAPI::FORMS::SetHandler(Module.Form, WM_SIZING, OnSizing);
+  WINAPI::FORMS::SetHandler(Module.Form, WM_SIZE, OnSize);
+  WINAPI::FORMS::SetHandler(Module.Form, WM_ERASEBKGND, nullptr);
+  WINAPI::STRINGS::SetText(Module.Form, "Вычислить выражение");
+  WINAPI::FORMS::SetClientSize(Module.Form, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
+  WINAPI::FORMS::SetAccelerators(Module.Form, {
+                                                  {FVIRTKEY, VK_RETURN, Module.CalcButton},
+                                                  {FVIRTKEY | FALT, 'E', Module.InputEdit},
+                                                  {FVIRTKEY | FALT, 'R', Module.ResultEdit},
+                                              });
 }
 
 void Calculate(THANDLER_VALUES&) {
   FUNC_LIB::F80_PARSER::FUNC_LIST list;
   // After a parse error the message has been shown; the expressions before it are still listed.
-  main_window::ParseAndReport(InputEdit, list, {}, 1, std::numeric_limits<std::int32_t>::min(),
-                              std::numeric_limits<std::int32_t>::max());
+  expression_input::ParseAndReport(Module.InputEdit, list, *Module.Dictionary, {}, 1,
+                                   std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max());
   // An evaluation error leaves here for the error box; the previous results stay.
-  const std::string results = calculation::ResultLines(list, main_window::XCell, "\r\n");
-  WINAPI::STRINGS::SetText(ResultEdit, results);
-  SetFocus(InputEdit);
+  const std::string results = calculation::ResultLines(list, *Module.XCell, "\r\n");
+  WINAPI::STRINGS::SetText(Module.ResultEdit, results);
+  SetFocus(Module.InputEdit);
 }
 
 }  // namespace calc_window

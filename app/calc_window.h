@@ -2,18 +2,31 @@
 // and listed, one line each, in the read-only result box below.
 #pragma once
 
+#include <engine/float_80.h>
+#include <engine/parser.h>
 #include <platform/win32.h>
 #include <winapi/forms.h>
 
 namespace calc_window {
 
-extern HWND Form;
-extern HWND InputEdit;
-extern HWND CalcButton;
-extern HWND ResultEdit;
+using FUNC_LIB::F80_PARSER::FUNC_DICTIONARY;
 
-// Creates the window, hidden. Called once by the main window's start-up.
-void CreateCalcWindow();
+struct CALC_WINDOW_STATE {
+  HWND Form = nullptr;
+  HWND InputEdit = nullptr;
+  HWND CalcButton = nullptr;
+  HWND ResultEdit = nullptr;
+  // The main window's, given to CreateCalcWindow.
+  const FUNC_DICTIONARY* Dictionary = nullptr;
+  Float_80* XCell = nullptr;
+};
+
+// The module's state, for reading; only this module writes it.
+extern const CALC_WINDOW_STATE& State;
+
+// Creates the window, hidden, owned by `parent`. Called once by the main window's start-up
+// with its dictionary and the x cell registered in it, which must outlive the window.
+void CreateCalcWindow(HWND parent, const FUNC_DICTIONARY& dictionary, Float_80& xCell);
 
 // The button's command handler (also Enter).
 void Calculate(WINAPI::FORMS::THANDLER_VALUES& values);

@@ -1,6 +1,5 @@
 #include <app/calculation.h>
 
-#include <engine/func_lib.h>
 #include <func_graph/numbers.h>
 
 #include <algorithm>
@@ -32,15 +31,6 @@ std::string ArgumentCountMessage(const PARSE_ERROR& error) {
 }
 
 }  // namespace
-
-void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell) {
-  FUNC_LIB::RegisterOperators(dictionary);
-  FUNC_LIB::RegisterElementaryFunctions(dictionary);
-  FUNC_LIB::RegisterNumberFunctions(dictionary);
-  FUNC_LIB::RegisterConstants(dictionary);
-  FUNC_LIB::AddVariable(dictionary, "x", xCell);
-  FUNC_LIB::RegisterIntegral(dictionary);
-}
 
 std::optional<std::string> ParseErrorMessage(const PARSE_ERROR& error) {
   if (error.Result == PEARG_COUNT) return ArgumentCountMessage(error);

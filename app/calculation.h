@@ -1,6 +1,6 @@
-// One calculation of the calculator: the dictionary the program's windows share, the Russian
-// message of a parse failure, and the result line of each expression. The calculator window and
-// vendrix-calc both calculate through this unit; it knows no window.
+// One calculation of the calculator: the Russian message of a parse failure and the result
+// line of each expression. The calculator window and vendrix-calc both calculate through this
+// unit; it knows no window.
 #pragma once
 
 #include <engine/float_80.h>
@@ -17,11 +17,6 @@ using FUNC_LIB::F80_PARSER::FUNC_DICTIONARY;
 using FUNC_LIB::F80_PARSER::FUNC_LIST;
 using FUNC_LIB::F80_PARSER::PARSE_ERROR;
 using FUNC_LIB::F80_PARSER::PARSED_FUNCTION;
-
-// Fills the dictionary as the main window does: operators, elementary functions, number
-// functions, constants, the variable "x" bound to xCell, then the integral. xCell must outlive
-// every tree parsed against the dictionary.
-void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell);
 
 // The message the error box shows for a parse failure, e.g. "Неверно расставлены скобки" or
 // "Неверное число аргументов:  2. Надо ровно  1"; no message for PEALL_CORRECT.

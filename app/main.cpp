@@ -4,7 +4,6 @@
 #include <func_graph/axes.h>
 
 #ifndef _WIN32
-#include <app/main_icon.h>
 #include <platform/sdl/sdl_driver.h>
 
 #include <iostream>
@@ -13,8 +12,8 @@
 
 namespace {
 
-// The display: on Linux our platform layer shows the windows through SDL2 and the icon is
-// drawn in code; on Windows the system shows them and the icon is the program's resource.
+// The display: on Linux our platform layer shows the windows through SDL2; on Windows the
+// system shows them.
 #ifdef _WIN32
 bool StartDisplay() { return true; }
 void StopDisplay() {}
@@ -25,7 +24,6 @@ bool StartDisplay() {
     std::cerr << "vendrix: " << reason << '\n';
     return false;
   }
-  main_icon::RegisterMainIcon();
   return true;
 }
 void StopDisplay() { PLATFORM::SDL::Uninstall(); }

@@ -1,7 +1,5 @@
 #include <app/main_icon.h>
 
-#include <platform/user/user.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -111,10 +109,6 @@ const std::array<std::uint32_t, ICON_SIZE * ICON_SIZE>& Pixels() {
     return fixed;
   }();
   return pixels;
-}
-
-void RegisterMainIcon() {
-  PLATFORM::RegisterIcon("MAINICON", Pixels().data(), ICON_SIZE, ICON_SIZE);
 }
 
 }  // namespace main_icon

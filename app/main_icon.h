@@ -1,5 +1,6 @@
 // The program's icon "MAINICON": a curve over axes on the graph's background, drawn in code at
-// any size; the window manager gets it at 32 x 32 pixels.
+// any size. The program's resources (resources.cpp) make its 32 x 32 pixels the icon resource
+// that LoadIconA(GetModuleHandleA(nullptr), "MAINICON") finds.
 #pragma once
 
 #include <array>
@@ -16,9 +17,5 @@ const std::array<std::uint32_t, ICON_SIZE * ICON_SIZE>& Pixels();
 // The same drawing at `size` x `size` pixels (size >= 1), scaled from the 32 x 32 one, which it
 // reproduces exactly at size 32. Used for the desktop's icon files.
 std::vector<std::uint32_t> Draw(int size);
-
-// Registers the icon with the window manager under "MAINICON", so that LoadIconA finds it.
-// Call once before the window class is registered.
-void RegisterMainIcon();
 
 }  // namespace main_icon

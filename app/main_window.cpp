@@ -2,7 +2,9 @@
 
 #include <app/calc_window.h>
 #include <app/calculation.h>
+#include <app/expression_input.h>
 #include <app/sizing.h>
+#include <app/window_styles.h>
 #include <func_graph/axes.h>
 #include <func_graph/curves.h>
 #include <func_graph/numbers.h>
@@ -14,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace main_window {
 
@@ -26,38 +29,9 @@ using WINAPI::FORMS::TBOUNDS;
 using WINAPI::STRINGS::GetText;
 using WINAPI::STRINGS::SetText;
 
-FUNC_GRAPH::GRAPH_VIEW View;
-Float_80 XCell = 0.0L;
-TBITMAP GraphBitmap;
-FUNC_GRAPH::BITMAP_GENERATION BitmapGeneration = 0;
-
-HWND MainForm = nullptr;
-HWND ExpressionEdit = nullptr;
-HWND DrawButton = nullptr;
-HWND CalcButton = nullptr;
-HWND PointsButton = nullptr;
-HWND TableBox = nullptr;
-
-std::int32_t PanelWidth = 300;
-std::int32_t PanelHeight = 150;
-bool VerticalLayout = false;
-bool Busy = false;
-
-bool LeftDrag = false;
-bool RightDrag = false;
-POINT LastMouse{0, 0};
-PLANE_POINT GrabPoint;
-std::int32_t SavedPanelWidth = 0;
-std::int32_t SavedPanelHeight = 0;
-
 namespace {
 
-std::optional<FUNC_DICTIONARY> TheDictionary;
-std::optional<FUNC_LIST> TheFunctionList;
-std::optional<points_window::POINT_VECTORS> ThePointList;
-
-// The table box's text, assembled during a redraw pass.
-std::string TableText;
+MAIN_WINDOW_STATE Module;
 
 constexpr std::string_view HELP_LINES[] = {
     "ЛКМ+движение мышкой по графику - перетащить график\r\n",
@@ -67,71 +41,97 @@ constexpr std::string_view HELP_LINES[] = {
     "  ПКМ+поворот колеса - масштабировать график по Y\r\n",
 };
 
-constexpr DWORD FORM_STYLE = 0x04CF0000;  // WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS
-constexpr DWORD LINE_EDIT_STYLE = 0x54800080;
-constexpr DWORD TABLE_BOX_STYLE = 0x54B008C4;
-constexpr DWORD DEFAULT_BUTTON_STYLE = 0x54000001;
-constexpr DWORD BUTTON_STYLE = 0x54000000;
+// The client area the window opens with, and the smallest one the user can drag it to.
+constexpr std::int32_t START_CLIENT_WIDTH = 600;
+constexpr std::int32_t START_CLIENT_HEIGHT = 300;
+constexpr std::int32_t MIN_CLIENT_WIDTH = 400;
+constexpr std::int32_t MIN_CLIENT_HEIGHT = 300;
 
 // ---- Pieces of the pipeline
 
 // The bitmap pixel under a client position of the main form.
 POINT BitmapPixel(POINT client) {
-  if (VerticalLayout) return {client.x, client.y - PanelHeight};
-  return {client.x - PanelWidth, client.y};
+  if (Module.VerticalLayout) return {client.x, client.y - Module.PanelHeight};
+  return {client.x - Module.PanelWidth, client.y};
 }
 
 PLANE_POINT MouseToWorld(POINT client) {
   const POINT pixel = BitmapPixel(client);
-  return FUNC_GRAPH::PIXEL_TO_WORLD(View, PIXEL_POINT{Float_80(pixel.x), Float_80(pixel.y)});
+  return FUNC_GRAPH::PIXEL_TO_WORLD(Module.View,
+                                    PIXEL_POINT{Float_80(pixel.x), Float_80(pixel.y)});
 }
 
 POINT ClientPosition(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 bool DrawFunction(PARSED_FUNCTION& function, std::int32_t k) {
   const FUNC_GRAPH::EVAL_CALLBACK eval = [&function](Float_80 x) {
-    XCell = x;
-    return function.Evaluate();
+    Module.XCell = x;
+    return function.EvaluateCounted().Value;
   };
   static const FUNC_GRAPH::YIELD_CALLBACK yield = [] { WINAPI::FORMS::ProcessMessages(); };
-  return FUNC_GRAPH::DRAW_FUNC(GraphBitmap.DC, View, eval, FUNC_GRAPH::CurveColor(k), k == 1,
-                               yield, FUNC_GRAPH::DashPattern(k), &BitmapGeneration);
+  return FUNC_GRAPH::DRAW_FUNC(Module.GraphBitmap.DC, Module.View, eval,
+                               FUNC_GRAPH::CurveColor(k), k == 1, yield,
+                               FUNC_GRAPH::DashPattern(k), &Module.BitmapGeneration);
 }
 
 bool AppendTable(PARSED_FUNCTION& function, std::int32_t) {
-  TableText += calculation::TrimmedText(function);
-  TableText += "\r\n";
-  const Float_80 stepX = FUNC_GRAPH::GRID_STEPS(View).StepX;
-  const Float_80 xLeft = FUNC_GRAPH::PIXEL_TO_WORLD(View, PIXEL_POINT{0, 0}).X;
-  const Float_80 xRight =
-      FUNC_GRAPH::PIXEL_TO_WORLD(View, PIXEL_POINT{Float_80(GraphBitmap.Width), 0}).X;
+  Module.TableText += calculation::TrimmedText(function);
+  Module.TableText += "\r\n";
+  const Float_80 stepX = FUNC_GRAPH::GRID_STEPS(Module.View).StepX;
+  const Float_80 xLeft = FUNC_GRAPH::PIXEL_TO_WORLD(Module.View, PIXEL_POINT{0, 0}).X;
+  const PIXEL_POINT rightEdge{Float_80(Module.GraphBitmap.Width), 0};
+  const Float_80 xRight = FUNC_GRAPH::PIXEL_TO_WORLD(Module.View, rightEdge).X;
   Float_80 i = -std::floor(-(xLeft / stepX));
   const Float_80 limit = xRight / stepX;
   while (limit > i) {
-    XCell = stepX * i;
+    Module.XCell = stepX * i;
     Float_80 y;
     try {
-      y = function.Evaluate();
+      y = function.EvaluateCounted().Value;
     } catch (...) {
       y = std::numeric_limits<Float_80>::quiet_NaN();
     }
-    TableText += "  ";
-    TableText += FUNC_GRAPH::FLOAT_TO_TEXT(XCell);
-    TableText += '\t';
-    TableText += FUNC_GRAPH::FLOAT_TO_TEXT(y);
-    TableText += "\r\n";
+    Module.TableText += "  ";
+    Module.TableText += FUNC_GRAPH::FLOAT_TO_TEXT(Module.XCell);
+    Module.TableText += '\t';
+    Module.TableText += FUNC_GRAPH::FLOAT_TO_TEXT(y);
+    Module.TableText += "\r\n";
     if (i + 1 == i) break;
     i = i + 1;
   }
-  TableText += "\r\n";
+  Module.TableText += "\r\n";
   return true;
 }
 
+// Function k's line of the legend: one line of 11 pixels per function in the bottom-left
+// corner, the last function on the bottom line. A tab shows as a blank, not as a missing glyph.
+struct LEGEND_LINE {
+  std::string Text;
+  std::int32_t Top;
+};
+
+LEGEND_LINE LegendLine(const PARSED_FUNCTION& function, std::int32_t k) {
+  std::string text = calculation::TrimmedText(function);
+  std::replace(text.begin(), text.end(), '\t', ' ');
+  return {std::move(text), Module.GraphBitmap.Height - 11 * (FunctionList().Count() - k + 1)};
+}
+
+// The boxes the legend will stand on, in its font, so that the labels keep clear of them.
+std::vector<RECT> LegendBoxes() {
+  std::vector<RECT> boxes;
+  SelectObject(Module.GraphBitmap.DC, FUNC_GRAPH::LABEL_FONTS[FUNC_GRAPH::LABEL_FONT_TABLE::First]);
+  FunctionList().ForEach([&boxes](PARSED_FUNCTION& function, std::int32_t k) {
+    const LEGEND_LINE line = LegendLine(function, k);
+    boxes.push_back(FUNC_GRAPH::TEXT_BOX(Module.GraphBitmap.DC, 0, line.Top, line.Text));
+    return true;
+  });
+  return boxes;
+}
+
 bool DrawLegendLine(PARSED_FUNCTION& function, std::int32_t k) {
-  const std::int32_t n = FunctionList().Count();
-  SetTextColor(GraphBitmap.DC, FUNC_GRAPH::CurveColor(k));
-  WINAPI::STRINGS::PutText(GraphBitmap.DC, 0, GraphBitmap.Height - 11 * (n - k + 1),
-                           calculation::TrimmedText(function));
+  const LEGEND_LINE line = LegendLine(function, k);
+  SetTextColor(Module.GraphBitmap.DC, FUNC_GRAPH::CurveColor(k));
+  WINAPI::STRINGS::PutText(Module.GraphBitmap.DC, 0, line.Top, line.Text);
   return true;
 }
 
@@ -146,22 +146,23 @@ void ShowHelp() {
   });
   help += "\r\n";
   for (std::string_view line : HELP_LINES) help += line;
-  SetText(TableBox, help);
+  SetText(Module.TableBox, help);
 }
 
 // One redraw pass; true when the view stayed as it was for the whole pass.
 bool RedrawPass() {
-  View.Restart = false;
-  const FUNC_GRAPH::GRAPH_VIEW snapshot = View;
-  const FUNC_GRAPH::BITMAP_GENERATION generation = BitmapGeneration;
+  Module.View.Restart = false;
+  const FUNC_GRAPH::GRAPH_VIEW snapshot = Module.View;
+  const FUNC_GRAPH::BITMAP_GENERATION generation = Module.BitmapGeneration;
   FunctionList().ForEach(DrawFunction);
-  const bool unchanged = FUNC_GRAPH::SameView(snapshot, View) && generation == BitmapGeneration;
+  const bool unchanged =
+      FUNC_GRAPH::SameView(snapshot, Module.View) && generation == Module.BitmapGeneration;
   // A pass the view changed under starts again at once: its table would be replaced by the
   // next pass's anyway, and evaluating it first would keep the user waiting for the new picture.
-  if (unchanged && GetText(ExpressionEdit) != "help") {
-    TableText.clear();
+  if (unchanged && GetText(Module.ExpressionEdit) != "help") {
+    Module.TableText.clear();
     FunctionList().ForEach(AppendTable);
-    SetText(TableBox, TableText);
+    SetText(Module.TableBox, Module.TableText);
   }
   return unchanged;
 }
@@ -175,69 +176,86 @@ struct FORM_HANDLER {
   UINT Message;
   WINAPI::FORMS::THANDLER Handler;
 };
+// The form's class takes double clicks (CS_DBLCLKS): the second of two quick presses is a
+// press like the first, or a quick second drag would be lost.
 constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_SIZING, OnSizing},          {WM_ERASEBKGND, nullptr},     {WM_SIZE, OnSize},
     {WM_PAINT, OnPaint},            {WM_MOUSEWHEEL, OnWheel},     {WM_LBUTTONDOWN, OnLeftDown},
-    {WM_LBUTTONUP, OnLeftUp},       {WM_RBUTTONDOWN, OnRightDown}, {WM_RBUTTONUP, OnRightUp},
-    {WM_MOUSEMOVE, OnMouseMove},    {WM_CLOSE, OnMainClose},
+    {WM_LBUTTONDBLCLK, OnLeftDown}, {WM_LBUTTONUP, OnLeftUp},     {WM_RBUTTONDOWN, OnRightDown},
+    {WM_RBUTTONDBLCLK, OnRightDown}, {WM_RBUTTONUP, OnRightUp},   {WM_MOUSEMOVE, OnMouseMove},
+    {WM_CLOSE, OnMainClose},
 };
 
 void CreateControls() {
   using WINAPI::FORMS::CreateControl;
-  ExpressionEdit = CreateControl("Edit", "x", LINE_EDIT_STYLE, WS_EX_CLIENTEDGE, MainForm,
-                                 TBOUNDS{}, nullptr);
-  DrawButton = CreateControl("Button", "Нарисовать!", DEFAULT_BUTTON_STYLE, 0, MainForm,
-                             TBOUNDS{}, OnDrawButton);
-  CalcButton = CreateControl("Button", "Вычислить выражение... (&C)", BUTTON_STYLE, 0, MainForm,
-                             TBOUNDS{}, OnCalcButton);
-  PointsButton = CreateControl("Button", "Отметить точки... (&P)", BUTTON_STYLE, 0, MainForm,
-                               TBOUNDS{}, OnPointsButton);
-  TableBox = CreateControl("Edit", "Таблица", TABLE_BOX_STYLE, WS_EX_CLIENTEDGE, MainForm,
-                           TBOUNDS{}, nullptr);
+  using app::BUTTON_CLASS;
+  using app::EDIT_CLASS;
+  const HWND form = Module.MainForm;
+  Module.ExpressionEdit = CreateControl(EDIT_CLASS, "x", app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE,
+                                        form, TBOUNDS{}, nullptr);
+  Module.DrawButton = CreateControl(BUTTON_CLASS, "Нарисовать!", app::DEFAULT_BUTTON_STYLE, 0,
+                                    form, TBOUNDS{}, OnDrawButton);
+  Module.CalcButton = CreateControl(BUTTON_CLASS, "Вычислить выражение... (&C)",
+                                    app::BUTTON_STYLE, 0, form, TBOUNDS{}, OnCalcButton);
+  Module.PointsButton = CreateControl(BUTTON_CLASS, "Отметить точки... (&P)", app::BUTTON_STYLE,
+                                      0, form, TBOUNDS{}, OnPointsButton);
+  Module.TableBox = CreateControl(EDIT_CLASS, "Таблица", app::READ_ONLY_TEXT_STYLE,
+                                  WS_EX_CLIENTEDGE, form, TBOUNDS{}, nullptr);
 }
 
 }  // namespace
 
+const MAIN_WINDOW_STATE& State = Module;
+
 // ---- Engine objects
 
-FUNC_DICTIONARY& Dictionary() { return *TheDictionary; }
-FUNC_LIST& FunctionList() { return *TheFunctionList; }
-points_window::POINT_VECTORS& PointList() { return *ThePointList; }
+FUNC_DICTIONARY& Dictionary() { return *Module.Dictionary; }
+FUNC_LIST& FunctionList() { return *Module.FunctionList; }
+points_window::POINT_VECTORS& PointList() { return *Module.PointList; }
+
+void SetView(Float_80 centerX, Float_80 centerY, Float_80 scaleX, Float_80 scaleY) {
+  Module.View.CenterX = centerX;
+  Module.View.CenterY = centerY;
+  Module.View.ScaleX = scaleX;
+  Module.View.ScaleY = scaleY;
+}
 
 // ---- Running
 
 void CreateMainWindow() {
-  TheDictionary.emplace();
-  TheFunctionList.emplace();
-  ThePointList.emplace();
-  calculation::FillDictionary(Dictionary(), XCell);
+  Module.Dictionary.emplace();
+  Module.FunctionList.emplace();
+  Module.PointList.emplace();
+  FUNC_LIB::FillDictionary(Dictionary(), Module.XCell);
 
-  MainForm = WINAPI::FORMS::CreateForm("Vendrix", FORM_STYLE, nullptr);
-  SetText(MainForm, "Введите выражение или \"help\" или \"exit\"");
-  WINAPI::FORMS::SetClientSize(MainForm, 600, 300);
-  WINAPI::BITMAPS::SetSize(GraphBitmap, 600 - PanelWidth, 300, 32);
-  ++BitmapGeneration;
+  Module.MainForm = WINAPI::FORMS::CreateForm("Vendrix", app::FORM_STYLE, nullptr);
+  SetText(Module.MainForm, "Введите выражение или \"help\" или \"exit\"");
+  WINAPI::FORMS::SetClientSize(Module.MainForm, START_CLIENT_WIDTH, START_CLIENT_HEIGHT);
+  WINAPI::BITMAPS::SetSize(Module.GraphBitmap, START_CLIENT_WIDTH - Module.PanelWidth,
+                           START_CLIENT_HEIGHT, 32);
+  ++Module.BitmapGeneration;
   CreateControls();
   for (const FORM_HANDLER& entry : FORM_HANDLERS) {
-    WINAPI::FORMS::SetHandler(MainForm, entry.Message, entry.Handler);
+    WINAPI::FORMS::SetHandler(Module.MainForm, entry.Message, entry.Handler);
   }
-  WINAPI::FORMS::SetAccelerators(MainForm, {
-                                               {FVIRTKEY, VK_RETURN, DrawButton},
-                                               {FVIRTKEY | FALT, 'E', ExpressionEdit},
-                                               {FVIRTKEY | FALT, 'C', CalcButton},
-                                               {FVIRTKEY | FALT, 'P', PointsButton},
-                                               {FVIRTKEY | FALT, 'T', TableBox},
-                                           });
-  calc_window::CreateCalcWindow();
-  points_window::CreatePointsWindow();
-  WINAPI::FORMS::ShowForm(MainForm, true);
+  WINAPI::FORMS::SetAccelerators(Module.MainForm, {
+                                                      {FVIRTKEY, VK_RETURN, Module.DrawButton},
+                                                      {FVIRTKEY | FALT, 'E', Module.ExpressionEdit},
+                                                      {FVIRTKEY | FALT, 'C', Module.CalcButton},
+                                                      {FVIRTKEY | FALT, 'P', Module.PointsButton},
+                                                      {FVIRTKEY | FALT, 'T', Module.TableBox},
+                                                  });
+  calc_window::CreateCalcWindow(Module.MainForm, Dictionary(), Module.XCell);
+  points_window::CreatePointsWindow(
+      {Module.MainForm, &Dictionary(), &Module.XCell, &PointList(), DrawCommand});
+  WINAPI::FORMS::ShowForm(Module.MainForm, true);
   DrawCommand();
 }
 
 void DestroyEngineObjects() {
-  ThePointList.reset();
-  TheFunctionList.reset();
-  TheDictionary.reset();
+  Module.PointList.reset();
+  Module.FunctionList.reset();
+  Module.Dictionary.reset();
 }
 
 void RunMainWindow() {
@@ -246,97 +264,64 @@ void RunMainWindow() {
   DestroyEngineObjects();
 }
 
-void Finish() { WINAPI::BITMAPS::Free(GraphBitmap); }
+void Finish() { WINAPI::BITMAPS::Free(Module.GraphBitmap); }
 
 // ---- The drawing pipeline
 
 void DrawCommand() {
-  const std::string text = GetText(ExpressionEdit);
-  if (Busy) View.Restart = true;
+  const std::string text = GetText(Module.ExpressionEdit);
+  if (Module.Busy) Module.View.Restart = true;
   if (text == "exit") {
-    SendMessageW(MainForm, WM_CLOSE, 0, 0);
+    SendMessageW(Module.MainForm, WM_CLOSE, 0, 0);
     return;
   }
   if (text == "help") {
     ShowHelp();
   } else {
-    ParseAndReport(ExpressionEdit, FunctionList(), {}, 1, std::numeric_limits<std::int32_t>::min(),
-                   std::numeric_limits<std::int32_t>::max());
+    expression_input::ParseAndReport(Module.ExpressionEdit, FunctionList(), Dictionary(), {}, 1,
+                                     std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max());
     Redraw();
   }
-  SetFocus(ExpressionEdit);
-}
-
-bool ParseAndReport(HWND edit, FUNC_LIST& list, std::string_view text, std::int32_t textFirst,
-                    std::int32_t first, std::int32_t last) {
-  std::string editText;
-  if (text.empty()) {
-    editText = GetText(edit);
-    text = editText;
-    textFirst = 1;
-  }
-  const std::int32_t textLast = textFirst + std::int32_t(text.size()) - 1;
-  const std::int32_t lo = std::max(first, textFirst);
-  const std::int32_t hi = std::min(last, textLast);
-  const std::string_view slice =
-      hi >= lo ? text.substr(std::size_t(lo - textFirst), std::size_t(hi - lo + 1))
-               : std::string_view();
-  const std::optional<std::string> message =
-      calculation::ParseText(list, slice, Dictionary(), lo);
-  if (!message) return true;
-  ReportInEdit(edit, *message, lo - 1, lo - 1);
-  return false;
-}
-
-void ReportInEdit(HWND edit, std::string_view message, std::int32_t from, std::int32_t to) {
-  WINAPI::FORMS::ShowError(message);
-  SetFocus(edit);
-  // The edit counts UTF-16 characters, the callers bytes of its UTF-8 text.
-  const std::string text = GetText(edit);
-  const auto characters = [&text](std::int32_t bytes) {
-    const auto n = std::min(std::size_t(std::max(bytes, 0)), text.size());
-    return WINAPI::STRINGS::ToWide(std::string_view(text).substr(0, n)).Length;
-  };
-  SendMessageW(edit, EM_SETSEL, WPARAM(characters(from)), LPARAM(characters(to)));
-  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  SetFocus(Module.ExpressionEdit);
 }
 
 void Redraw() {
-  if (Busy) return;
-  Busy = true;
+  if (Module.Busy) return;
+  Module.Busy = true;
   // An error leaving a pass must not leave the window unable to draw again.
   struct BUSY_GUARD {
-    ~BUSY_GUARD() { Busy = false; }
+    ~BUSY_GUARD() { Module.Busy = false; }
   } guard;
-  while (!RedrawPass() && IsWindow(MainForm)) ShowBitmap();
+  while (!RedrawPass() && IsWindow(Module.MainForm)) ShowBitmap();
   DrawOverlay();
   ShowBitmap();
 }
 
 void DrawOverlay() {
-  FUNC_GRAPH::DRAW_AXES(GraphBitmap.DC, View);
+  FUNC_GRAPH::DRAW_AXES(Module.GraphBitmap.DC, Module.View, LegendBoxes());
   PointList().ForEach([](const FUNC_GRAPH::GRAPH_POINT& point, std::int32_t) {
-    FUNC_GRAPH::DRAW_POINT(GraphBitmap.DC, View, point);
+    FUNC_GRAPH::DRAW_POINT(Module.GraphBitmap.DC, Module.View, point);
   });
   FunctionList().ForEach(DrawLegendLine);
 }
 
 void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TBITMAP& source) {
   const FUNC_GRAPH::ZOOM_FACTORS applied =
-      FUNC_GRAPH::ZoomView(View, PIXEL_POINT{Float_80(px), Float_80(py)}, kx, ky);
+      FUNC_GRAPH::ZoomView(Module.View, PIXEL_POINT{Float_80(px), Float_80(py)}, kx, ky);
   if (source.Width > 0 && source.Height > 0) {
     // StretchBlt reads a source that overlaps its target (the wheel's case) as it was before.
     using FUNC_GRAPH::ROUND_TO_INT;
     const std::int32_t w = ROUND_TO_INT(applied.KX * source.Width);
     const std::int32_t h = ROUND_TO_INT(applied.KY * source.Height);
     const std::int32_t x0 =
-        ROUND_TO_INT(px * (Float_80(GraphBitmap.Width) / source.Width - applied.KX));
+        ROUND_TO_INT(px * (Float_80(Module.GraphBitmap.Width) / source.Width - applied.KX));
     const std::int32_t y0 =
-        ROUND_TO_INT(py * (Float_80(GraphBitmap.Height) / source.Height - applied.KY));
-    StretchBlt(GraphBitmap.DC, x0, y0, w, h, source.DC, 0, 0, source.Width, source.Height,
+        ROUND_TO_INT(py * (Float_80(Module.GraphBitmap.Height) / source.Height - applied.KY));
+    StretchBlt(Module.GraphBitmap.DC, x0, y0, w, h, source.DC, 0, 0, source.Width, source.Height,
                SRCCOPY);
   }
-  if (Busy) {
+  if (Module.Busy) {
     DrawOverlay();
   } else {
     Redraw();
@@ -345,124 +330,150 @@ void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TB
 
 void ResizeBitmap(std::int32_t width, std::int32_t height) {
   // The old picture is kept for the stretched preview; SetSize would only release it.
-  const TBITMAP old = std::move(GraphBitmap);
-  WINAPI::BITMAPS::SetSize(GraphBitmap, width, height, 32);
-  ++BitmapGeneration;
-  const FUNC_GRAPH::RESIZE_ZOOM zoom =
-      FUNC_GRAPH::ResizeRule(View, old.Width, old.Height, GraphBitmap.Width, GraphBitmap.Height);
+  const TBITMAP old = std::move(Module.GraphBitmap);
+  WINAPI::BITMAPS::SetSize(Module.GraphBitmap, width, height, 32);
+  ++Module.BitmapGeneration;
+  const FUNC_GRAPH::RESIZE_ZOOM zoom = FUNC_GRAPH::ResizeRule(
+      Module.View, old.Width, old.Height, Module.GraphBitmap.Width, Module.GraphBitmap.Height);
   if (zoom.Apply) {
     ZoomAt(std::int32_t(zoom.Anchor.X), std::int32_t(zoom.Anchor.Y), zoom.Factor, zoom.Factor,
            old);
   }
 }
 
-void ShowBitmap() { SendMessageW(MainForm, WM_PAINT, 0, 0); }
+void ShowBitmap() { SendMessageW(Module.MainForm, WM_PAINT, 0, 0); }
 
 // ---- Handlers
 
-void OnSizing(THANDLER_VALUES& values) { app::KeepMinimumClientSize(values, 400, 300); }
+void OnSizing(THANDLER_VALUES& values) {
+  app::KeepMinimumClientSize(values, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
+}
+
+// The graph keeps at least this many pixels of the client width beside the panel (or of its
+// height below it).
+constexpr std::int32_t MIN_GRAPH_SIZE = 100;
 
 void OnSize(THANDLER_VALUES&) {
   RECT client{};
-  GetClientRect(MainForm, &client);
+  GetClientRect(Module.MainForm, &client);
   const std::int32_t cw = client.right - client.left;
   const std::int32_t ch = client.bottom - client.top;
   if (cw == 0 || ch == 0) return;
-  // The graph keeps at least 100 pixels beside (or below) the panel.
-  if (!VerticalLayout && cw - 99 <= PanelWidth) PanelWidth = cw - 100;
-  if (VerticalLayout && ch - 99 <= PanelHeight) PanelHeight = ch - 100;
-  const std::int32_t panelWidth = VerticalLayout ? cw : PanelWidth;
-  MoveControl(ExpressionEdit, 0, 0, panelWidth, 25);
-  MoveControl(DrawButton, 0, 25, panelWidth, 20);
-  MoveControl(CalcButton, 0, 45, panelWidth, 20);
-  MoveControl(PointsButton, 0, 65, panelWidth, 20);
-  MoveControl(TableBox, 0, 85, panelWidth, (VerticalLayout ? PanelHeight : ch) - 85);
-  if (VerticalLayout) {
-    ResizeBitmap(cw, ch - PanelHeight);
+  const bool vertical = Module.VerticalLayout;
+  if (!vertical && cw - Module.PanelWidth < MIN_GRAPH_SIZE) {
+    Module.PanelWidth = cw - MIN_GRAPH_SIZE;
+  }
+  if (vertical && ch - Module.PanelHeight < MIN_GRAPH_SIZE) {
+    Module.PanelHeight = ch - MIN_GRAPH_SIZE;
+  }
+  const std::int32_t panelWidth = vertical ? cw : Module.PanelWidth;
+  MoveControl(Module.ExpressionEdit, 0, 0, panelWidth, 25);
+  MoveControl(Module.DrawButton, 0, 25, panelWidth, 20);
+  MoveControl(Module.CalcButton, 0, 45, panelWidth, 20);
+  MoveControl(Module.PointsButton, 0, 65, panelWidth, 20);
+  MoveControl(Module.TableBox, 0, 85, panelWidth, (vertical ? Module.PanelHeight : ch) - 85);
+  if (vertical) {
+    ResizeBitmap(cw, ch - Module.PanelHeight);
   } else {
-    ResizeBitmap(cw - PanelWidth, ch);
+    ResizeBitmap(cw - Module.PanelWidth, ch);
   }
 }
 
 void OnPaint(THANDLER_VALUES&) {
-  HDC dc = GetDC(MainForm);
-  const POINT at = VerticalLayout ? POINT{0, PanelHeight} : POINT{PanelWidth, 0};
-  BitBlt(dc, at.x, at.y, GraphBitmap.Width, GraphBitmap.Height, GraphBitmap.DC, 0, 0, SRCCOPY);
-  ReleaseDC(MainForm, dc);
+  HDC dc = GetDC(Module.MainForm);
+  const TBITMAP& bitmap = Module.GraphBitmap;
+  const POINT at =
+      Module.VerticalLayout ? POINT{0, Module.PanelHeight} : POINT{Module.PanelWidth, 0};
+  BitBlt(dc, at.x, at.y, bitmap.Width, bitmap.Height, bitmap.DC, 0, 0, SRCCOPY);
+  ReleaseDC(Module.MainForm, dc);
 }
 
 void OnMainClose(THANDLER_VALUES& values) { values.CallDefault = true; }
 
+// One wheel step zooms in (away from the user) or out by this factor.
+constexpr Float_80 WHEEL_ZOOM = 1.2L;
+
 void OnWheel(THANDLER_VALUES& values) {
-  POINT p = WINAPI::FORMS::ScreenToClientPoint(MainForm, DWORD(values.LParam));
+  POINT p = WINAPI::FORMS::ScreenToClientPoint(Module.MainForm, DWORD(values.LParam));
   p = BitmapPixel(p);
-  const Float_80 k = GET_WHEEL_DELTA_WPARAM(values.WParam) >= 0 ? 1.2L : 1.0L / 1.2L;
-  const Float_80 kx = RightDrag ? 1.0L : k;
-  const Float_80 ky = LeftDrag ? 1.0L : k;
-  ZoomAt(p.x, p.y, kx, ky, GraphBitmap);
+  const Float_80 k = GET_WHEEL_DELTA_WPARAM(values.WParam) >= 0 ? WHEEL_ZOOM : 1.0L / WHEEL_ZOOM;
+  const Float_80 kx = Module.RightDrag ? 1.0L : k;
+  const Float_80 ky = Module.LeftDrag ? 1.0L : k;
+  ZoomAt(p.x, p.y, kx, ky, Module.GraphBitmap);
 }
 
 void OnLeftDown(THANDLER_VALUES& values) {
-  if (!RightDrag) {
-    LeftDrag = true;
-    LastMouse = ClientPosition(values.LParam);
-    GrabPoint = MouseToWorld(LastMouse);
-    SetCapture(MainForm);
+  if (!Module.RightDrag) {
+    Module.LeftDrag = true;
+    Module.LastMouse = ClientPosition(values.LParam);
+    Module.GrabPoint = MouseToWorld(Module.LastMouse);
+    SetCapture(Module.MainForm);
   }
-  SetFocus(MainForm);
+  SetFocus(Module.MainForm);
 }
 
 void OnLeftUp(THANDLER_VALUES& values) {
   ReleaseCapture();
-  LeftDrag = false;
+  Module.LeftDrag = false;
   values.Result = 0;
   values.CallDefault = true;
 }
 
 void OnRightDown(THANDLER_VALUES& values) {
-  if (!LeftDrag) {
-    RightDrag = true;
-    LastMouse = ClientPosition(values.LParam);
-    GrabPoint = MouseToWorld(LastMouse);
-    SavedPanelHeight = PanelHeight;
-    SavedPanelWidth = PanelWidth;
-    SetCapture(MainForm);
+  if (!Module.LeftDrag) {
+    Module.RightDrag = true;
+    Module.LastMouse = ClientPosition(values.LParam);
+    Module.GrabPoint = MouseToWorld(Module.LastMouse);
+    Module.SavedPanelHeight = Module.PanelHeight;
+    Module.SavedPanelWidth = Module.PanelWidth;
+    SetCapture(Module.MainForm);
   }
-  SetFocus(MainForm);
+  SetFocus(Module.MainForm);
 }
 
 void OnRightUp(THANDLER_VALUES&) {
   ReleaseCapture();
-  RightDrag = false;
+  Module.RightDrag = false;
 }
+
+// A right drag moves the panel border. Once the mouse is this far right of (or below) where
+// the button went down, the panel is beside (or above) the graph; the panel never gets smaller
+// than the minimums.
+constexpr std::int32_t LAYOUT_SWITCH_DISTANCE = 30;
+constexpr std::int32_t MIN_PANEL_WIDTH = 100;
+constexpr std::int32_t MIN_PANEL_HEIGHT = 150;
 
 void OnMouseMove(THANDLER_VALUES& values) {
   const POINT p = ClientPosition(values.LParam);
-  if (LeftDrag) {
-    FUNC_GRAPH::PanView(View, GrabPoint, [&] {
+  if (Module.LeftDrag) {
+    FUNC_GRAPH::PanView(Module.View, Module.GrabPoint, [&] {
       const POINT pixel = BitmapPixel(p);
       return PIXEL_POINT{Float_80(pixel.x), Float_80(pixel.y)};
     }());
-    BitBlt(GraphBitmap.DC, 0, 0, GraphBitmap.Width, GraphBitmap.Height, GraphBitmap.DC,
-           LastMouse.x - p.x, LastMouse.y - p.y, SRCCOPY);
-    LastMouse = p;
-    if (Busy) {
+    const TBITMAP& bitmap = Module.GraphBitmap;
+    BitBlt(bitmap.DC, 0, 0, bitmap.Width, bitmap.Height, bitmap.DC, Module.LastMouse.x - p.x,
+           Module.LastMouse.y - p.y, SRCCOPY);
+    Module.LastMouse = p;
+    if (Module.Busy) {
       DrawOverlay();
     } else {
       Redraw();
     }
-  } else if (RightDrag) {
-    const POINT s = LastMouse;
-    if (p.x > s.x + 30) {
-      VerticalLayout = false;
-      PanelWidth = std::max(std::int32_t(p.x - s.x) + SavedPanelWidth, 100);
-    } else if (p.y > s.y + 30) {
-      VerticalLayout = true;
-      PanelHeight = std::max(std::int32_t(p.y - s.y) + SavedPanelHeight, 150);
-    } else if (VerticalLayout) {
-      PanelHeight = std::max(std::int32_t(p.y - s.y) + SavedPanelHeight, 150);
+  } else if (Module.RightDrag) {
+    const POINT s = Module.LastMouse;
+    const std::int32_t width =
+        std::max(std::int32_t(p.x - s.x) + Module.SavedPanelWidth, MIN_PANEL_WIDTH);
+    const std::int32_t height =
+        std::max(std::int32_t(p.y - s.y) + Module.SavedPanelHeight, MIN_PANEL_HEIGHT);
+    if (p.x > s.x + LAYOUT_SWITCH_DISTANCE) {
+      Module.VerticalLayout = false;
+    } else if (p.y > s.y + LAYOUT_SWITCH_DISTANCE) {
+      Module.VerticalLayout = true;
+    }
+    if (Module.VerticalLayout) {
+      Module.PanelHeight = height;
     } else {
-      PanelWidth = std::max(std::int32_t(p.x - s.x) + SavedPanelWidth, 100);
+      Module.PanelWidth = width;
     }
     OnSize(values);
   }
@@ -471,13 +482,13 @@ void OnMouseMove(THANDLER_VALUES& values) {
 void OnDrawButton(THANDLER_VALUES&) { DrawCommand(); }
 
 void OnCalcButton(THANDLER_VALUES&) {
-  WINAPI::FORMS::ShowForm(calc_window::Form, false);
-  SetFocus(calc_window::InputEdit);
+  WINAPI::FORMS::ShowForm(calc_window::State.Form, false);
+  SetFocus(calc_window::State.InputEdit);
 }
 
 void OnPointsButton(THANDLER_VALUES&) {
-  WINAPI::FORMS::ShowForm(points_window::Form, false);
-  SetFocus(points_window::Edit);
+  WINAPI::FORMS::ShowForm(points_window::State.Form, false);
+  SetFocus(points_window::State.Edit);
 }
 
 }  // namespace main_window

@@ -17,8 +17,8 @@
 #include <winapi/forms.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <string_view>
 
 namespace main_window {
 
@@ -29,37 +29,55 @@ using WINAPI::FORMS::THANDLER_VALUES;
 
 // ---- State
 
-extern FUNC_GRAPH::GRAPH_VIEW View;
-extern Float_80 XCell;
-extern WINAPI::BITMAPS::TBITMAP GraphBitmap;
-// Bumped whenever GraphBitmap is replaced, so that a drawing suspended in a yield notices that
-// its bitmap is gone even when the view stayed the same.
-extern FUNC_GRAPH::BITMAP_GENERATION BitmapGeneration;
+struct MAIN_WINDOW_STATE {
+  FUNC_GRAPH::GRAPH_VIEW View;
+  Float_80 XCell = 0.0L;  // "x" of the dictionary, written before every evaluation
+  WINAPI::BITMAPS::TBITMAP GraphBitmap;
+  // Bumped whenever GraphBitmap is replaced, so that a drawing suspended in a yield notices
+  // that its bitmap is gone even when the view stayed the same.
+  FUNC_GRAPH::BITMAP_GENERATION BitmapGeneration = 0;
 
-// The engine objects, alive between CreateMainWindow and DestroyEngineObjects.
+  HWND MainForm = nullptr;
+  HWND ExpressionEdit = nullptr;
+  HWND DrawButton = nullptr;
+  HWND CalcButton = nullptr;
+  HWND PointsButton = nullptr;
+  HWND TableBox = nullptr;
+
+  std::int32_t PanelWidth = 300;   // panel beside the graph
+  std::int32_t PanelHeight = 150;  // panel above the graph
+  bool VerticalLayout = false;     // true: panel above the graph
+  bool Busy = false;               // a redraw is running
+
+  // Mouse drags.
+  bool LeftDrag = false;
+  bool RightDrag = false;
+  POINT LastMouse{0, 0};
+  FUNC_GRAPH::PLANE_POINT GrabPoint;
+  std::int32_t SavedPanelWidth = 0;
+  std::int32_t SavedPanelHeight = 0;
+
+  // The table box's text, assembled during a redraw pass.
+  std::string TableText;
+
+  // The engine objects, alive between CreateMainWindow and DestroyEngineObjects.
+  std::optional<FUNC_DICTIONARY> Dictionary;
+  std::optional<FUNC_LIST> FunctionList;
+  std::optional<points_window::POINT_VECTORS> PointList;
+};
+
+// The module's state, for reading; only this module writes it.
+extern const MAIN_WINDOW_STATE& State;
+
+// The engine objects as the main window publishes them, between CreateMainWindow and
+// DestroyEngineObjects. The calculator and points windows are handed theirs at creation.
 FUNC_DICTIONARY& Dictionary();
 FUNC_LIST& FunctionList();
 points_window::POINT_VECTORS& PointList();
 
-extern HWND MainForm;
-extern HWND ExpressionEdit;
-extern HWND DrawButton;
-extern HWND CalcButton;
-extern HWND PointsButton;
-extern HWND TableBox;
-
-extern std::int32_t PanelWidth;   // panel beside the graph
-extern std::int32_t PanelHeight;  // panel above the graph
-extern bool VerticalLayout;       // true: panel above the graph
-extern bool Busy;                 // a redraw is running
-
-// Mouse drags.
-extern bool LeftDrag;
-extern bool RightDrag;
-extern POINT LastMouse;
-extern FUNC_GRAPH::PLANE_POINT GrabPoint;
-extern std::int32_t SavedPanelWidth;
-extern std::int32_t SavedPanelHeight;
+// Places the view for the next redraw: the plane point at the graph's centre and the pixels
+// per unit on each axis. For the tools and benchmarks that draw a chosen part of the plane.
+void SetView(Float_80 centerX, Float_80 centerY, Float_80 scaleX, Float_80 scaleY);
 
 // ---- Running
 
@@ -80,17 +98,6 @@ void Finish();
 // Acts on the expression edit's text: "exit" closes the program, "help" lists every name an
 // expression may use, anything else is parsed and drawn.
 void DrawCommand();
-
-// Parses the bytes first .. last of `text` (all of the edit's text when `text` is empty; a
-// given text's first byte has the index textFirst) into `list`. A parse error is shown in the
-// error box, the caret goes to the start of the parsed slice in `edit`, and the result is false;
-// the list then holds the expressions read before the failing one.
-bool ParseAndReport(HWND edit, FUNC_LIST& list, std::string_view text, std::int32_t textFirst,
-                    std::int32_t first, std::int32_t last);
-
-// Shows the message in the error box, then focuses the edit and selects the bytes from .. to - 1
-// of its UTF-8 text (from = to puts the caret there), scrolled into view.
-void ReportInEdit(HWND edit, std::string_view message, std::int32_t from, std::int32_t to);
 
 // Draws every function, fills the table box and draws the overlay, starting again while the
 // view changes under it. Returns at once when a redraw is already running.

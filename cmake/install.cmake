@@ -83,12 +83,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 set(CPACK_PACKAGE_CONTACT "Vendrix developers <vendrix@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "function plotter and calculator")
+# Debian wants the long description's lines shorter than 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Vendrix draws the graphs of functions of x typed into its main window, several at once, with
-grid, axes, number labels, a legend and a table of values; the graph is panned and zoomed with
-the mouse. A calculator window evaluates expressions with 80-bit extended precision and a points
-window marks points on the graph. The command-line companions vendrix-calc and vendrix-render
-calculate and draw the same expressions without a window.")
+    "Vendrix draws the graphs of functions of x typed into its main window,
+several at once, with grid, axes, number labels, a legend and a table of
+values; the graph is panned and zoomed with the mouse. A calculator window
+evaluates expressions with 80-bit extended precision and a points window
+marks points on the graph. The command-line companions vendrix-calc and
+vendrix-render calculate and draw the same expressions without a window.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION math)

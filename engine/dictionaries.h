@@ -84,7 +84,20 @@ class DICTIONARY {
   // on success the entry is copied into out. The walk follows the trie as far as it has a path,
   // so an entry is recognised whatever character follows it.
   MATCH LongestMatch(const open_vectors::VECTOR<char>& text, std::int32_t start, T& out) const {
-    MATCH match{start, false};
+    const ENTRY_MATCH match = LongestEntry(text, start);
+    if (match.Item == nullptr) return {start, false};
+    out = *match.Item;
+    return {match.End, true};
+  }
+
+  // The same without the copy: the stored entry itself, valid until the dictionary changes;
+  // Item is nullptr (and End the start) when no key matches.
+  struct ENTRY_MATCH {
+    std::int32_t End = 0;
+    const T* Item = nullptr;
+  };
+  ENTRY_MATCH LongestEntry(const open_vectors::VECTOR<char>& text, std::int32_t start) const {
+    ENTRY_MATCH match{start, nullptr};
     const TRIE_NODE* node = Root;
     for (std::int32_t i = start; node != nullptr && i >= text.First() && i <= text.Last();) {
       storage_pool::Validate(node);
@@ -92,10 +105,7 @@ class DICTIONARY {
       ++i;
       if (node == nullptr) break;
       storage_pool::Validate(node);
-      if (node->IsEntry) {
-        out = node->Item;
-        match = {i, true};
-      }
+      if (node->IsEntry) match = {i, &node->Item};
     }
     return match;
   }

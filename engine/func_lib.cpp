@@ -1,7 +1,10 @@
 #include <engine/func_lib.h>
 
+#include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace FUNC_LIB {
 namespace {
@@ -18,9 +21,24 @@ Float_80 ComputedNaN() {
 
 Float_80 IntegrationVariable = ComputedNaN();
 
-[[noreturn, gnu::cold, gnu::noinline]] void RaiseFunction() { throw EFUNCTION(); }
-[[noreturn, gnu::cold, gnu::noinline]] void RaiseArgument() { throw EARGUMENT(); }
-[[noreturn, gnu::cold, gnu::noinline]] void RaisePole() { throw EPOLE(); }
+// An evaluator's error: raised, or in a counted evaluation stored (the first one only, as
+// raising would have stopped there) with NaN as the evaluator's result.
+template <class ERROR, F80_PARSER::EVAL_STATUS STATUS>
+[[gnu::cold, gnu::noinline]] Float_80 Fail() {
+  F80_PARSER::EVAL_STATUS* const status = F80_PARSER::CountedErrors;
+  if (status == nullptr) throw ERROR();
+  if (*status == F80_PARSER::ESOK) *status = STATUS;
+  return std::numeric_limits<Float_80>::quiet_NaN();
+}
+
+Float_80 FailFunction() { return Fail<EFUNCTION, F80_PARSER::ESFUNCTION>(); }
+Float_80 FailArgument() { return Fail<EARGUMENT, F80_PARSER::ESARGUMENT>(); }
+Float_80 FailPole() { return Fail<EPOLE, F80_PARSER::ESPOLE>(); }
+
+// True once a counted evaluation has failed: loops that would go on sampling stop.
+bool CountedFailure() {
+  return F80_PARSER::CountedErrors != nullptr && *F80_PARSER::CountedErrors != F80_PARSER::ESOK;
+}
 
 // Argument i (from 1) evaluated.
 [[gnu::always_inline]] inline Float_80 Arg(const FUNC_TREE_VECTORS& args, std::int32_t i) {
@@ -32,13 +50,78 @@ Float_80 IntegrationVariable = ComputedNaN();
          (node->Kind == F80_PARSER::TKVARIABLE && node->Variable != nullptr);
 }
 
-// Positive bases with the exponents 2 and 3 skip the general rules, which give the same result.
-// x^2 and x^3 by multiplication are bit for bit what powl gives; higher whole powers by
-// multiplication would differ from it in the last bit, so they stay with powl.
+// Whole powers by squaring with the rounding errors kept: every partial power is a pair
+// Hi + Lo of Float_80 values (Lo within a few ulps of Hi), multiplied with Dekker's exact
+// product of the high parts, so the result is Hi + Lo rounded once: within half an ulp and a
+// hair of the exact power, where powl errs by up to about an ulp, and many times faster.
+struct DOUBLE_80 {
+  Float_80 Hi, Lo;
+};
+
+// a = Hi + Lo exactly, each with at most 32 significant bits (Veltkamp's split).
+[[gnu::always_inline]] inline DOUBLE_80 Split(Float_80 a) {
+  constexpr Float_80 SPLITTER = 0x1p32L + 1;
+  const Float_80 t = SPLITTER * a;
+  const Float_80 hi = t - (t - a);
+  return {hi, a - hi};
+}
+
+// x * x: the rounded square of Hi, the error of that rounding exactly, and the cross terms.
+[[gnu::always_inline]] inline DOUBLE_80 Square(DOUBLE_80 x) {
+  const Float_80 p = x.Hi * x.Hi;
+  const DOUBLE_80 h = Split(x.Hi);
+  const Float_80 e = ((h.Hi * h.Hi - p) + 2 * (h.Hi * h.Lo)) + h.Lo * h.Lo;
+  return {p, e + 2 * (x.Hi * x.Lo)};
+}
+
+// x * b for a plain b, whose split the caller gives.
+[[gnu::always_inline]] inline DOUBLE_80 Multiply(DOUBLE_80 x, Float_80 b, DOUBLE_80 split) {
+  const Float_80 p = x.Hi * b;
+  const DOUBLE_80 h = Split(x.Hi);
+  const Float_80 e = ((h.Hi * split.Hi - p) + h.Hi * split.Lo + h.Lo * split.Hi) + h.Lo * split.Lo;
+  return {p, e + x.Lo * b};
+}
+
+// The exponents done by squaring. Bases within 2^-250 .. 2^250 keep every partial power of
+// such an exponent and its error term normal numbers, nothing overflowing; for others the
+// exact binary exponent decides, and beyond it powl takes over.
+constexpr int LARGEST_WHOLE_EXPONENT = 64;
+constexpr Float_80 SAFE_BASE_LOW = 0x1p-250L;
+constexpr Float_80 SAFE_BASE_HIGH = 0x1p250L;
+constexpr int SAFE_BINARY_EXPONENT = 16000;
+
+bool SafeForSquaring(Float_80 base, int n) {
+  if (base >= SAFE_BASE_LOW && base < SAFE_BASE_HIGH) [[likely]] return true;
+  if (!std::isfinite(base) || base == 0) return false;
+  const int e = std::ilogb(base);
+  return n * (e + 1) <= SAFE_BINARY_EXPONENT && n * e >= -SAFE_BINARY_EXPONENT;
+}
+
+// base ^ n for a positive base and 2 <= n <= LARGEST_WHOLE_EXPONENT.
+Float_80 WholePower(Float_80 base, int n) {
+  if (!SafeForSquaring(base, n)) [[unlikely]] return std::pow(base, Float_80(n));
+  const DOUBLE_80 split = Split(base);
+  DOUBLE_80 r{base, 0};
+  for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
+    r = Square(r);
+    if ((n >> bit) & 1) r = Multiply(r, base, split);
+  }
+  return r.Hi + r.Lo;
+}
+
+// n when the exponent is a whole number from 2 to LARGEST_WHOLE_EXPONENT, else 0. Through
+// double, whose conversion to int needs no change of the FPU's rounding mode.
+[[gnu::always_inline]] inline int SmallWholeExponent(Float_80 exponent) {
+  if (!(exponent >= 2 && exponent <= LARGEST_WHOLE_EXPONENT)) return 0;
+  const int n = int(double(exponent));
+  return Float_80(n) == exponent ? n : 0;
+}
+
+// Positive bases with small whole exponents skip the general rules, which give the same result.
 [[gnu::always_inline]] inline Float_80 FastPower(Float_80 base, Float_80 exponent) {
   if (base > 0) {
     if (exponent == 2) return base * base;
-    if (exponent == 3) return base * base * base;
+    if (const int n = SmallWholeExponent(exponent)) return WholePower(base, n);
   }
   return Power(base, exponent);
 }
@@ -60,6 +143,23 @@ template <BINARY OP>
   if constexpr (OP == BINARY::POWER) return FastPower(a, b);
 }
 
+Float_80 Sum(const FUNC_TREE_VECTORS& args);
+Float_80 Product(const FUNC_TREE_VECTORS& args);
+Float_80 Difference(const FUNC_TREE_VECTORS& args);
+Float_80 Quotient(const FUNC_TREE_VECTORS& args);
+
+// A link of a chain of left operands: "+", "-", "*" or "/" with two operands, which evaluates
+// its left operand first whenever that is an inner node. Flat texts such as 1+2-3+... build
+// long chains of them.
+[[gnu::always_inline]] inline bool IsChainLink(const FUNC_NODE* node) {
+  const EVALUATOR e = node->Evaluator;
+  return (node->Kind == F80_PARSER::TKOPERATOR || node->Kind == F80_PARSER::TKFUNC) &&
+         (e == Sum || e == Difference || e == Product || e == Quotient) &&
+         node->Arguments.Length() == 2;
+}
+
+Float_80 EvaluateChain(const FUNC_NODE* top);
+
 // op(value of argument 1, value of argument 2) for a vector of exactly two arguments. Both are
 // validated once, then evaluated in the operator's order (the exponent of "^" first, else the
 // first argument first), except that a leaf goes after an inner node: then no value waits in
@@ -73,7 +173,7 @@ template <BINARY OP>
   storage_pool::Validate(a);
   storage_pool::Validate(b);
   if (IsLeaf(b) || (OP != BINARY::POWER && !IsLeaf(a))) {
-    const Float_80 first = F80_PARSER::EvaluateValidated(a);
+    const Float_80 first = IsChainLink(a) ? EvaluateChain(a) : F80_PARSER::EvaluateValidated(a);
     return Apply<OP>(first, F80_PARSER::EvaluateValidated(b));
   }
   const Float_80 second = F80_PARSER::EvaluateValidated(b);
@@ -96,25 +196,80 @@ Float_80 Product(const FUNC_TREE_VECTORS& args) {
 
 Float_80 Difference(const FUNC_TREE_VECTORS& args) {
   if (args.Length() == 2) [[likely]] return Binary<BINARY::DIFFERENCE>(args);
-  if (args.Length() != 1) RaiseFunction();
+  if (args.Length() != 1) return FailFunction();
   return -Evaluate(Slots(args)[0]);
 }
 
 Float_80 Quotient(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() != 2) RaiseFunction();
+  if (args.Length() != 2) return FailFunction();
   return Binary<BINARY::QUOTIENT>(args);
 }
 
 // The exponent is evaluated first, then the base.
 Float_80 PowerOperator(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() != 2) RaiseFunction();
+  if (args.Length() != 2) return FailFunction();
   return Binary<BINARY::POWER>(args);
+}
+
+// The links of a chain from the top down: the first few in place, the rest in pool storage.
+class CHAIN_LINKS {
+ public:
+  void Push(const FUNC_NODE* link) {
+    if (Count < INLINE) {
+      Inline[Count] = link;
+    } else {
+      More.Append(link);
+    }
+    ++Count;
+  }
+  bool Empty() const { return Count == 0; }
+  const FUNC_NODE* Pop() {
+    --Count;
+    return Count < INLINE ? Inline[Count] : More.Element(More.First() + (Count - INLINE));
+  }
+
+ private:
+  static constexpr std::int32_t INLINE = 16;
+  std::int32_t Count = 0;
+  std::array<const FUNC_NODE*, INLINE> Inline;
+  open_vectors::VECTOR<const FUNC_NODE*> More;
+};
+
+// The value of a validated chain link, found in a loop from the innermost link outwards: the
+// same operations on the same values in the same order as the recursion through Binary, with
+// no stack frame per link.
+Float_80 EvaluateChain(const FUNC_NODE* top) {
+  CHAIN_LINKS links;
+  const FUNC_NODE* node = top;
+  do {
+    links.Push(node);
+    node = Slots(node->Arguments)[0];
+    storage_pool::Validate(node);
+  } while (IsChainLink(node));
+  Float_80 value = F80_PARSER::EvaluateValidated(node);
+  while (!links.Empty()) {
+    const FUNC_NODE* link = links.Pop();
+    const FUNC_NODE* right = Slots(link->Arguments)[1];
+    storage_pool::Validate(right);
+    const Float_80 operand = F80_PARSER::EvaluateValidated(right);
+    const EVALUATOR e = link->Evaluator;
+    if (e == Sum) {
+      value = Apply<BINARY::SUM>(value, operand);
+    } else if (e == Difference) {
+      value = Apply<BINARY::DIFFERENCE>(value, operand);
+    } else if (e == Product) {
+      value = Apply<BINARY::PRODUCT>(value, operand);
+    } else {
+      value = Apply<BINARY::QUOTIENT>(value, operand);
+    }
+  }
+  return value;
 }
 
 // The one-argument functions: F applied to the single evaluated argument.
 template <Float_80 (*F)(Float_80)>
 Float_80 OneArgument(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() != 1) RaiseFunction();
+  if (args.Length() != 1) return FailFunction();
   return F(Evaluate(Slots(args)[0]));
 }
 
@@ -127,22 +282,22 @@ Float_80 Abs(Float_80 x) { return std::fabs(x); }
 Float_80 Trunc(Float_80 x) { return std::floor(x); }
 
 Float_80 Sqrt(Float_80 x) {
-  if (x < 0) RaiseArgument();
+  if (x < 0) return FailArgument();
   return x == 0 ? x : std::sqrt(x);
 }
 
 Float_80 Ctg(Float_80 x) {
-  if (x == 0) RaisePole();
+  if (x == 0) return FailPole();
   return 1 / std::tan(x);
 }
 
 Float_80 Arcsin(Float_80 x) {
-  if (std::fabs(x) > 1) RaiseArgument();
+  if (std::fabs(x) > 1) return FailArgument();
   return std::asin(x);
 }
 
 Float_80 Arccos(Float_80 x) {
-  if (std::fabs(x) > 1) RaiseArgument();
+  if (std::fabs(x) > 1) return FailArgument();
   return std::acos(x);
 }
 
@@ -155,27 +310,27 @@ Float_80 Frac(Float_80 x) {
 }
 
 Float_80 NaturalLogarithm(Float_80 x) {
-  if (x < 0) RaiseArgument();
-  if (x == 0) RaisePole();
+  if (x < 0) return FailArgument();
+  if (x == 0) return FailPole();
   if (x == 1) return 0;
   return std::log(x);
 }
 
 Float_80 Logarithm(const FUNC_TREE_VECTORS& args) {
   if (args.Length() == 1) return NaturalLogarithm(Arg(args, 1));
-  if (args.Length() != 2) RaiseFunction();
+  if (args.Length() != 2) return FailFunction();
   const Float_80 base = Arg(args, 2);
   const Float_80 x = Arg(args, 1);
-  if (x < 0) RaiseArgument();
-  if (base <= 0 || base == 1) RaiseArgument();
-  if (x == 0) RaisePole();
+  if (x < 0) return FailArgument();
+  if (base <= 0 || base == 1) return FailArgument();
+  if (x == 0) return FailPole();
   if (x == 1) return 0;
   return std::log(x) / std::log(base);
 }
 
 // poly(x, c0, c1, ..., cn) = c0 + c1 x + ... + cn x^n by Horner's rule, last coefficient first.
 Float_80 Polynomial(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() < 1) RaiseFunction();
+  if (args.Length() < 1) return FailFunction();
   const Float_80 x = Arg(args, 1);
   Float_80 r = 0;
   for (std::int32_t i = args.Last(); i > args.First(); --i) r = r * x + Evaluate(args.Element(i));
@@ -184,7 +339,7 @@ Float_80 Polynomial(const FUNC_TREE_VECTORS& args) {
 
 // Only the chosen branch is evaluated.
 Float_80 Case(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() != 3) RaiseFunction();
+  if (args.Length() != 3) return FailFunction();
   return Arg(args, 1) > 0 ? Arg(args, 2) : Arg(args, 3);
 }
 
@@ -204,11 +359,12 @@ Float_80 Integral(const FUNC_TREE_VECTORS& args) {
   const Float_80 a = Arg(args, 2);
   const Float_80 b = Arg(args, 3);
   const Float_80 saved = IntegrationVariable;
-  if (args.Length() != 4) RaiseFunction();
+  if (args.Length() != 4) return FailFunction();
   const std::int32_t limit = PointLimit(Arg(args, 4));
   const FUNC_NODE* f = args.Element(args.First());
   const Float_80 width = b - a;
   const auto sample = [&](Float_80 t) {
+    if (IntegralPoll != nullptr) IntegralPoll();
     IntegrationVariable = a + width * t;
     return Evaluate(f);
   };
@@ -220,7 +376,7 @@ Float_80 Integral(const FUNC_TREE_VECTORS& args) {
     Float_80 partial = 0;
     for (std::int32_t i = 0; i < k; ++i) partial += sample((2 * Float_80(i) + 1) / twoK);
     sum += partial;
-    if (std::isnan(sum)) break;
+    if (std::isnan(sum) || CountedFailure()) break;
     k *= 2;
   }
   IntegrationVariable = saved;
@@ -350,19 +506,27 @@ void RegisterIntegral(FUNC_DICTIONARY& dictionary) {
               Integral, 4, 4);
 }
 
+void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell) {
+  RegisterOperators(dictionary);
+  RegisterElementaryFunctions(dictionary);
+  RegisterNumberFunctions(dictionary);
+  RegisterConstants(dictionary);
+  AddVariable(dictionary, "x", xCell);
+  RegisterIntegral(dictionary);
+}
+
 Float_80 Power(Float_80 base, Float_80 exponent) {
-  if (base == 0 && exponent == 0) RaiseArgument();
-  if (base < 0) RaiseArgument();
+  if (base == 0 && exponent == 0) return FailArgument();
+  if (base < 0) return FailArgument();
   if (exponent == 0) return 1;
   if (base == 0) {
-    if (exponent < 0) RaisePole();
+    if (exponent < 0) return FailPole();
     return 0;
   }
   if (base == 1) return 1;
   if (exponent == 1) return base;
   if (exponent == 0.5L) return std::sqrt(base);
-  if (exponent == 2) return base * base;
-  if (exponent == 3) return base * base * base;
+  if (const int n = SmallWholeExponent(exponent)) return WholePower(base, n);
   return std::pow(base, exponent);
 }
 

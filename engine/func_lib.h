@@ -36,17 +36,27 @@ void AddConstant(FUNC_DICTIONARY& dictionary, std::string_view name, std::string
                  Float_80 value);
 void AddVariable(FUNC_DICTIONARY& dictionary, std::string_view name, Float_80& cell);
 
-// The built-in set, registered in this order by the main window, with AddVariable("x", XCell)
-// between RegisterConstants and RegisterIntegral.
+// The built-in set, in the order FillDictionary registers it.
 void RegisterOperators(FUNC_DICTIONARY& dictionary);            // blanks, ",", brackets, + - * / ^
 void RegisterElementaryFunctions(FUNC_DICTIONARY& dictionary);  // ++ ** exp ln sqrt trig
 void RegisterNumberFunctions(FUNC_DICTIONARY& dictionary);      // abs trunc frac poly case
 void RegisterConstants(FUNC_DICTIONARY& dictionary);            // e pi
 void RegisterIntegral(FUNC_DICTIONARY& dictionary);             // intvar integral
 
+// The dictionary every expression of the program is parsed against: operators, elementary
+// functions, number functions, constants, the variable "x" bound to xCell, then the integral.
+// xCell must outlive every tree parsed against the dictionary.
+void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell);
+
 // base ^ exponent with the domain rules of "^": a negative base and 0^0 raise EARGUMENT,
-// 0^negative raises EPOLE; b = 0 gives 1, a = 1 gives 1, b = 1 gives a.
+// 0^negative raises EPOLE; b = 0 gives 1, a = 1 gives 1, b = 1 gives a. Like every built-in,
+// inside a counted evaluation it reports its error there and returns NaN instead.
 Float_80 Power(Float_80 base, Float_80 exponent);
+
+// Called before every sample an integral takes, when set; it may raise an error, which abandons
+// the evaluation as an error of the integrand would. Unset in the program.
+using INTEGRAL_POLL = void (*)();
+inline INTEGRAL_POLL IntegralPoll = nullptr;
 
 // The integration variable cell behind "intvar": NaN until an integral runs, restored after
 // each integral that completes.

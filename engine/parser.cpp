@@ -1,7 +1,6 @@
 #include <engine/func_lib.h>
 #include <engine/parser.h>
 
-#include <algorithm>
 #include <climits>
 #include <memory>
 #include <span>
@@ -15,12 +14,6 @@ struct TREE_FREE {
   void operator()(FUNC_NODE* node) const { FreeTree(node); }
 };
 using TREE = std::unique_ptr<FUNC_NODE, TREE_FREE>;
-
-// A subtree under construction with its height (a leaf has height 1).
-struct SUBTREE {
-  TREE Node;
-  std::int32_t Height = 0;
-};
 
 // The characters from .. to of a text as a vector with those positions.
 KEY_BASED_VECTORS Slice(const KEY_BASED_VECTORS& text, std::int32_t from, std::int32_t to) {
@@ -54,7 +47,8 @@ FUNC_NODE LiteralToken(const KEY_BASED_VECTORS& text, std::int32_t from, const N
   return token;
 }
 
-void Accept(PARSE_CONTEXT& c, std::int32_t end) {
+void Accept(PARSE_CONTEXT& c, const FUNC_NODE* token, std::int32_t end) {
+  c.Token = token;
   c.TokenStart = c.Pos;
   c.Pos = end;
   c.AnyToken = true;
@@ -66,7 +60,7 @@ class NESTING {
   explicit NESTING(PARSE_CONTEXT& context) : Context(context) {
     if (++Context.Depth > MAX_NESTING) {
       --Context.Depth;
-      Context.Fail(Context.Token.Kind == TKOPEN_BRACKET ? PEBRACKETS : PETOKEN);
+      Context.Fail(Context.Token->Kind == TKOPEN_BRACKET ? PEBRACKETS : PETOKEN);
     }
   }
   NESTING(const NESTING&) = delete;
@@ -77,49 +71,58 @@ class NESTING {
   PARSE_CONTEXT& Context;
 };
 
-SUBTREE NewSubtree(const FUNC_NODE& token) { return {TREE(NewNode(token)), 1}; }
-
-// Appends child to parent's arguments; the parent owns it from then on, even if it is empty.
-void Adopt(PARSE_CONTEXT& c, SUBTREE& parent, SUBTREE child) {
-  storage_pool::Validate(parent.Node.get());
-  parent.Node->Arguments.Append(child.Node.get());
-  child.Node.release();
-  parent.Height = std::max(parent.Height, child.Height + 1);
-  if (parent.Height > MAX_NESTING) c.Fail(PETOKEN);
+// A node for the current token; a number literal hands over its storage.
+TREE TokenNode(PARSE_CONTEXT& c) {
+  if (c.Token == &c.Literal) return TREE(NewNode(std::move(c.Literal)));
+  return TREE(NewNode(*c.Token));
 }
 
-SUBTREE ParseExpr(PARSE_CONTEXT& c, SUBTREE left, TOKEN_KIND stop, std::int32_t bound, bool inGroup);
+// An operator node with its argument slots allocated at once, all empty.
+TREE OperatorNode(const FUNC_NODE& op, std::int32_t arity) {
+  TREE node(NewNode(op));
+  node->Arguments.SetLength(arity);
+  return node;
+}
 
-SUBTREE ReadOperand(PARSE_CONTEXT& c) {
-  SUBTREE leaf = NewSubtree(c.Token);
+// Puts child into argument slot i of parent, which owns it from then on, even if it is empty.
+void Adopt(TREE& parent, std::int32_t i, TREE child) {
+  storage_pool::Validate(parent.get());
+  parent->Arguments.ReplaceElement(parent->Arguments.First() + i - 1, child.release());
+}
+
+TREE ParseExpr(PARSE_CONTEXT& c, TREE left, TOKEN_KIND stop, std::int32_t bound, bool inGroup);
+
+TREE ReadOperand(PARSE_CONTEXT& c) {
+  TREE leaf = TokenNode(c);
   c.HaveToken = GetToken(c);
   return leaf;
 }
 
 // "(" expression ")"; a "(" at the end of the text gives no node and no error.
-SUBTREE ReadBracketed(PARSE_CONTEXT& c) {
+TREE ReadBracketed(PARSE_CONTEXT& c) {
   c.HaveToken = GetToken(c);
   if (!c.HaveToken) return {};
-  SUBTREE inner = ParseExpr(c, {}, TKCLOSE_BRACKET, 0, true);
-  if (!c.HaveToken || c.Token.Kind != TKCLOSE_BRACKET) c.Fail(PEBRACKETS);
+  TREE inner = ParseExpr(c, {}, TKCLOSE_BRACKET, 0, true);
+  if (!c.HaveToken || c.Token->Kind != TKCLOSE_BRACKET) c.Fail(PEBRACKETS);
   c.HaveToken = GetToken(c);
   return inner;
 }
 
 // name "(" expression { "," expression } ")"
-SUBTREE ReadCall(PARSE_CONTEXT& c) {
-  SUBTREE call = NewSubtree(c.Token);
+TREE ReadCall(PARSE_CONTEXT& c) {
+  TREE call = TokenNode(c);
   c.HaveToken = GetToken(c);
-  if (!c.HaveToken || c.Token.Kind != TKOPEN_BRACKET) c.Fail(PETOKEN);
+  if (!c.HaveToken || c.Token->Kind != TKOPEN_BRACKET) c.Fail(PETOKEN);
   do {
     c.HaveToken = GetToken(c);
     if (!c.HaveToken) c.Fail(PETOKEN);
-    SUBTREE argument = ParseExpr(c, {}, TKDELIMITER, 0, true);
-    const bool empty = argument.Node == nullptr;
-    Adopt(c, call, std::move(argument));
+    TREE argument = ParseExpr(c, {}, TKDELIMITER, 0, true);
+    const bool empty = argument == nullptr;
+    storage_pool::Validate(call.get());
+    call->Arguments.Append(argument.release());
     if (!c.HaveToken || empty) c.Fail(PETOKEN);
-  } while (c.Token.Kind != TKCLOSE_BRACKET);
-  const FUNC_NODE& f = *call.Node;
+  } while (c.Token->Kind != TKCLOSE_BRACKET);
+  const FUNC_NODE& f = *call;
   const std::int32_t count = f.Arguments.Length();
   if (count < f.MinArgs || count > f.MaxArgs) c.FailCount(count, f.MinArgs, f.MaxArgs);
   c.HaveToken = GetToken(c);
@@ -127,31 +130,31 @@ SUBTREE ReadCall(PARSE_CONTEXT& c) {
 }
 
 // prefix-operator operand, the operand read with the operator's own priority as the bound
-SUBTREE ReadPrefix(PARSE_CONTEXT& c, bool inGroup) {
-  if (!c.Token.Prefix) c.Fail(PETOKEN);
-  SUBTREE unary = NewSubtree(c.Token);
-  const std::int32_t priority = c.Token.Priority;
+TREE ReadPrefix(PARSE_CONTEXT& c, bool inGroup) {
+  const FUNC_NODE& op = *c.Token;
+  if (!op.Prefix) c.Fail(PETOKEN);
   c.HaveToken = GetToken(c);
   if (!c.HaveToken) c.Fail(PETOKEN);
-  SUBTREE operand = ParseExpr(c, {}, TKOPERATOR, priority, inGroup);
-  if (operand.Node == nullptr) c.Fail(PETOKEN);
-  Adopt(c, unary, std::move(operand));
+  TREE unary = OperatorNode(op, 1);
+  TREE operand = ParseExpr(c, {}, TKOPERATOR, op.Priority, inGroup);
+  if (operand == nullptr) c.Fail(PETOKEN);
+  Adopt(unary, 1, std::move(operand));
   return unary;
 }
 
 // left operator operand; an operator at the end of the text is left for the next expression
-SUBTREE ReadInfix(PARSE_CONTEXT& c, SUBTREE left, bool inGroup) {
-  SUBTREE binary = NewSubtree(c.Token);
-  const std::int32_t priority = c.Token.Priority;
+TREE ReadInfix(PARSE_CONTEXT& c, TREE left, bool inGroup) {
+  const FUNC_NODE& op = *c.Token;
   c.HaveToken = GetToken(c);
   if (!c.HaveToken) {
     c.Pos = c.TokenStart;
     return left;
   }
-  Adopt(c, binary, std::move(left));
-  SUBTREE right = ParseExpr(c, {}, TKOPERATOR, priority, inGroup);
-  const bool empty = right.Node == nullptr;
-  Adopt(c, binary, std::move(right));
+  TREE binary = OperatorNode(op, 2);
+  Adopt(binary, 1, std::move(left));
+  TREE right = ParseExpr(c, {}, TKOPERATOR, op.Priority, inGroup);
+  const bool empty = right == nullptr;
+  Adopt(binary, 2, std::move(right));
   if (empty) c.Fail(PETOKEN);
   return binary;
 }
@@ -161,10 +164,12 @@ bool ContinuesWith(const FUNC_NODE& op, TOKEN_KIND stop, std::int32_t bound) {
   return std::int64_t{op.Priority} + (op.RightAssoc ? 1 : 0) > bound;
 }
 
-SUBTREE OperatorLoop(PARSE_CONTEXT& c, SUBTREE result, TOKEN_KIND stop, std::int32_t bound,
-                     bool inGroup) {
+// The loop continues a chain of operators of one priority without a deeper call, which is why a
+// flat chain is not nesting.
+TREE OperatorLoop(PARSE_CONTEXT& c, TREE result, TOKEN_KIND stop, std::int32_t bound,
+                  bool inGroup) {
   while (c.HaveToken) {
-    const TOKEN_KIND kind = c.Token.Kind;
+    const TOKEN_KIND kind = c.Token->Kind;
     if (kind == TKDELIMITER || kind == TKCLOSE_BRACKET) {
       if (c.TokenStart == c.Start) {
         c.Pos = c.TokenStart;
@@ -178,22 +183,22 @@ SUBTREE OperatorLoop(PARSE_CONTEXT& c, SUBTREE result, TOKEN_KIND stop, std::int
       c.HaveToken = false;
       return result;
     }
-    if (!ContinuesWith(c.Token, stop, bound)) return result;
-    result = ParseExpr(c, std::move(result), TKOPERATOR, c.Token.Priority, inGroup);
+    if (!ContinuesWith(*c.Token, stop, bound)) return result;
+    result = ParseExpr(c, std::move(result), TKOPERATOR, c.Token->Priority, inGroup);
   }
   return result;
 }
 
-SUBTREE ParseExpr(PARSE_CONTEXT& c, SUBTREE left, TOKEN_KIND stop, std::int32_t bound, bool inGroup) {
+TREE ParseExpr(PARSE_CONTEXT& c, TREE left, TOKEN_KIND stop, std::int32_t bound, bool inGroup) {
   const NESTING nesting(c);
-  SUBTREE result;
-  switch (c.Token.Kind) {
+  TREE result;
+  switch (c.Token->Kind) {
     case TKCONST:
     case TKVARIABLE: result = ReadOperand(c); break;
     case TKOPEN_BRACKET: result = ReadBracketed(c); break;
     case TKFUNC: result = ReadCall(c); break;
     case TKOPERATOR:
-      result = left.Node != nullptr ? ReadInfix(c, std::move(left), inGroup) : ReadPrefix(c, inGroup);
+      result = left != nullptr ? ReadInfix(c, std::move(left), inGroup) : ReadPrefix(c, inGroup);
       break;
     default: result = std::move(left); break;
   }
@@ -202,11 +207,20 @@ SUBTREE ParseExpr(PARSE_CONTEXT& c, SUBTREE left, TOKEN_KIND stop, std::int32_t 
 
 void SkipSeparators(PARSE_CONTEXT& c) {
   for (;;) {
-    const dictionaries::MATCH match = c.Dictionary->LongestMatch(*c.Text, c.Pos, c.Token);
-    if (!match.Found || c.Token.Kind != TKEMPTY) return;
+    const auto match = c.Dictionary->LongestEntry(*c.Text, c.Pos);
+    if (match.Item == nullptr || match.Item->Kind != TKEMPTY) return;
     c.TokenStart = c.Pos;
     c.Pos = match.End;
   }
+}
+
+// The node alone: an inner node's copy gets argument slots of its own, all empty, so that a
+// clone that fails part-way frees only what it has copied.
+TREE CopyAlone(const FUNC_NODE* node) {
+  storage_pool::Validate(node);
+  FUNC_NODE* copy = NewNode(*node);
+  copy->Arguments.UpdateEach([](FUNC_NODE*, std::int32_t) { return nullptr; });
+  return TREE(copy);
 }
 
 struct ITEM_FREE {
@@ -249,31 +263,49 @@ FUNC_NODE* NewNode(const FUNC_NODE& record) {
   }
 }
 
+FUNC_NODE* NewNode(FUNC_NODE&& record) {
+  FUNC_NODE* node = storage_pool::AllocateFor<FUNC_NODE>();
+  return std::construct_at(node, std::move(record));
+}
+
 FUNC_NODE* FreeTree(FUNC_NODE* node) {
-  if (node == nullptr) return nullptr;
-  storage_pool::Validate(node);
-  if (IsInner(node->Kind)) {
-    node->Arguments.UpdateEach([](FUNC_NODE* child, std::int32_t) { return FreeTree(child); });
+  while (node != nullptr) {
+    storage_pool::Validate(node);
+    FUNC_NODE* first = nullptr;
+    if (IsInner(node->Kind)) {
+      node->Arguments.UpdateEach([&first](FUNC_NODE* child, std::int32_t ordinal) {
+        if (ordinal == 1) {
+          first = child;
+        } else {
+          FreeTree(child);
+        }
+        return nullptr;
+      });
+    }
+    std::destroy_at(node);
+    storage_pool::DeallocateFor(node);
+    node = first;
   }
-  std::destroy_at(node);
-  storage_pool::DeallocateFor(node);
   return nullptr;
 }
 
 FUNC_NODE* CloneTree(const FUNC_NODE* node) {
   if (node == nullptr) return nullptr;
-  storage_pool::Validate(node);
-  TREE copy(NewNode(*node));
-  if (IsInner(node->Kind)) {
-    // The copy starts with empty slots, so a failure part-way frees only what was cloned.
-    const std::int32_t count = node->Arguments.Length();
-    copy->Arguments.SetLength(0);
-    copy->Arguments.SetLength(count);
-    for (std::int32_t i = node->Arguments.First(); i <= node->Arguments.Last(); ++i) {
-      copy->Arguments.ReplaceElement(i, CloneTree(node->Arguments.Element(i)));
+  TREE root = CopyAlone(node);
+  FUNC_NODE* copy = root.get();
+  while (IsInner(node->Kind) && node->Arguments.Length() > 0) {
+    const FUNC_TREE_VECTORS& from = node->Arguments;
+    for (std::int32_t i = from.First() + 1; i <= from.Last(); ++i) {
+      copy->Arguments.ReplaceElement(i, CloneTree(from.Element(i)));
     }
+    const FUNC_NODE* first = from.Element(from.First());
+    if (first == nullptr) break;
+    TREE next = CopyAlone(first);
+    copy->Arguments.ReplaceElement(from.First(), next.get());
+    copy = next.release();
+    node = first;
   }
-  return copy.release();
+  return root.release();
 }
 
 void RaiseBadNode(const FUNC_NODE* node) {
@@ -326,18 +358,18 @@ NUMBER_SCAN ScanNumber(const KEY_BASED_VECTORS& text, std::int32_t position) {
 bool GetToken(PARSE_CONTEXT& c) {
   std::int32_t p = c.Pos;
   for (;;) {
-    const dictionaries::MATCH match = c.Dictionary->LongestMatch(*c.Text, p, c.Token);
-    if (!match.Found) break;
-    if (c.Token.Kind != TKEMPTY) {
-      Accept(c, match.End);
+    const auto match = c.Dictionary->LongestEntry(*c.Text, p);
+    if (match.Item == nullptr) break;
+    if (match.Item->Kind != TKEMPTY) {
+      Accept(c, match.Item, match.End);
       return true;
     }
     p = match.End;
   }
   const NUMBER_SCAN scan = ScanNumber(*c.Text, p);
   if (scan.End == p) return false;
-  c.Token = LiteralToken(*c.Text, p, scan);
-  Accept(c, scan.End);
+  c.Literal = LiteralToken(*c.Text, p, scan);
+  Accept(c, &c.Literal, scan.End);
   return true;
 }
 
@@ -374,11 +406,11 @@ PARSE_END PARSED_FUNCTION::Parse(const KEY_BASED_VECTORS& text, const FUNC_DICTI
   c.Text = &text;
   c.Dictionary = &dictionary;
   c.HaveToken = GetToken(c);
-  SUBTREE tree;
+  TREE tree;
   if (c.HaveToken) tree = ParseExpr(c, {}, TKMIN, 0, false);
   SkipSeparators(c);
   TextBytes = Slice(text, start, c.Pos - 1);
-  Root = tree.Node.release();
+  Root = tree.release();
   return {c.Pos, c.AnyToken};
 }
 

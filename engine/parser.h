@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,40 @@ using EVALUATOR = Float_80 (*)(const FUNC_TREE_VECTORS& arguments);
 
 inline constexpr std::int32_t UNBOUNDED_ARGS = 2147483647;
 
+// Counted errors. The drawing and the value table only count a failed sample as NaN, and
+// unwinding an exception per sample outside a function's domain costs far more than the sample:
+// while CountedErrors points at a status, the built-ins store the first EARGUMENT, EPOLE or
+// EFUNCTION there and return NaN instead of raising it. PARSED_FUNCTION::EvaluateCounted sets
+// it; PARSED_FUNCTION::Evaluate clears it for its own duration, so an evaluation started inside
+// a counted one still raises.
+enum EVAL_STATUS : std::uint8_t {
+  ESOK,
+  ESARGUMENT,
+  ESPOLE,
+  ESFUNCTION,
+};
+
+inline EVAL_STATUS* CountedErrors = nullptr;
+
+// Points CountedErrors at `status` (or at nothing) until the end of its scope.
+class COUNTED_ERRORS {
+ public:
+  explicit COUNTED_ERRORS(EVAL_STATUS* status) noexcept : Saved(CountedErrors) {
+    CountedErrors = status;
+  }
+  COUNTED_ERRORS(const COUNTED_ERRORS&) = delete;
+  COUNTED_ERRORS& operator=(const COUNTED_ERRORS&) = delete;
+  ~COUNTED_ERRORS() { CountedErrors = Saved; }
+
+ private:
+  EVAL_STATUS* Saved;
+};
+
+struct COUNTED_VALUE {
+  Float_80 Value = 0;  // NaN unless Status is ESOK
+  EVAL_STATUS Status = ESOK;
+};
+
 // A dictionary entry, a token, or a node of a function tree. Copies copy Name and Description
 // and give the copy its own Arguments storage with the same child references; destroying a
 // record releases its own storage, never the children.
@@ -84,10 +119,14 @@ using FUNC_DICTIONARY = dictionaries::DICTIONARY<FUNC_NODE>;
 KEY_BASED_VECTORS ToText(std::string_view text, std::int32_t first = 1);
 std::string ToString(const KEY_BASED_VECTORS& text);
 
-// Tree operations. A node of a tree owns its children; FreeTree releases a whole subtree
-// (children first) and returns nullptr for the caller to store back; CloneTree is a deep copy.
-// Each raises the pool's error for a node that is not a live pool block.
+// Tree operations. A node of a tree owns its children; FreeTree releases a whole subtree and
+// returns nullptr for the caller to store back; CloneTree is a deep copy. Both walk the chain of
+// first arguments in a loop, so the stack they need grows with the nesting of the other
+// arguments only (a flat sum costs no depth). Each raises the pool's error for a node that is
+// not a live pool block.
 FUNC_NODE* NewNode(const FUNC_NODE& record);
+// The same taking over the record's storage (a number literal the tokenizer built).
+FUNC_NODE* NewNode(FUNC_NODE&& record);
 FUNC_NODE* FreeTree(FUNC_NODE* node);
 FUNC_NODE* CloneTree(const FUNC_NODE* node);
 
@@ -132,8 +171,22 @@ class PARSED_FUNCTION {
   // Reads one expression of `text` from `start`; raises EPARSER.
   PARSE_END Parse(const KEY_BASED_VECTORS& text, const FUNC_DICTIONARY& dictionary,
                   std::int32_t start);
-  // Raises EVALUE when there is no tree.
-  Float_80 Evaluate() const { return F80_PARSER::Evaluate(Root); }
+  // Raises EVALUE when there is no tree; errors of evaluators pass through.
+  Float_80 Evaluate() const {
+    const COUNTED_ERRORS raised(nullptr);
+    return F80_PARSER::Evaluate(Root);
+  }
+  // The same with EARGUMENT, EPOLE and EFUNCTION of the built-ins returned as Status instead
+  // of raised; every other error (EVALUE, the pool's) is raised as by Evaluate.
+  COUNTED_VALUE EvaluateCounted() const {
+    EVAL_STATUS status = ESOK;
+    const COUNTED_ERRORS counted(&status);
+    const Float_80 value = F80_PARSER::Evaluate(Root);
+    if (status != ESOK) [[unlikely]] {
+      return {std::numeric_limits<Float_80>::quiet_NaN(), status};
+    }
+    return {value, ESOK};
+  }
   // The expression as last parsed successfully, surrounding separators included.
   std::string Text() const { return ToString(TextBytes); }
   // The same with its positions in the parsed text.
@@ -192,7 +245,10 @@ class FUNC_LIST {
 
 // The tokenizer's state during one PARSED_FUNCTION::Parse, shared with the parser.
 struct PARSE_CONTEXT {
-  FUNC_NODE Token;                       // the current token
+  // The current token: the dictionary's own entry, or Literal for a number, so that reading a
+  // token copies nothing (a separator costs no allocation).
+  const FUNC_NODE* Token = nullptr;
+  FUNC_NODE Literal;                     // the last number literal read, until a node takes it
   std::int32_t Start = 0;                // where this Parse began
   PARSED_FUNCTION* Target = nullptr;     // receives the failure details
   const KEY_BASED_VECTORS* Text = nullptr;
@@ -207,7 +263,8 @@ struct PARSE_CONTEXT {
   [[noreturn]] void FailCount(std::int32_t count, std::int32_t min, std::int32_t max);
 };
 
-// Deeper nesting of brackets, calls, prefix operators or operator chains is a parse error.
+// Deeper nesting of brackets, calls, prefix operators or right operands is a parse error; a
+// chain of left-associative operators (1+2-3+...) is not nesting and has no limit.
 inline constexpr std::int32_t MAX_NESTING = 1000;
 
 // Reads the token after Pos into Token (separators skipped); false when none starts there.

@@ -78,7 +78,7 @@ struct POOL_STATE {
   BLOCK_HEADER* HeldTail = nullptr;
   std::size_t HeldBytes = 0;
   // Free traces of the held-back blocks, in the order of their frees: a ring of records of
-  // one length byte and the encoded trace, positions counted from the start of the run.
+  // one length byte and the encoded trace, positions counted from the first free.
   std::vector<std::uint8_t> FreeTraces;
   std::uint64_t FreeTracesHead = 0;
   std::uint64_t FreeTracesTail = 0;
@@ -86,10 +86,10 @@ struct POOL_STATE {
   std::array<CHUNK_HEADER*, 8> Spare{};
   std::size_t SpareCount = 0;
   bool Corrupted = false;
-  std::string Corruption;  // what was found first
+  char Corruption[200] = {};  // what was found first (a plain array keeps State constinit)
 };
 
-POOL_STATE State{};
+constinit POOL_STATE State{};
 
 std::uintptr_t AddressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
@@ -416,7 +416,9 @@ std::string BlockTitle(const BLOCK_HEADER* header, const BLOCK_HEADER& h, const 
 // stays marked, so its report can never come out empty.
 
 void NoteCorruption(const std::string& what) {
-  if (!State.Corrupted) State.Corruption = what;
+  if (!State.Corrupted) {
+    std::snprintf(State.Corruption, sizeof State.Corruption, "%s", what.c_str());
+  }
   State.Corrupted = true;
 }
 
@@ -601,7 +603,12 @@ void ReleaseOldestHeld() {
   {
     OPEN open(oldest, sizeof *oldest);
     if (oldest->Check != ChecksumOf(*oldest)) {
+      // Its link cannot be trusted: the blocks held back from here on stay held for good.
       NoteCorruption("header overwritten of a held-back block");
+      State.HeldHead = State.HeldTail = nullptr;
+      State.HeldBytes = 0;
+      State.FreeTracesHead = State.FreeTracesTail;
+      return;
     }
     State.HeldHead = Link(oldest->Next);
     State.HeldBytes -= SizeOf(*oldest);
@@ -751,7 +758,7 @@ std::string Report() {
   }
   if (!fault.empty()) NoteCorruption(fault);
   if (State.Corrupted) {
-    text = "The storage pool is corrupted: " + State.Corruption + "; the list below may be incomplete\n" + text;
+    text = "The storage pool is corrupted: " + std::string(State.Corruption) + "; the list below may be incomplete\n" + text;
   }
   return text;
 }

@@ -17,6 +17,7 @@ HPEN backPen = nullptr;
 HPEN axisPen = nullptr;
 HPEN gridPen = nullptr;
 LABEL_FONT_TABLE labelFonts;
+std::vector<LABEL> drawnLabels;
 bool started = false;
 
 constexpr const char* LABEL_FACE = "Lucida Console";
@@ -112,18 +113,46 @@ void DrawGridLines(HDC dc, const GRAPH_VIEW& view, const std::vector<GRID_LINE>&
   }
 }
 
+bool Meet(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+RECT ClippedTo(RECT box, const GRAPH_VIEW& view) {
+  box.left = std::max<LONG>(box.left, 0);
+  box.top = std::max<LONG>(box.top, 0);
+  box.right = std::max(std::min<LONG>(box.right, view.Width), box.left);
+  box.bottom = std::max(std::min<LONG>(box.bottom, view.Height), box.top);
+  return box;
+}
+
+// Draws the label unless its box would meet a label already drawn or a box kept clear.
+void PlaceLabel(HDC dc, const GRAPH_VIEW& view, std::int32_t font, std::int32_t x,
+                std::int32_t y, std::string text, std::span<const RECT> keepClear) {
+  const RECT box = ClippedTo(TEXT_BOX(dc, x, y, text), view);
+  const auto meets = [&box](const RECT& other) { return Meet(box, other); };
+  if (std::any_of(keepClear.begin(), keepClear.end(), meets) ||
+      std::any_of(drawnLabels.begin(), drawnLabels.end(),
+                  [&meets](const LABEL& label) { return meets(label.Box); })) {
+    return;
+  }
+  WINAPI::STRINGS::PutText(dc, x, y, text);
+  drawnLabels.push_back({x, y, font, std::move(text), box});
+}
+
 // x labels along the top edge two pixels right of their line, y labels down the left edge two
 // pixels below theirs, "0" included. Label values come from the index, never accumulated.
-void DrawLabels(HDC dc, const std::vector<GRID_LINE>& columns,
-                const std::vector<std::string>& xTexts, const std::vector<GRID_LINE>& rows,
-                Float_80 stepY) {
+void DrawLabels(HDC dc, const GRAPH_VIEW& view, std::int32_t font,
+                const std::vector<GRID_LINE>& columns, std::vector<std::string>& xTexts,
+                const std::vector<GRID_LINE>& rows, Float_80 stepY,
+                std::span<const RECT> keepClear) {
+  drawnLabels.clear();
   for (std::size_t n = 0; n < columns.size(); ++n) {
-    WINAPI::STRINGS::PutText(dc, ROUND_TO_INT(columns[n].Position) + 2,
-                             XLabelRow(columns[n].Index), xTexts[n]);
+    PlaceLabel(dc, view, font, ROUND_TO_INT(columns[n].Position) + 2,
+               XLabelRow(columns[n].Index), std::move(xTexts[n]), keepClear);
   }
   for (const GRID_LINE& line : rows) {
-    WINAPI::STRINGS::PutText(dc, 2, ROUND_TO_INT(line.Position) + 2,
-                             FLOAT_TO_TEXT(stepY * line.Index));
+    PlaceLabel(dc, view, font, 2, ROUND_TO_INT(line.Position) + 2,
+               FLOAT_TO_TEXT(stepY * line.Index), keepClear);
   }
 }
 
@@ -133,6 +162,7 @@ const HPEN& BACK_PEN = backPen;
 const HPEN& AXIS_PEN = axisPen;
 const HPEN& GRID_PEN = gridPen;
 const LABEL_FONT_TABLE& LABEL_FONTS = labelFonts;
+const std::vector<LABEL>& DRAWN_LABELS = drawnLabels;
 
 void Start() {
   if (started) {
@@ -172,7 +202,19 @@ GRID_STEP_PAIR GRID_STEPS(const GRAPH_VIEW& view) {
   return {NICE_STEP(150.0L / view.ScaleX), NICE_STEP(150.0L / view.ScaleY)};
 }
 
-void DRAW_AXES(HDC dc, const GRAPH_VIEW& view) {
+RECT TEXT_BOX(HDC dc, std::int32_t x, std::int32_t y, std::string_view text) {
+  const WINAPI::STRINGS::AWIDE wide = WINAPI::STRINGS::ToWide(text);
+  SIZE cell{};
+  if (wide.Length == 0 || !GetTextExtentPoint32W(dc, wide.Text, wide.Length, &cell)) {
+    return {x, y, x, y};
+  }
+  const auto end = [](std::int32_t from, LONG extent) {
+    return LONG(std::min<std::int64_t>(std::int64_t(from) + extent, INT32_MAX));
+  };
+  return {x, y, end(x, cell.cx), end(y, cell.cy)};
+}
+
+void DRAW_AXES(HDC dc, const GRAPH_VIEW& view, std::span<const RECT> keepClear) {
   Start();
   const auto [stepX, stepY] = GRID_STEPS(view);
   const Float_80 w = view.Width;
@@ -192,10 +234,11 @@ void DRAW_AXES(HDC dc, const GRAPH_VIEW& view) {
   for (const GRID_LINE& line : columns) {
     xTexts.push_back(FLOAT_TO_TEXT(stepX * line.Index));
   }
-  SelectObject(dc, LABEL_FONTS[LabelFontIndex(xTexts, stepX * view.ScaleX)]);
+  const std::int32_t font = LabelFontIndex(xTexts, stepX * view.ScaleX);
+  SelectObject(dc, LABEL_FONTS[font]);
   SetBkColor(dc, BACKGROUND_COLOR);
   SetTextColor(dc, 0x000000);
-  DrawLabels(dc, columns, xTexts, rows, stepY);
+  DrawLabels(dc, view, font, columns, xTexts, rows, stepY, keepClear);
   SelectObject(dc, LABEL_FONTS[LABEL_FONT_TABLE::First]);
 }
 

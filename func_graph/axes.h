@@ -7,6 +7,12 @@
 #include <func_graph/view.h>
 #include <platform/win32.h>
 
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace FUNC_GRAPH {
 
 // The graph background and the boxes behind the labels: RGB 0xEE, 0xEE, 0xCC.
@@ -43,6 +49,23 @@ struct GRID_STEP_PAIR {
 // 150 pixels apart.
 GRID_STEP_PAIR GRID_STEPS(const GRAPH_VIEW& view);
 
+// The cell that PutText fills for `text` at (x, y) with the font selected in dc: the box a label
+// or a legend line stands on. Empty (right = left) for an empty text or a dc without a font.
+RECT TEXT_BOX(HDC dc, std::int32_t x, std::int32_t y, std::string_view text);
+
+// One label as DRAW_AXES drew it: its text at (X, Y) in LABEL_FONTS[Font], and Box, the part of
+// its cell within the bitmap.
+struct LABEL {
+  std::int32_t X;
+  std::int32_t Y;
+  std::int32_t Font;
+  std::string Text;
+  RECT Box;
+};
+
+// The labels of the last DRAW_AXES in the order drawn, x labels first; empty before the first.
+extern const std::vector<LABEL>& DRAWN_LABELS;
+
 // Draws the grid (leaving out the lines of x = 0 and y = 0), the axes and the labels into dc.
 // Afterwards dc has LABEL_FONTS[7], AXIS_PEN and the stock null brush selected, text colour
 // black and background colour BACKGROUND_COLOR (the background mode is left as it was, opaque
@@ -50,6 +73,10 @@ GRID_STEP_PAIR GRID_STEPS(const GRAPH_VIEW& view);
 // lines in pixels divided by the character count of the longest x label, clamped to 7 .. 40;
 // when no vertical grid line lies within the bitmap there is no label to measure and the
 // smallest font, LABEL_FONTS[7], is used.
-void DRAW_AXES(HDC dc, const GRAPH_VIEW& view);
+// Labels never cover one another: the x labels along the top are drawn first, left to right,
+// then the y labels from the top down, and a label whose box (within the bitmap) would share a
+// pixel with a label already drawn, or with one of the `keepClear` boxes (what the caller draws
+// afterwards, such as the legend), is left out. Every other label is drawn where it belongs.
+void DRAW_AXES(HDC dc, const GRAPH_VIEW& view, std::span<const RECT> keepClear = {});
 
 }  // namespace FUNC_GRAPH

@@ -1,8 +1,10 @@
 #include <func_graph/numbers.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace FUNC_GRAPH {
 
@@ -10,7 +12,6 @@ namespace {
 
 // The largest Float_80 below 0.5.
 constexpr Float_80 HALF_BELOW = 0x1p-1L - 0x1p-65L;
-constexpr Float_80 INT32_LOW = -2147483648.0L;
 constexpr Float_80 INT32_HIGH = 2147483647.0L;
 constexpr Float_80 WHOLE_TOLERANCE = 1e-15L;
 constexpr Float_80 TINY = 1e-20L;
@@ -18,9 +19,31 @@ constexpr int SIGNIFICANT_DIGITS = 18;
 constexpr int FIXED_DECIMALS = 30;
 constexpr std::size_t FIXED_FIELD = 61;
 
-Float_80 RoundedWhole(Float_80 v) {
-  return std::trunc(v >= 0 ? v + HALF_BELOW : v - HALF_BELOW);
+// v + h or v - h, whose truncation is the rounded value.
+Float_80 Shifted(Float_80 v) { return v >= 0 ? v + HALF_BELOW : v - HALF_BELOW; }
+
+// trunc(s) for -2^31 - 1 < s < 2^31, without switching the FPU to truncation (two control word
+// loads per conversion were most of the rounding's cost): s + 1.5 * 2^63 has 1 as its last
+// bit's weight, so the low bits of its significand hold s rounded to nearest, and one step
+// towards zero where that overshot gives the truncation.
+std::int32_t TruncatedSmall(Float_80 s) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr Float_80 SHIFT = 0x1.8p63L;
+  const Float_80 shifted = s + SHIFT;
+  std::uint64_t significand;
+  std::memcpy(&significand, &shifted, sizeof significand);
+  std::int64_t n = std::int64_t(significand - 0xC000000000000000u);
+  if (s >= 0) {
+    if (Float_80(n) > s) --n;
+  } else if (Float_80(n) < s) {
+    ++n;
+  }
+  return std::int32_t(n);
 }
+
+// s is beyond what truncates into int32 on the high or the low side.
+bool AboveInt32(Float_80 s) { return !(s < 2147483648.0L); }
+bool BelowInt32(Float_80 s) { return !(s > -2147483649.0L); }
 
 // Correctly rounded decimal digits of the exact binary value, independent of the C locale.
 std::string Formatted(Float_80 magnitude, std::chars_format format, int precision) {
@@ -110,17 +133,17 @@ std::string Trimmed(const std::string& s) {
 
 std::optional<int32_t> TRY_ROUND_TO_INT(Float_80 v) {
   if (std::isnan(v)) return std::nullopt;
-  const Float_80 t = RoundedWhole(v);
-  if (t < INT32_LOW || t > INT32_HIGH) return std::nullopt;
-  return static_cast<int32_t>(t);
+  const Float_80 s = Shifted(v);
+  if (AboveInt32(s) || BelowInt32(s)) return std::nullopt;
+  return TruncatedSmall(s);
 }
 
 int32_t ROUND_TO_INT(Float_80 v) {
   if (std::isnan(v)) return 0;
-  const Float_80 t = RoundedWhole(v);
-  if (t < INT32_LOW) return INT32_MIN;
-  if (t > INT32_HIGH) return INT32_MAX;
-  return static_cast<int32_t>(t);
+  const Float_80 s = Shifted(v);
+  if (AboveInt32(s)) return INT32_MAX;
+  if (BelowInt32(s)) return INT32_MIN;
+  return TruncatedSmall(s);
 }
 
 std::string FLOAT_TO_TEXT(Float_80 v) {

@@ -1,15 +1,16 @@
 // libFuzzer target: arbitrary bytes parsed as the calculator's input against the full
-// dictionary; what parses is evaluated at a few values of x. Parse and evaluation errors are
-// expected. A crash, a sanitizer report, an engine error that only a broken tree or a broken
-// pool raises, or a block left in the pool after an input is a finding (abort).
+// dictionary, the pool configured as the program configures it (with traces); what parses is
+// copied and evaluated at a few values of x, integrals within a time budget per input. Parse
+// and evaluation errors are expected. A crash, a sanitizer report, an engine error that only a
+// broken tree or a broken pool raises, a copy that evaluates differently, or a block left in
+// the pool after an input is a finding (abort).
+#include "fuzz_support.h"
+
 #include <app/calculation.h>
-#include <engine/func_lib.h>
-#include <engine/storage_pool.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -17,52 +18,41 @@ namespace {
 
 using namespace FUNC_LIB::F80_PARSER;
 
+constexpr const char* TARGET = "fuzz_parser";
 constexpr Float_80 X_VALUES[] = {std::numeric_limits<Float_80>::quiet_NaN(), 0.0L, 1.5L, -2.0L,
                                  1e300L};
-// Evaluations one input may cost at most; larger integrals are parsed but not evaluated.
-constexpr Float_80 MAX_COST = 200000;
+constexpr auto BUDGET = std::chrono::milliseconds(50);
 
 struct ENGINE {
   ENGINE() {
-    storage_pool::Configure({.TraceFrames = 0});
-    calculation::FillDictionary(Dictionary, XCell);
+    storage_pool::Configure();
+    FUNC_LIB::FillDictionary(Dictionary, XCell);
   }
   Float_80 XCell = std::numeric_limits<Float_80>::quiet_NaN();
   FUNC_DICTIONARY Dictionary;
 };
 
-[[noreturn]] void Finding(const char* what) {
-  std::fprintf(stderr, "fuzz_parser: %s\n%s", what, storage_pool::Report().c_str());
-  std::abort();
+// The value, or NaN standing for an expected evaluation error.
+Float_80 ValueOf(const PARSED_FUNCTION& function) {
+  try {
+    return function.Evaluate();
+  } catch (const EVALUE&) {
+  } catch (const FUNC_LIB::EARGUMENT&) {
+  } catch (const FUNC_LIB::EPOLE&) {
+  }
+  return std::numeric_limits<Float_80>::quiet_NaN();
 }
 
-bool IsIntegral(const FUNC_NODE& node) {
-  return node.Kind == TKFUNC && ToString(node.Name) == "integral";
-}
-
-// An upper bound of the node evaluations of one Evaluate of the tree. An integral whose point
-// limit is not a number literal or constant counts as too costly.
-Float_80 Cost(const FUNC_NODE* node) {
-  if (node == nullptr) return 1;
-  const FUNC_TREE_VECTORS& args = node->Arguments;
-  Float_80 cost = 1;
-  for (std::int32_t i = args.First(); i <= args.Last(); ++i) cost += Cost(args.Element(i));
-  if (!IsIntegral(*node) || args.Length() != 4) return cost;
-  const FUNC_NODE* limit = args.Element(args.Last());
-  if (limit->Kind != TKCONST || !(std::fabs(limit->Value) <= MAX_COST)) return MAX_COST + 1;
-  return cost + std::fmax(2, std::round(std::fabs(limit->Value))) * Cost(args.Element(args.First()));
+bool SameValue(Float_80 a, Float_80 b) {
+  return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, 10) == 0;
 }
 
 void EvaluateAtSamples(ENGINE& engine, const PARSED_FUNCTION& function) {
-  if (Cost(function.Tree()) * std::size(X_VALUES) > MAX_COST) return;
+  const PARSED_FUNCTION copy = function;
   for (Float_80 x : X_VALUES) {
     engine.XCell = x;
-    try {
-      function.Evaluate();
-    } catch (const EVALUE&) {
-    } catch (const FUNC_LIB::EARGUMENT&) {
-    } catch (const FUNC_LIB::EPOLE&) {
-    }
+    const Float_80 value = ValueOf(function);
+    if (!SameValue(value, ValueOf(copy))) FUZZ::Finding(TARGET, "a copy evaluates differently");
   }
 }
 
@@ -71,14 +61,18 @@ void RunOne(ENGINE& engine, std::string_view text) {
   try {
     calculation::ParseText(list, text, engine.Dictionary);
   } catch (const EPARSER&) {
-    Finding("EPARSER without a parse result");
+    FUZZ::Finding(TARGET, "EPARSER without a parse result");
   }
-  list.ForEach([&](PARSED_FUNCTION& function, std::int32_t) {
-    EvaluateAtSamples(engine, function);
-    return true;
-  });
   FUNC_LIST copy = list;
-  if (copy.Count() != list.Count()) Finding("a copied list lost items");
+  if (copy.Count() != list.Count()) FUZZ::Finding(TARGET, "a copied list lost items");
+  FUZZ::StartBudget(BUDGET);
+  try {
+    list.ForEach([&](PARSED_FUNCTION& function, std::int32_t) {
+      EvaluateAtSamples(engine, function);
+      return true;
+    });
+  } catch (const FUZZ::ETIME_UP&) {
+  }
 }
 
 }  // namespace
@@ -89,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     RunOne(engine, std::string_view(reinterpret_cast<const char*>(data), size));
   } catch (const NAMED_ERROR& error) {
-    std::fprintf(stderr, "fuzz_parser: unexpected %s\n", error.Name());
+    std::fprintf(stderr, "%s: unexpected %s\n", TARGET, error.Name());
     std::abort();
   }
-  if (storage_pool::LiveBlocks() != liveBefore) Finding("blocks left in the pool");
+  if (storage_pool::LiveBlocks() != liveBefore) FUZZ::Finding(TARGET, "blocks left in the pool");
   return 0;
 }

@@ -72,8 +72,8 @@ class DISPLAY_DRIVER {
   virtual void PollEvents() {}
 
   // Clipboard text, UTF-8.
-  virtual void SetClipboardText(const std::string& utf8) { clipboard_ = utf8; }
-  virtual std::string GetClipboardText() { return clipboard_; }
+  virtual void SetClipboardText(const std::string& utf8) { Clipboard_ = utf8; }
+  virtual std::string GetClipboardText() { return Clipboard_; }
 
   // Told when a message box opens and closes (the box is an ordinary top-level window).
   virtual void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
@@ -85,7 +85,7 @@ class DISPLAY_DRIVER {
   virtual void Beep() {}
 
  private:
-  std::string clipboard_;
+  std::string Clipboard_;
 };
 
 // The driver in use; a do-nothing driver until a program or a test installs another.

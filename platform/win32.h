@@ -388,6 +388,8 @@ constexpr int SM_CXFRAME = 32;
 constexpr int SM_CYFRAME = 33;
 constexpr int SM_CXMINTRACK = 34;
 constexpr int SM_CYMINTRACK = 35;
+constexpr int SM_CXDOUBLECLK = 36;
+constexpr int SM_CYDOUBLECLK = 37;
 
 // System colours (GetSysColor, GetSysColorBrush; a class brush of COLOR_x + 1)
 constexpr int COLOR_WINDOW = 5;
@@ -700,6 +702,7 @@ HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
 short GetKeyState(int virtualKey);
+UINT GetDoubleClickTime();
 BOOL GetCursorPos(POINT* point);
 
 HACCEL CreateAcceleratorTableA(ACCEL* entries, int count);

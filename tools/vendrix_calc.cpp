@@ -6,6 +6,7 @@
 // follows it. Exit status: 0, 1 for a usage error, 2 after any parse error, 3 after any
 // evaluation error.
 #include <app/calculation.h>
+#include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 #include <winapi/forms.h>
 
@@ -39,7 +40,7 @@ void WriteError(const std::string& text) {
 
 class CALCULATOR {
  public:
-  CALCULATOR() { calculation::FillDictionary(Dictionary, XCell); }
+  CALCULATOR() { FUNC_LIB::FillDictionary(Dictionary, XCell); }
 
   // The exit status of this text alone.
   int Calculate(const std::string& text) {

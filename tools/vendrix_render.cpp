@@ -8,9 +8,10 @@
 // table box's text to standard output with LF line ends, then the storage pool's leak report.
 //
 // Options come before "--"; a TEXT that starts with "-" follows it. Exit status: 0; 1 for bad
-// options (what is wrong, then the usage, on standard error); 2 when the program showed a
-// parse error or refused a point line, 3 for any other error box (the box's text goes to
-// standard error and no picture is written); 4 when the picture cannot be written.
+// options or a size larger than the display can hold (what is wrong, then the usage, on
+// standard error); 2 when the program showed a parse error or refused a point line, 3 for any
+// other error box (the box's text goes to standard error and no picture is written); 4 when
+// the picture cannot be written.
 #include <app/main_window.h>
 #include <tools/png_picture.h>
 #include <engine/storage_pool.h>
@@ -38,15 +39,18 @@ constexpr int OTHER_ERROR = 3;
 constexpr int CANNOT_WRITE = 4;
 
 // The graph keeps at least this much of the client area; larger pictures than the maximum are
-// refused rather than allocated.
+// refused rather than allocated. The display makes no bitmap of more than 2^26 pixels
+// (256 MB), so a graph larger than that could never be drawn.
 constexpr int MIN_SIDE = 100;
 constexpr int MAX_SIDE = 16384;
+constexpr long MAX_AREA = 1L << 26;
 
 constexpr const char* USAGE =
     "usage: vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]\n"
     "                      -o FILE.png [--] TEXT\n"
     "       vendrix-render --help | --version\n"
-    "  --size WxH     graph size in pixels, each side 100 .. 16384 (default 300x300)\n"
+    "  --size WxH     graph size in pixels, each side 100 .. 16384 and at most 67108864\n"
+    "                 pixels in all, such as 8192x8192 (default 300x300)\n"
     "  --center X,Y   plane point at the centre of the graph (default 0,0)\n"
     "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
     "  --points TEXT  points, one per line as two expressions, accepted before drawing\n"
@@ -92,11 +96,17 @@ std::optional<std::pair<std::string, std::string>> SplitPair(const std::string& 
   return std::pair{text.substr(0, at), text.substr(at + 1)};
 }
 
-bool ReadSize(const std::string& text, OPTIONS& options) {
+// A size the display cannot hold gets its own message in `error`.
+bool ReadSize(const std::string& text, OPTIONS& options, std::string& error) {
   const auto halves = SplitPair(text, 'x');
   if (!halves) return false;
   const auto w = ParseInteger(halves->first), h = ParseInteger(halves->second);
   if (!w || !h || *w < MIN_SIDE || *h < MIN_SIDE || *w > MAX_SIDE || *h > MAX_SIDE) return false;
+  if (*w * *h > MAX_AREA) {
+    error = "a " + text + " graph does not fit the display, which holds at most " +
+            std::to_string(MAX_AREA) + " pixels";
+    return false;
+  }
   options.Width = int(*w);
   options.Height = int(*h);
   return true;
@@ -117,9 +127,11 @@ bool IsOption(std::string_view name) {
          name == "-o";
 }
 
-// One option with its value; false for anything it does not know or cannot read.
-bool ReadOption(std::string_view name, const std::string& value, OPTIONS& options) {
-  if (name == "--size") return ReadSize(value, options);
+// One option with its value; false for anything it does not know or cannot read, with
+// `error` set where there is more to say than that the value is bad.
+bool ReadOption(std::string_view name, const std::string& value, OPTIONS& options,
+                std::string& error) {
+  if (name == "--size") return ReadSize(value, options, error);
   if (name == "--center") return ReadRealPair(value, options.CenterX, options.CenterY, false);
   if (name == "--scale") return ReadRealPair(value, options.ScaleX, options.ScaleY, true);
   if (name == "--points") {
@@ -158,7 +170,7 @@ COMMAND_LINE ReadCommandLine(int argc, char** argv) {
         line.Error = "unknown option \"" + std::string(argument) + "\"";
       } else if (i + 1 >= argc) {
         line.Error = "option " + std::string(argument) + " needs a value";
-      } else if (!ReadOption(argument, argv[i + 1], options)) {
+      } else if (!ReadOption(argument, argv[i + 1], options, line.Error) && line.Error.empty()) {
         line.Error = "bad value for " + std::string(argument) + ": \"" + argv[i + 1] + "\"";
       }
       if (!line.Error.empty()) return line;
@@ -198,19 +210,16 @@ bool IsRefusal(const std::string& text) { return text.rfind("Exception name: ", 
 void SetUpView(const OPTIONS& options) {
   using namespace main_window;
   // The start-up drawing of "x" is not wanted at the final size: the list is emptied first.
-  WINAPI::STRINGS::SetText(ExpressionEdit, "");
+  WINAPI::STRINGS::SetText(State.ExpressionEdit, "");
   DrawCommand();
-  WINAPI::FORMS::SetClientSize(MainForm, options.Width + PanelWidth, options.Height);
-  View.CenterX = options.CenterX;
-  View.CenterY = options.CenterY;
-  View.ScaleX = options.ScaleX;
-  View.ScaleY = options.ScaleY;
+  WINAPI::FORMS::SetClientSize(State.MainForm, options.Width + State.PanelWidth, options.Height);
+  SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
 }
 
 void QueueDrawing(const OPTIONS& options) {
-  WINAPI::STRINGS::SetText(main_window::ExpressionEdit, *options.Text);
+  WINAPI::STRINGS::SetText(main_window::State.ExpressionEdit, *options.Text);
   if (options.Points) {
-    WINAPI::STRINGS::SetText(points_window::Edit, *options.Points);
+    WINAPI::STRINGS::SetText(points_window::State.Edit, *options.Points);
     HEADLESS::AddStep([] {
       HEADLESS::PressKey('P', HEADLESS::ALT);
       HEADLESS::PressKey('A', HEADLESS::ALT);
@@ -252,11 +261,12 @@ int Render(const OPTIONS& options) {
 
   int status = ReportBoxes();
   if (status == 0) {
-    if (!WritePicture(options.Output, main_window::GraphBitmap)) {
+    if (!WritePicture(options.Output, main_window::State.GraphBitmap)) {
       std::fprintf(stderr, "vendrix-render: cannot write %s\n", options.Output.c_str());
       status = CANNOT_WRITE;
     } else {
-      const std::string table = WithLineFeeds(WINAPI::STRINGS::GetText(main_window::TableBox));
+      const std::string table =
+          WithLineFeeds(WINAPI::STRINGS::GetText(main_window::State.TableBox));
       std::fwrite(table.data(), 1, table.size(), stdout);
     }
   }

@@ -1,5 +1,6 @@
 // The registry, the handler maps, form and control creation and the window procedure.
 #include <winapi/forms.h>
+#include <winapi/forms_state.h>
 #include <winapi/strings.h>
 
 #include <cstdio>
@@ -12,20 +13,11 @@
 
 namespace WINAPI::FORMS {
 
-TWINDOW_INFO Windows[WINDOW_COUNT];
-THANDLER Commands[WINDOW_COUNT];
-WORD NextIndex = 0;
-HWND_AWI_MAPS WindowMap;
-HM_HANDLER_MAPS Handlers;
-TWINDOW_INFO* Front = nullptr;
-int BlockCount = 0;
+TFORMS_STATE Module;
+
+const TFORMS_STATE& State = Module;
 
 namespace {
-
-bool FirstForm = true;
-STRINGS::AWIDE ClassName;
-HFONT FormFont = nullptr;
-HINSTANCE Instance = nullptr;
 
 constexpr UINT FORM_CLASS_STYLE = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
 
@@ -33,17 +25,18 @@ constexpr UINT FORM_CLASS_STYLE = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWND
 // Unicode one (W calls, DefWindowProcW): Windows keeps an ANSI window's texts in the system's
 // code page, which turns the Russian captions into question marks on most systems.
 void RegisterFormClass(std::string_view caption) {
-  if (!FormFont) FormFont = STRINGS::MakeFont("Lucida Console", 13, false, false, false);
-  ClassName = STRINGS::ToWide(caption);
-  Instance = GetModuleHandleA(nullptr);
+  if (!Module.FormFont)
+    Module.FormFont = STRINGS::MakeFont("Lucida Console", 13, false, false, false);
+  Module.ClassName = STRINGS::ToWide(caption);
+  Module.Instance = GetModuleHandleA(nullptr);
   WNDCLASSW windowClass{};
   windowClass.style = FORM_CLASS_STYLE;
   windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = Instance;
-  windowClass.hIcon = LoadIconA(Instance, "MAINICON");
+  windowClass.hInstance = Module.Instance;
+  windowClass.hIcon = LoadIconA(Module.Instance, "MAINICON");
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_BTNFACE + 1));
-  windowClass.lpszClassName = ClassName.Text;
+  windowClass.lpszClassName = Module.ClassName.Text;
   if (RegisterClassW(&windowClass) == 0) throw CANNOT_REGISTER_CLASS();
 }
 
@@ -57,13 +50,13 @@ void RegisterBuiltInHandlers() {
 // Records never leave the table, so a slot that holds a window is never handed out again: once
 // all 65536 are taken, creation fails instead of overwriting a record in use.
 void CheckFreeSlot() {
-  if (Windows[NextIndex].Wnd != nullptr) throw CANNOT_CREATE_WINDOW();
+  if (Module.Windows[Module.NextIndex].Wnd != nullptr) throw CANNOT_CREATE_WINDOW();
 }
 
 void Record(HWND window) {
-  const WORD i = NextIndex;
-  Windows[i] = TWINDOW_INFO{window, i, nullptr, nullptr, nullptr, nullptr};
-  WindowMap.Insert(window, &Windows[i]);
+  const WORD i = Module.NextIndex;
+  Module.Windows[i] = TWINDOW_INFO{window, i, nullptr, nullptr, nullptr, nullptr};
+  Module.WindowMap.Insert(window, &Module.Windows[i]);
 }
 
 // ---- Error descriptions
@@ -96,7 +89,7 @@ void ReportCurrentError() noexcept {
 LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   THANDLER_VALUES values{window, message, wParam, lParam, 0, true};
   // Handlers are copied out of the map before the call: a handler may register others.
-  const THANDLER* own = Handlers.Find({window, message});
+  const THANDLER* own = Module.Handlers.Find({window, message});
   const bool found1 = own != nullptr;
   bool default1 = false;
   if (found1) {
@@ -104,7 +97,7 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     handler(values);
     default1 = values.CallDefault;
   }
-  const THANDLER* every = Handlers.Find({nullptr, values.Msg});
+  const THANDLER* every = Module.Handlers.Find({nullptr, values.Msg});
   const bool found2 = every != nullptr;
   bool default2 = false;
   if (found2) {
@@ -136,10 +129,12 @@ std::string DescribeCurrentError() {
 }
 
 void SetHandler(HWND window, UINT message, THANDLER handler) {
-  Handlers.Insert({window, message}, handler ? handler : IgnoreMessage);
+  Module.Handlers.Insert({window, message}, handler ? handler : IgnoreMessage);
 }
 
-THANDLER GetHandler(HWND window, UINT message) { return Handlers.Lookup({window, message}); }
+THANDLER GetHandler(HWND window, UINT message) {
+  return Module.Handlers.Lookup({window, message});
+}
 
 void IgnoreMessage(THANDLER_VALUES& values) { values.CallDefault = false; }
 
@@ -150,7 +145,7 @@ void OnDestroy(THANDLER_VALUES& values) {
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   try {
-    if (BlockCount != 0) return DefWindowProcW(window, message, wParam, lParam);
+    if (Module.BlockCount != 0) return DefWindowProcW(window, message, wParam, lParam);
     return Dispatch(window, message, wParam, lParam);
   } catch (...) {
     ReportCurrentError();
@@ -158,24 +153,25 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
-THANDLER_BLOCK::THANDLER_BLOCK() { ++BlockCount; }
-THANDLER_BLOCK::~THANDLER_BLOCK() { --BlockCount; }
+THANDLER_BLOCK::THANDLER_BLOCK() { ++Module.BlockCount; }
+THANDLER_BLOCK::~THANDLER_BLOCK() { --Module.BlockCount; }
 
 HWND CreateForm(std::string_view caption, DWORD style, HWND parent) {
   const int cx = GetSystemMetrics(SM_CXSCREEN);
   const int cy = GetSystemMetrics(SM_CYSCREEN);
   CheckFreeSlot();
-  if (FirstForm) RegisterFormClass(caption);
-  HWND form = CreateWindowExW(0, ClassName.Text, STRINGS::ToWide(caption).Text, style, cx / 4,
-                              cy / 4, cx / 2, cy / 2, parent, nullptr, Instance, nullptr);
+  if (Module.FirstForm) RegisterFormClass(caption);
+  HWND form = CreateWindowExW(0, Module.ClassName.Text, STRINGS::ToWide(caption).Text, style,
+                              cx / 4, cy / 4, cx / 2, cy / 2, parent, nullptr, Module.Instance,
+                              nullptr);
   if (!form) throw CANNOT_CREATE_WINDOW();
-  SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont), 0);
+  SendMessageA(form, WM_SETFONT, reinterpret_cast<WPARAM>(Module.FormFont), 0);
   Record(form);
-  if (FirstForm) {
+  if (Module.FirstForm) {
     RegisterBuiltInHandlers();
-    FirstForm = false;
+    Module.FirstForm = false;
   }
-  ++NextIndex;
+  ++Module.NextIndex;
   return form;
 }
 
@@ -185,18 +181,19 @@ HWND CreateControl(std::string_view className, std::string_view text, DWORD styl
   HWND control = CreateWindowExW(exStyle, STRINGS::ToWide(className).Text,
                                  STRINGS::ToWide(text).Text, style, bounds.X, bounds.Y,
                                  bounds.Width, bounds.Height, parent,
-                                 reinterpret_cast<HMENU>(UINT_PTR(NextIndex)), Instance, nullptr);
+                                 reinterpret_cast<HMENU>(UINT_PTR(Module.NextIndex)),
+                                 Module.Instance, nullptr);
   if (!control) throw CANNOT_CREATE_WINDOW();
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FormFont), 0);
-  Commands[NextIndex] = command;
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(Module.FormFont), 0);
+  Module.Commands[Module.NextIndex] = command;
   Record(control);
-  ++NextIndex;
+  ++Module.NextIndex;
   return control;
 }
 
 void ShowError(std::string_view text) {
-  if (!Front) throw NO_MAIN_FORM();
-  MessageBoxW(Front->Wnd, STRINGS::ToWide(text).Text, STRINGS::ToWide("ERROR").Text,
+  if (!Module.Front) throw NO_MAIN_FORM();
+  MessageBoxW(Module.Front->Wnd, STRINGS::ToWide(text).Text, STRINGS::ToWide("ERROR").Text,
               MB_ICONHAND);
 }
 

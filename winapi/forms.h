@@ -3,9 +3,11 @@
 // forms, accelerators and the message loop.
 //
 // An application window is set up in this order:
-//   HWND form = CreateForm("Vendrix", 0x04CF0000, nullptr);
-//   HWND edit = CreateControl("edit", "x", 0x54800080, WS_EX_CLIENTEDGE, form, {}, nullptr);
-//   HWND draw = CreateControl("button", "Draw", 0x54000001, 0, form, {}, OnDraw);
+//   HWND form = CreateForm("Vendrix", WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, nullptr);
+//   HWND edit = CreateControl("edit", "x", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL,
+//                             WS_EX_CLIENTEDGE, form, {}, nullptr);
+//   HWND draw = CreateControl("button", "Draw", WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0,
+//                             form, {}, OnDraw);
 //   STRINGS::SetText(form, "..."); SetClientSize(form, 600, 300);
 //   SetHandler(form, WM_SIZE, OnSize);
 //   SetAccelerators(form, {{FVIRTKEY, VK_RETURN, draw}, {FVIRTKEY | FALT, 'E', edit}});
@@ -25,6 +27,7 @@
 
 #include <engine/named_error.h>
 #include <platform/win32.h>
+#include <winapi/strings.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -185,7 +188,8 @@ void SetClientSize(HWND window, std::int32_t width, std::int32_t height);
 POINT ScreenToClientPoint(HWND window, DWORD packedPoint);
 
 // ---------------------------------------------------------------------------------------------
-// The registry. Callers read it (tests, diagnostics); only the framework writes it.
+// The registry. Callers read it (tests, diagnostics) through State; only the framework
+// writes it.
 
 struct TWINDOW_INFO {
   HWND Wnd;
@@ -217,6 +221,10 @@ class HASH_MAP {
   bool Contains(const KEY& key) const { return Find(key) != nullptr; }
   VALUE& Lookup(const KEY& key) {
     if (VALUE* found = Find(key)) return *found;
+    throw KEY_NOT_FOUND();
+  }
+  const VALUE& Lookup(const KEY& key) const {
+    if (const VALUE* found = Find(key)) return *found;
     throw KEY_NOT_FOUND();
   }
   // The value of the key, or nullptr: Contains and Lookup in one hash.
@@ -264,12 +272,23 @@ using HM_HANDLER_MAPS = HASH_MAP<HANDLER_KEY, THANDLER, HashHandlerKey>;
 
 constexpr std::size_t WINDOW_COUNT = 65536;
 
-extern TWINDOW_INFO Windows[WINDOW_COUNT];
-extern THANDLER Commands[WINDOW_COUNT];
-extern WORD NextIndex;
-extern HWND_AWI_MAPS WindowMap;
-extern HM_HANDLER_MAPS Handlers;
-extern TWINDOW_INFO* Front;
-extern int BlockCount;
+// The module's state, one object for the whole program. The tables have WINDOW_COUNT entries
+// from the start and never change size: the maps point into Windows.
+struct TFORMS_STATE {
+  std::vector<TWINDOW_INFO> Windows = std::vector<TWINDOW_INFO>(WINDOW_COUNT);
+  std::vector<THANDLER> Commands = std::vector<THANDLER>(WINDOW_COUNT);  // none: nullptr
+  WORD NextIndex = 0;  // the index of the next window or control created
+  HWND_AWI_MAPS WindowMap;
+  HM_HANDLER_MAPS Handlers;
+  TWINDOW_INFO* Front = nullptr;  // head of the activation list
+  int BlockCount = 0;             // live THANDLER_BLOCK guards
+  bool FirstForm = true;          // until the first CreateForm has succeeded
+  STRINGS::AWIDE ClassName;       // the first form's caption
+  HFONT FormFont = nullptr;       // given to every window and control
+  HINSTANCE Instance = nullptr;
+};
+
+// The state, for reading; only the framework writes it.
+extern const TFORMS_STATE& State;
 
 }  // namespace WINAPI::FORMS

@@ -1,7 +1,7 @@
 // The activation list, showing and closing forms, commands, accelerators, the message loops
 // and the two layout helpers.
 #include <winapi/forms.h>
-
+#include <winapi/forms_state.h>
 
 namespace WINAPI::FORMS {
 
@@ -20,7 +20,7 @@ void ShowFirstForm(HWND form) {
 // Steps 4 and 5 of closing: runs under a THANDLER_BLOCK, so the messages that showing,
 // enabling and focusing cause reach DefWindowProcW only.
 void CloseFront() {
-  TWINDOW_INFO* closing = Front;
+  TWINDOW_INFO* closing = Module.Front;
   TWINDOW_INFO* next = closing->Older;
   TWINDOW_INFO* owner = closing->Owner;
   if (owner) {
@@ -34,17 +34,17 @@ void CloseFront() {
   ShowWindow(closing->Wnd, SW_HIDE);
   next->Newer = nullptr;
   closing->Older = nullptr;
-  Front = next;
+  Module.Front = next;
   SetFocus(next->Wnd);
 }
 
 template <typename ITEMS>
 void ReplaceAccelerators(HWND form, const ITEMS& items) {
-  TWINDOW_INFO* record = WindowMap.Lookup(form);
+  TWINDOW_INFO* record = Module.WindowMap.Lookup(form);
   std::vector<ACCEL> table;
   table.reserve(items.size());
   for (const TACCELERATOR& item : items)
-    table.push_back({item.Flags, item.Key, WORD(WindowMap.Lookup(item.Target)->Index)});
+    table.push_back({item.Flags, item.Key, WORD(Module.WindowMap.Lookup(item.Target)->Index)});
   if (record->Accel) DestroyAcceleratorTable(record->Accel);
   record->Accel = nullptr;
   if (!table.empty()) record->Accel = CreateAcceleratorTableA(table.data(), int(table.size()));
@@ -59,25 +59,25 @@ SIZE ClientSize(HWND window, bool& ok) {
 }  // namespace
 
 void BringToFront(HWND window) {
-  TWINDOW_INFO* record = WindowMap.Lookup(window);
-  if (record == Front) return;
+  TWINDOW_INFO* record = Module.WindowMap.Lookup(window);
+  if (record == Module.Front) return;
   if (record->Older) record->Older->Newer = record->Newer;
   if (record->Newer) record->Newer->Older = record->Older;
-  record->Older = Front;
+  record->Older = Module.Front;
   record->Newer = nullptr;
-  if (Front) Front->Newer = record;
-  Front = record;
+  if (Module.Front) Module.Front->Newer = record;
+  Module.Front = record;
 }
 
 void ShowForm(HWND form, bool modal) {
-  if (!Front) {
+  if (!Module.Front) {
     ShowFirstForm(form);
     return;
   }
-  if (modal && Front->Wnd != form) {
-    TWINDOW_INFO* record = WindowMap.Lookup(form);
-    EnableWindow(Front->Wnd, FALSE);
-    record->Owner = Front;
+  if (modal && Module.Front->Wnd != form) {
+    TWINDOW_INFO* record = Module.WindowMap.Lookup(form);
+    EnableWindow(Module.Front->Wnd, FALSE);
+    record->Owner = Module.Front;
   }
   BringToFront(form);
   ShowWindow(form, SW_SHOWNORMAL);
@@ -91,7 +91,7 @@ void OnActivate(THANDLER_VALUES& values) {
 
 void OnClose(THANDLER_VALUES& values) {
   values.CallDefault = false;
-  if (!Front) {
+  if (!Module.Front) {
     PostQuitMessage(0);
     return;
   }
@@ -101,8 +101,8 @@ void OnClose(THANDLER_VALUES& values) {
 
 void OnCommand(THANDLER_VALUES& values) {
   const WORD id = LOWORD(values.WParam);
-  if (values.LParam == 0) SetFocus(Windows[id].Wnd);
-  if (Commands[id]) Commands[id](values);
+  if (values.LParam == 0) SetFocus(Module.Windows[id].Wnd);
+  if (Module.Commands[id]) Module.Commands[id](values);
 }
 
 void SetAccelerators(HWND form, std::initializer_list<TACCELERATOR> items) {
@@ -115,13 +115,14 @@ void SetAccelerators(HWND form, const std::vector<TACCELERATOR>& items) {
 
 void PumpMessage(MSG& message) {
   // Without a front form there are no active accelerators; the message is still delivered.
-  if (Front && TranslateAcceleratorA(Front->Wnd, Front->Accel, &message) != 0) return;
+  const TWINDOW_INFO* front = Module.Front;
+  if (front && TranslateAcceleratorA(front->Wnd, front->Accel, &message) != 0) return;
   TranslateMessage(&message);
   DispatchMessageA(&message);
 }
 
 void MessageLoop() {
-  if (!Front) throw NO_MAIN_FORM();
+  if (!Module.Front) throw NO_MAIN_FORM();
   MSG message{};
   // GetMessageA fails (-1) only for a bad window filter, which is never given; should it
   // happen, the loop ends rather than spin.

@@ -82,6 +82,18 @@ void DrawFunc(benchmark::State& state, Float_80 (*f)(Float_80)) {
   }
 }
 
+// The column clearing alone, as DRAW_FUNC does it: one vertical line per column, through GDI.
+void BM_ClearColumns(benchmark::State& state) {
+  const HDC dc = Frame().Bitmap.DC;
+  for (auto _ : state) {
+    SelectObject(dc, BACK_PEN);
+    for (int column = 0; column < WIDTH; ++column) {
+      MoveToEx(dc, column, 0, nullptr);
+      LineTo(dc, column, HEIGHT);
+    }
+  }
+}
+
 void BM_DrawAxes(benchmark::State& state) {
   const GRAPH_VIEW view = FrameView();
   for (auto _ : state) {
@@ -104,6 +116,7 @@ BENCHMARK_CAPTURE(Evaluations, x, Identity)->Name("BM_EvalX")->Unit(benchmark::k
 BENCHMARK_CAPTURE(Evaluations, sin, Sine)->Name("BM_EvalSin")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(DrawFunc, x, Identity)->Name("BM_DrawFuncX")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(DrawFunc, sin, Sine)->Name("BM_DrawFuncSin")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearColumns)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawAxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextOutLabel)->Unit(benchmark::kMicrosecond);
 

@@ -8,7 +8,7 @@
 // double, not in the 80-bit format.
 #include "native.h"
 
-#include <app/calculation.h>
+#include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 
 #include <benchmark/benchmark.h>
@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -64,13 +65,16 @@ const EXPRESSION EXPRESSIONS[] = {
     {"poly8", "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8",
      "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8", NativeEval<bench_eval::NativePolynomial>,
      false, NativeEval<bench_eval::NativePolynomialPow>},
+    {"poly8_mul", "1+2*x+3*x*x+4*x*x*x+5*x*x*x*x+6*x*x*x*x*x+7*x*x*x*x*x*x+8*x*x*x*x*x*x*x+9*x*x*x*x*x*x*x*x",
+     "1+2*x+3*x*x+4*x*x*x+5*x*x*x*x+6*x*x*x*x*x+7*x*x*x*x*x*x+8*x*x*x*x*x*x*x+9*x*x*x*x*x*x*x*x",
+     NativeEval<bench_eval::NativePolynomial>},
     {"integral", "integral(sin(intvar),0,x,16)", "sin(x)", NativeEval<bench_eval::NativeIntegral>, true},
 };
 
 struct ENGINE {
   ENGINE() {
     storage_pool::Configure();
-    calculation::FillDictionary(Dictionary, XCell);
+    FUNC_LIB::FillDictionary(Dictionary, XCell);
   }
   Float_80 XCell = 0;
   FUNC_DICTIONARY Dictionary;
@@ -123,6 +127,29 @@ void MuParserEval(benchmark::State& state, const EXPRESSION& e) {
   state.SetItemsProcessed(state.iterations() * SWEEP);
 }
 
+// One sample as the drawing takes it, at x = -1 (outside the domain of "^") and at x = 1:
+// counted errors (the drawing's path) against raised ones caught as NaN (every other caller's).
+void DrawingSample(benchmark::State& state, Float_80 x, bool counted) {
+  ENGINE& engine = Engine();
+  FUNC_LIST list;
+  list.Parse("x^2", engine.Dictionary);
+  PARSED_FUNCTION function;
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    function = f;
+    return false;
+  });
+  for (auto _ : state) {
+    engine.XCell = x;
+    Float_80 y;
+    try {
+      y = counted ? function.EvaluateCounted().Value : function.Evaluate();
+    } catch (...) {
+      y = std::numeric_limits<Float_80>::quiet_NaN();
+    }
+    benchmark::DoNotOptimize(y);
+  }
+}
+
 // Parsing allocates node by node, so its cost depends on the pool's stack traces: measured
 // with the program's settings and with traces off.
 void EngineParse(benchmark::State& state, const EXPRESSION& e, int traceFrames) {
@@ -136,7 +163,7 @@ void EngineParse(benchmark::State& state, const EXPRESSION& e, int traceFrames) 
   storage_pool::Configure();
 }
 
-// Collects nanoseconds per evaluation (or per parse) by benchmark name.
+// Collects nanoseconds per evaluation (or per parse, or per single sample) by benchmark name.
 class RATIO_REPORTER : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -145,8 +172,9 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
       // With --benchmark_repetitions the median stands for the name.
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      const bool perParse = run.run_name.str().rfind("parse", 0) == 0;
-      Nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime() / (perParse ? 1 : SWEEP);
+      const bool perCall = run.run_name.str().rfind("parse", 0) == 0 ||
+                            run.run_name.str().rfind("sample", 0) == 0;
+      Nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime() / (perCall ? 1 : SWEEP);
     }
   }
   std::map<std::string, double> Nanoseconds;
@@ -177,6 +205,19 @@ void PrintSummary(const std::map<std::string, double>& ns) {
     logMu += std::log(engine / mu);
     ++count;
   }
+  for (const char* path : {"sample_counted/", "sample_raised/"}) {
+    const std::string outside = std::string(path) + "x2_outside";
+    const std::string inside = std::string(path) + "x2_inside";
+    if (ns.count(outside) && ns.count(inside)) {
+      std::printf("x^2 sample %-15s outside %8.1f ns  inside %6.1f ns  ratio %7.2f%s\n", path,
+                  ns.at(outside), ns.at(inside), ns.at(outside) / ns.at(inside),
+                  path[7] == 'c' ? "   (goal <= 3)" : "");
+    }
+  }
+  if (ns.count("engine/poly8") && ns.count("engine/poly8_mul")) {
+    std::printf("poly8 written with ^ against *: %.2fx   (goal <= 3)\n",
+                ns.at("engine/poly8") / ns.at("engine/poly8_mul"));
+  }
   if (count == 0) return;
   std::printf("%-10s %10s %10s %11s %14.3f %16.3f\n", "geomean", "", "", "",
               std::exp(logNative / count), std::exp(logMu / count));
@@ -185,6 +226,11 @@ void PrintSummary(const std::map<std::string, double>& ns) {
 }
 
 void RegisterAll() {
+  for (const bool counted : {true, false}) {
+    const std::string path = counted ? "sample_counted/" : "sample_raised/";
+    benchmark::RegisterBenchmark((path + "x2_outside").c_str(), DrawingSample, -1.0L, counted);
+    benchmark::RegisterBenchmark((path + "x2_inside").c_str(), DrawingSample, 1.0L, counted);
+  }
   for (const EXPRESSION& e : EXPRESSIONS) {
     const std::string n = e.Name;
     benchmark::RegisterBenchmark(("engine/" + n).c_str(), EngineEval, e);

@@ -1,7 +1,8 @@
 // Nanoseconds of one allocate/free pair (checksums, guard words, hold-back and traces included)
 // and of parsing a 12-node expression, each with the pool's 20-frame traces on and off; then
-// the traced/untraced ratios and the address space one live block takes beyond its own bytes.
-#include <app/calculation.h>
+// the traced/untraced ratios (of CPU time, which a loaded machine disturbs least) and the address
+// space one live block takes beyond its own bytes.
+#include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 
 #include <benchmark/benchmark.h>
@@ -21,7 +22,7 @@ constexpr const char* TWELVE_NODES = "sin(x)*2+cos(x)/3-tg(x)";
 constexpr std::size_t NODE_BYTES = sizeof(FUNC_NODE);
 
 struct ENGINE {
-  ENGINE() { calculation::FillDictionary(Dictionary, XCell); }
+  ENGINE() { FUNC_LIB::FillDictionary(Dictionary, XCell); }
   Float_80 XCell = std::numeric_limits<Float_80>::quiet_NaN();
   FUNC_DICTIONARY Dictionary;
 };
@@ -59,7 +60,7 @@ class RATIO_REPORTER : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
       if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      Nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime();
+      Nanoseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
     }
   }
   std::map<std::string, double> Nanoseconds;

@@ -49,17 +49,16 @@ void EnsureWindows() {
 // The graph at that size with the text drawn, and the view back at its start.
 void Prepare(const SIZE_CASE& size, const TEXT_CASE& text) {
   EnsureWindows();
-  WINAPI::FORMS::SetClientSize(MainForm, size.Width + PanelWidth, size.Height);
-  View.CenterX = View.CenterY = 0;
-  View.ScaleX = View.ScaleY = 100;
-  WINAPI::STRINGS::SetText(ExpressionEdit, text.Text);
+  WINAPI::FORMS::SetClientSize(State.MainForm, size.Width + State.PanelWidth, size.Height);
+  SetView(0, 0, 100, 100);
+  WINAPI::STRINGS::SetText(State.ExpressionEdit, text.Text);
   DrawCommand();
   HEADLESS::PumpMessages();
 }
 
 void BM_Redraw(benchmark::State& state, SIZE_CASE size, TEXT_CASE text) {
   Prepare(size, text);
-  if (GraphBitmap.Width != size.Width || GraphBitmap.Height != size.Height) {
+  if (State.GraphBitmap.Width != size.Width || State.GraphBitmap.Height != size.Height) {
     state.SkipWithError("the graph did not take the size");
     return;
   }
@@ -68,15 +67,15 @@ void BM_Redraw(benchmark::State& state, SIZE_CASE size, TEXT_CASE text) {
 
 void BM_PanStep(benchmark::State& state, SIZE_CASE size, TEXT_CASE text) {
   Prepare(size, text);
-  POINT at{PanelWidth + size.Width / 2, size.Height / 2};
-  HEADLESS::MoveMouse(MainForm, at.x, at.y);
+  POINT at{State.PanelWidth + size.Width / 2, size.Height / 2};
+  HEADLESS::MoveMouse(State.MainForm, at.x, at.y);
   HEADLESS::PressButton();
   HEADLESS::PumpMessages();
   int direction = 10;
   for (auto _ : state) {
     at.x += direction;
     direction = -direction;
-    HEADLESS::MoveMouse(MainForm, at.x, at.y);
+    HEADLESS::MoveMouse(State.MainForm, at.x, at.y);
     HEADLESS::PumpMessages();
   }
   HEADLESS::ReleaseButton();

@@ -1,5 +1,5 @@
-// The system control classes the window manager provides: "edit", "button" and the message
-// box's own class. Registered once, before the first window is created.
+// The system control classes: "edit", "button" and the message box's own class. Registered by
+// the platform's start-up (platform/start.h); registering them again changes nothing.
 #pragma once
 
 namespace PLATFORM {

@@ -1,8 +1,7 @@
 #include <platform/controls/edit.h>
 #include <platform/controls/window_state.h>
-#include <platform/driver.h>
-#include <platform/kernel/utf.h>
 #include <platform/never_destroyed.h>
+#include <platform/user/user.h>
 
 #include <algorithm>
 #include <string>
@@ -89,11 +88,7 @@ LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: OnKeyDown(UINT(wParam)); return 0;
     case WM_CHAR: OnChar(char16_t(wParam)); return 0;
     case WM_LBUTTONDOWN: OnMouseDown(point, (wParam & MK_SHIFT) != 0); return 0;
-    case WM_LBUTTONDBLCLK: {
-      auto [first, second] = Text_.WordAt(PositionAt(point));
-      Select(first, second);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK: OnDoubleClick(point, (wParam & MK_SHIFT) != 0); return 0;
     case WM_MOUSEMOVE: OnMouseMove(point); return 0;
     case WM_LBUTTONUP: OnMouseUp(); return 0;
     case WM_CAPTURECHANGED:
@@ -364,8 +359,7 @@ void EDIT::DeleteOr(int from, int to) {
 void EDIT::Copy() {
   if (SelMax() == SelMin()) return;
   std::u16string_view text(Text_.Text());
-  Driver().SetClipboardText(
-      KERNEL::Utf16ToUtf8(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin()))));
+  USER::SetClipboardText(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin())));
 }
 
 void EDIT::Cut() {
@@ -376,7 +370,7 @@ void EDIT::Cut() {
 
 void EDIT::Paste() {
   if (ReadOnly()) return;
-  std::u16string text = PasteForm(KERNEL::Utf8ToUtf16(Driver().GetClipboardText()), MultiLine());
+  std::u16string text = PasteForm(USER::ClipboardText(), MultiLine());
   if (!text.empty()) ReplaceSelection(text);
 }
 

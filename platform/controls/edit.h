@@ -39,7 +39,7 @@ class EDIT {
   void OnFocus(bool gained);
   void OnTimer(UINT_PTR id);
   void OnMouseDown(POINT point, bool shift);
-  bool IsDoubleClick(POINT point);
+  void OnDoubleClick(POINT point, bool shift);
   void OnMouseMove(POINT point);
   void DragSelect();
   void OnMouseUp();
@@ -132,10 +132,6 @@ class EDIT {
   SCROLL_PART PressedPart_ = SCROLL_PART::NONE;
   int ThumbGrab_ = 0;
   POINT Mouse_{};
-  // The last press, for telling a double click (the window manager sends presses only).
-  DWORD LastPressTime_ = 0;
-  POINT LastPress_{};
-  bool CanDoubleClick_ = false;
 
   BACK_BUFFER Buffer_;
 };

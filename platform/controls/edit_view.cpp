@@ -2,7 +2,6 @@
 #include <platform/controls/edit.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace PLATFORM::CONTROLS {
 namespace {
@@ -15,8 +14,6 @@ constexpr int MARGIN_TOP = 1;
 constexpr int TAB_CHARS = 8;
 constexpr int CARET_WIDTH = 1;
 constexpr int WHEEL_LINES = 3;
-constexpr DWORD DOUBLE_CLICK_MS = 500;
-constexpr int DOUBLE_CLICK_DISTANCE = 2;
 
 int Along(const SCROLL_BAR& bar, POINT point) {
   return bar.Vertical() ? point.y - bar.Rect().top : point.x - bar.Rect().left;
@@ -206,26 +203,10 @@ SCROLL_BAR* EDIT::BarAt(POINT point) {
   return nullptr;
 }
 
-bool EDIT::IsDoubleClick(POINT point) {
-  DWORD now = GetTickCount();
-  bool isDouble = CanDoubleClick_ && now - LastPressTime_ <= DOUBLE_CLICK_MS &&
-                  std::abs(point.x - LastPress_.x) <= DOUBLE_CLICK_DISTANCE &&
-                  std::abs(point.y - LastPress_.y) <= DOUBLE_CLICK_DISTANCE;
-  CanDoubleClick_ = !isDouble;  // a third press starts over
-  LastPressTime_ = now;
-  LastPress_ = point;
-  return isDouble;
-}
-
 void EDIT::OnMouseDown(POINT point, bool shift) {
   if (GetFocus() != Window_) SetFocus(Window_);
   Mouse_ = point;
-  bool isDouble = IsDoubleClick(point);
   if (SCROLL_BAR* bar = BarAt(point)) return PressBar(*bar, point);
-  if (isDouble && !shift) {
-    auto [first, second] = Text_.WordAt(PositionAt(point));
-    return Select(first, second);
-  }
   RECT client{};
   GetClientRect(Window_, &client);
   bool corner = MultiLine() && !Contains(TextArea_, point) && Contains(client, point) &&
@@ -234,6 +215,16 @@ void EDIT::OnMouseDown(POINT point, bool shift) {
   MoveCaret(PositionAt(point), shift);
   Dragging_ = true;
   SetCapture(Window_);
+}
+
+// A double click selects the word under the mouse; on a scroll bar, or with Shift, it is a
+// press like the first.
+void EDIT::OnDoubleClick(POINT point, bool shift) {
+  if (shift || BarAt(point)) return OnMouseDown(point, shift);
+  if (GetFocus() != Window_) SetFocus(Window_);
+  Mouse_ = point;
+  auto [first, second] = Text_.WordAt(PositionAt(point));
+  Select(first, second);
 }
 
 void EDIT::OnMouseMove(POINT point) {

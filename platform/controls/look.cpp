@@ -86,11 +86,6 @@ RECT Deflated(RECT rect, int by) {
   return {rect.left + by, rect.top + by, rect.right - by, rect.bottom - by};
 }
 
-bool Contains(const RECT& rect, POINT point) {
-  return point.x >= rect.left && point.x < rect.right && point.y >= rect.top &&
-         point.y < rect.bottom;
-}
-
 MNEMONIC_TEXT ParseMnemonic(std::u16string_view caption) {
   MNEMONIC_TEXT result;
   for (std::size_t i = 0; i < caption.size(); ++i) {

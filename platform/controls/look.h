@@ -2,6 +2,7 @@
 // GDI objects they use, the default control font, bevels, edges and "&" mnemonic text.
 #pragma once
 
+#include <platform/rect.h>
 #include <platform/win32.h>
 
 #include <string>
@@ -89,7 +90,6 @@ void DrawRaised(HDC dc, const RECT& rect);
 // The sunken edge of WS_EX_CLIENTEDGE (two pixels).
 void DrawSunken(HDC dc, const RECT& rect);
 RECT Deflated(RECT rect, int by);
-bool Contains(const RECT& rect, POINT point);
 
 // "&x" marks the mnemonic x; "&&" is a literal "&".
 struct MNEMONIC_TEXT {

@@ -6,8 +6,8 @@
 #include <platform/controls/edit_text.h>
 #include <platform/controls/look.h>
 #include <platform/controls/window_state.h>
-#include <platform/driver.h>
 #include <platform/never_destroyed.h>
+#include <platform/user/user.h>
 
 #include <algorithm>
 #include <string>
@@ -237,12 +237,12 @@ class OPEN_BOX {
       : Box_(box), Owner_(ownerTop && IsWindowEnabled(ownerTop) ? ownerTop : nullptr) {
     if (Owner_) EnableWindow(Owner_, FALSE);
     ShowWindow(Box_, SW_SHOWNORMAL);
-    Driver().MessageBoxOpened(Box_, owner, std::u16string(text), std::u16string(caption));
+    USER::MessageBoxOpened(Box_, owner, text, caption);
   }
   OPEN_BOX(const OPEN_BOX&) = delete;
   OPEN_BOX& operator=(const OPEN_BOX&) = delete;
   ~OPEN_BOX() {
-    Driver().MessageBoxClosed(Box_);
+    USER::MessageBoxClosed(Box_);
     if (Owner_) EnableWindow(Owner_, TRUE);
     if (IsWindow(Box_)) DestroyWindow(Box_);
   }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 namespace PLATFORM::GDI {
@@ -14,16 +13,6 @@ namespace {
 OBJECT_STORE<DEVICE_CONTEXT>& Dcs() {
   static NEVER_DESTROYED<OBJECT_STORE<DEVICE_CONTEXT>> store(HANDLE_KIND::DC);
   return *store;
-}
-
-int Saturate(std::int64_t value) {
-  return int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(),
-                                      std::numeric_limits<int>::max()));
-}
-
-RECT Offset(const RECT& r, POINT by) {
-  return {Saturate(std::int64_t(r.left) + by.x), Saturate(std::int64_t(r.top) + by.y),
-          Saturate(std::int64_t(r.right) + by.x), Saturate(std::int64_t(r.bottom) + by.y)};
 }
 
 DC_STATE DefaultState() {
@@ -103,7 +92,9 @@ bool DEVICE_CONTEXT::SourceTarget(TARGET& target) const {
 
 bool DEVICE_CONTEXT::DrawTarget(TARGET& target) const {
   if (!SourceTarget(target)) return false;
-  if (State.HasUserClip) target.Clip = Intersect(target.Clip, Offset(State.UserClip, Origin));
+  if (State.HasUserClip) {
+    target.Clip = Intersect(target.Clip, Offset(State.UserClip, Origin.x, Origin.y));
+  }
   return !IsEmpty(target.Clip);
 }
 

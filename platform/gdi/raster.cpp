@@ -13,26 +13,32 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, std::uint32_t alpha
 }  // namespace
 
 void MarkDirty(PIXEL_SURFACE& surface, const RECT& r) {
-  if (!surface.HasDirty) {
-    surface.Dirty = r;
-    surface.HasDirty = true;
-    return;
-  }
-  RECT& d = surface.Dirty;
-  d = {std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),
-       std::max(d.bottom, r.bottom)};
+  surface.Dirty = surface.HasDirty ? Union(surface.Dirty, r) : r;
+  surface.HasDirty = true;
 }
 
+// The loops keep the geometry in locals: a pixel store may alias an int of the surface or of
+// the rectangle, so reading those through their references would reload them after every pixel.
 void FillPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel) {
-  if (r.right - r.left == 1) {  // a vertical line: the column clearing of the curve drawing
-    std::uint32_t* at = RowOf(surface, r.top) + r.left;
-    for (int y = r.top; y < r.bottom; ++y, at += surface.Stride) *at = pixel;
+  const std::ptrdiff_t stride = surface.Stride;
+  const int width = r.right - r.left;
+  int rows = r.bottom - r.top;
+  std::uint32_t* at = RowOf(surface, r.top) + r.left;
+  if (width == 1) {  // a vertical line: the column clearing of the curve drawing
+    for (; rows >= 4; rows -= 4, at += 4 * stride) {
+      at[0] = pixel;
+      at[stride] = pixel;
+      at[2 * stride] = pixel;
+      at[3 * stride] = pixel;
+    }
+    for (; rows > 0; --rows, at += stride) *at = pixel;
     return;
   }
-  for (int y = r.top; y < r.bottom; ++y) {
-    std::uint32_t* row = RowOf(surface, y);
-    std::fill(row + r.left, row + r.right, pixel);
+  if (width == 3) {  // the 3 x 3 dots of the curves
+    for (; rows > 0; --rows, at += stride) at[0] = at[1] = at[2] = pixel;
+    return;
   }
+  for (; rows > 0; --rows, at += stride) std::fill(at, at + width, pixel);
 }
 
 void InvertPixels(PIXEL_SURFACE& surface, const RECT& r) {

@@ -4,19 +4,13 @@
 #pragma once
 
 #include <platform/gdi/surface.h>
+#include <platform/rect.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 namespace PLATFORM::GDI {
-
-inline bool IsEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-
-inline RECT Intersect(const RECT& a, const RECT& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
-}
 
 inline RECT BoundsOf(const PIXEL_SURFACE& surface) {
   return {0, 0, surface.Width, surface.Height};

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
+#include <utility>
 
 namespace PLATFORM::GDI {
 
@@ -30,21 +30,26 @@ bool RetargetSurfaceDC(HDC dc, PIXEL_SURFACE* surface, POINT origin, RECT clip);
 // The surface a DC draws into (a window surface or a selected DIB), or nullptr.
 PIXEL_SURFACE* SurfaceOf(HDC dc);
 
-// Pixel memory that comes zeroed from the system: calloc maps fresh pages for a large block, so
-// a big bitmap is not written once more just to clear it.
+// Pixel memory that comes zeroed from the system. A large block is mapped on its own, asked
+// for huge pages where the system gives them and populated in one call, so that the first
+// drawing into a fresh bitmap does not take a page fault every 4 KB (a 1080p frame took some
+// two thousand); a small one comes from calloc.
 class PIXEL_MEMORY {
  public:
-  bool Allocate(std::size_t count) {
-    Pixels.reset(static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t))));
-    return Pixels != nullptr;
-  }
-  std::uint32_t* Data() const { return Pixels.get(); }
+  PIXEL_MEMORY() = default;
+  PIXEL_MEMORY(PIXEL_MEMORY&& other) noexcept { *this = std::move(other); }
+  PIXEL_MEMORY& operator=(PIXEL_MEMORY&& other) noexcept;
+  ~PIXEL_MEMORY() { Release(); }
+
+  // Replaces the block by `count` zeroed pixels; false (and no block) when there is no memory.
+  bool Allocate(std::size_t count);
+  std::uint32_t* Data() const { return Pixels; }
 
  private:
-  struct FREE {
-    void operator()(std::uint32_t* pixels) const { std::free(pixels); }
-  };
-  std::unique_ptr<std::uint32_t[], FREE> Pixels;
+  void Release();
+  std::uint32_t* Pixels = nullptr;
+  void* Mapping = nullptr;  // null for a block from calloc
+  std::size_t MappingBytes = 0;
 };
 
 // COLORREF 0x00BBGGRR <-> surface pixel 0x00RRGGBB.

@@ -3,6 +3,7 @@
 
 #include <platform/gdi/surface.h>
 #include <platform/kernel/utf.h>
+#include <platform/start.h>
 #include <platform/user/user.h>
 
 #include <algorithm>
@@ -234,6 +235,7 @@ void PressKeyOf(char32_t c) {
 void Install() {
   PLATFORM::SetDriver(&Desktop());
   PLATFORM::USER::ResetWindowManager();
+  PLATFORM::Start();
   Desktop().Clear();
 }
 

@@ -1,5 +1,6 @@
 #include <platform/sdl/native_window.h>
 
+#include <platform/rect.h>
 #include <platform/sdl/x11_geometry.h>
 
 #include <SDL2/SDL.h>
@@ -10,34 +11,20 @@
 namespace PLATFORM::SDL {
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (r.right <= r.left || r.bottom <= r.top) return {};
-  return r;
-}
-
 struct SURFACE_LOCK {
-  explicit SURFACE_LOCK(SDL_Surface* surface) : surface_(surface) {
-    locked_ = !SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0;
+  explicit SURFACE_LOCK(SDL_Surface* surface) : Surface_(surface) {
+    Locked_ = !SDL_MUSTLOCK(surface) || SDL_LockSurface(surface) == 0;
   }
   SURFACE_LOCK(const SURFACE_LOCK&) = delete;
   SURFACE_LOCK& operator=(const SURFACE_LOCK&) = delete;
   ~SURFACE_LOCK() {
-    if (locked_ && SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    if (Locked_ && SDL_MUSTLOCK(Surface_)) SDL_UnlockSurface(Surface_);
   }
-  bool Locked() const { return locked_; }
+  bool Locked() const { return Locked_; }
 
  private:
-  SDL_Surface* surface_;
-  bool locked_;
+  SDL_Surface* Surface_;
+  bool Locked_;
 };
 
 // Row by row, so bottom-up sources (negative stride) need nothing special.
@@ -59,11 +46,11 @@ Uint32 lastFocusRequest = 0;
 }  // namespace
 
 NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client)
-    : native_(native),
-      id_(SDL_GetWindowID(native)),
-      window_(window),
-      xWindow_(X11::WindowOf(native)),
-      known_(client) {}
+    : Native_(native),
+      Id_(SDL_GetWindowID(native)),
+      Window_(window),
+      XWindow_(X11::WindowOf(native)),
+      Known_(client) {}
 
 std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::string& titleUtf8,
                                                      RECT client) {
@@ -76,36 +63,36 @@ std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::str
 
 void NATIVE_RECORD::Show(bool visible) {
   if (visible) {
-    presentAll_ = true;
-    SDL_ShowWindow(native_.get());
+    PresentAll_ = true;
+    SDL_ShowWindow(Native_.get());
   } else {
-    SDL_HideWindow(native_.get());
+    SDL_HideWindow(Native_.get());
   }
 }
 
 void NATIVE_RECORD::SetTitle(const std::string& titleUtf8) {
-  SDL_SetWindowTitle(native_.get(), titleUtf8.c_str());
+  SDL_SetWindowTitle(Native_.get(), titleUtf8.c_str());
 }
 
 void NATIVE_RECORD::SetRect(RECT client) {
-  known_ = client;
+  Known_ = client;
   RECT actual = Actual();
   if (SameRect(actual, client)) return;
   if (actual.left != client.left || actual.top != client.top) {
-    SDL_SetWindowPosition(native_.get(), client.left, client.top);
+    SDL_SetWindowPosition(Native_.get(), client.left, client.top);
   }
   if (Width(actual) != Width(client) || Height(actual) != Height(client)) {
-    presentAll_ = true;
-    SDL_SetWindowSize(native_.get(), std::max(1, Width(client)), std::max(1, Height(client)));
+    PresentAll_ = true;
+    SDL_SetWindowSize(Native_.get(), std::max(1, Width(client)), std::max(1, Height(client)));
   }
 }
 
 void NATIVE_RECORD::SetMinimumSize(SIZE client) {
-  SDL_SetWindowMinimumSize(native_.get(), std::max(1, int(client.cx)), std::max(1, int(client.cy)));
+  SDL_SetWindowMinimumSize(Native_.get(), std::max(1, int(client.cx)), std::max(1, int(client.cy)));
 }
 
 void NATIVE_RECORD::SetResizable(bool resizable) {
-  SDL_SetWindowResizable(native_.get(), resizable ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(Native_.get(), resizable ? SDL_TRUE : SDL_FALSE);
 }
 
 void NATIVE_RECORD::SetIcon(const std::uint32_t* pixels, int width, int height) {
@@ -119,32 +106,32 @@ void NATIVE_RECORD::SetIcon(const std::uint32_t* pixels, int width, int height) 
       SDL_CreateRGBSurfaceWithFormatFrom(argb.data(), width, height, 32, width * 4,
                                          SDL_PIXELFORMAT_ARGB8888),
       &SDL_FreeSurface);
-  if (icon) SDL_SetWindowIcon(native_.get(), icon.get());  // SDL keeps a copy
+  if (icon) SDL_SetWindowIcon(Native_.get(), icon.get());  // SDL keeps a copy
 }
 
 // SDL_SetWindowInputFocus reaches X11 desktops without a window manager (Xvfb), where raising
 // alone moves no focus.
 void NATIVE_RECORD::Focus() {
-  if (HasFocus() && lastFocusRequest == id_) return;
-  lastFocusRequest = id_;
-  SDL_RaiseWindow(native_.get());
-  SDL_SetWindowInputFocus(native_.get());
+  if (HasFocus() && lastFocusRequest == Id_) return;
+  lastFocusRequest = Id_;
+  SDL_RaiseWindow(Native_.get());
+  SDL_SetWindowInputFocus(Native_.get());
 }
 
-bool NATIVE_RECORD::HasFocus() const { return SDL_GetKeyboardFocus() == native_.get(); }
+bool NATIVE_RECORD::HasFocus() const { return SDL_GetKeyboardFocus() == Native_.get(); }
 
 void NATIVE_RECORD::StayAbove(const NATIVE_RECORD& owner) {
-  SDL_SetWindowModalFor(native_.get(), owner.native_.get());
+  SDL_SetWindowModalFor(Native_.get(), owner.Native_.get());
 }
 
 bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, int stride,
                             RECT dirty) {
-  if (!pixels || (SDL_GetWindowFlags(native_.get()) & SDL_WINDOW_HIDDEN)) return false;
-  SDL_Surface* target = SDL_GetWindowSurface(native_.get());
+  if (!pixels || (SDL_GetWindowFlags(Native_.get()) & SDL_WINDOW_HIDDEN)) return false;
+  SDL_Surface* target = SDL_GetWindowSurface(Native_.get());
   if (!target) return false;
-  if (target != lastSurface_) presentAll_ = true;
-  lastSurface_ = target;
-  RECT part = presentAll_ ? RECT{0, 0, width, height} : dirty;
+  if (target != LastSurface_) PresentAll_ = true;
+  LastSurface_ = target;
+  RECT part = PresentAll_ ? RECT{0, 0, width, height} : dirty;
   part = Intersect(part, {0, 0, std::min(width, target->w), std::min(height, target->h)});
   if (Width(part) <= 0) return false;
   {
@@ -153,25 +140,25 @@ bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, 
     CopyRows(target, pixels, stride, part);
   }
   SDL_Rect shown{part.left, part.top, Width(part), Height(part)};
-  if (SDL_UpdateWindowSurfaceRects(native_.get(), &shown, 1) != 0) return false;
-  presentAll_ = false;
+  if (SDL_UpdateWindowSurfaceRects(Native_.get(), &shown, 1) != 0) return false;
+  PresentAll_ = false;
   return true;
 }
 
 RECT NATIVE_RECORD::Actual() const {
   int x = 0, y = 0, w = 0, h = 0;
-  if (!X11::ScreenOrigin(native_.get(), x, y)) SDL_GetWindowPosition(native_.get(), &x, &y);
-  SDL_GetWindowSize(native_.get(), &w, &h);
+  if (!X11::ScreenOrigin(Native_.get(), x, y)) SDL_GetWindowPosition(Native_.get(), &x, &y);
+  SDL_GetWindowSize(Native_.get(), &w, &h);
   return {x, y, x + w, y + h};
 }
 
 bool NATIVE_RECORD::Refused(RECT client) const {
-  return hasRefused_ && Width(refused_) == Width(client) && Height(refused_) == Height(client);
+  return HasRefused_ && Width(Refused_) == Width(client) && Height(Refused_) == Height(client);
 }
 
 void NATIVE_RECORD::NoteRefused(bool refused, RECT client) {
-  hasRefused_ = refused;
-  refused_ = client;
+  HasRefused_ = refused;
+  Refused_ = client;
 }
 
 }  // namespace PLATFORM::SDL

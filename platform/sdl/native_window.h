@@ -21,9 +21,9 @@ class NATIVE_RECORD {
   // Takes ownership of `native`; Create is the way in.
   NATIVE_RECORD(SDL_Window* native, HWND window, RECT client);
 
-  Uint32 Id() const { return id_; }
-  HWND Window() const { return window_; }
-  unsigned long XWindow() const { return xWindow_; }  // 0 off X11
+  Uint32 Id() const { return Id_; }
+  HWND Window() const { return Window_; }
+  unsigned long XWindow() const { return XWindow_; }  // 0 off X11
 
   void Show(bool visible);
   void SetTitle(const std::string& titleUtf8);
@@ -41,38 +41,38 @@ class NATIVE_RECORD {
   // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows
   // it; everything after the native window lost its picture. False when nothing was shown.
   bool Present(const std::uint32_t* pixels, int width, int height, int stride, RECT dirty);
-  void PresentAllNext() { presentAll_ = true; }
+  void PresentAllNext() { PresentAll_ = true; }
 
   // The client rectangle the desktop shows now (on X11 the position as the server has it, not
   // SDL's copy, which can miss a move) and the one the window manager knows.
   RECT Actual() const;
-  RECT Known() const { return known_; }
-  void SetKnown(RECT client) { known_ = client; }
+  RECT Known() const { return Known_; }
+  void SetKnown(RECT client) { Known_ = client; }
   // A size the window manager corrected once; if the desktop insists on it, it is taken.
   bool Refused(RECT client) const;
   void NoteRefused(bool refused, RECT client);
 
-  bool Captured() const { return captured_; }
-  void NoteCapture(bool on) { captured_ = on; }
-  HWND ModalOwner() const { return modalOwner_; }
-  void SetModalOwner(HWND owner) { modalOwner_ = owner; }
+  bool Captured() const { return Captured_; }
+  void NoteCapture(bool on) { Captured_ = on; }
+  HWND ModalOwner() const { return ModalOwner_; }
+  void SetModalOwner(HWND owner) { ModalOwner_ = owner; }
 
  private:
   struct WINDOW_DELETER {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
 
-  std::unique_ptr<SDL_Window, WINDOW_DELETER> native_;
-  Uint32 id_;
-  HWND window_;
-  unsigned long xWindow_;
-  RECT known_;
-  RECT refused_{};
-  bool hasRefused_ = false;
-  bool presentAll_ = true;
-  const void* lastSurface_ = nullptr;
-  bool captured_ = false;
-  HWND modalOwner_ = nullptr;
+  std::unique_ptr<SDL_Window, WINDOW_DELETER> Native_;
+  Uint32 Id_;
+  HWND Window_;
+  unsigned long XWindow_;
+  RECT Known_;
+  RECT Refused_{};
+  bool HasRefused_ = false;
+  bool PresentAll_ = true;
+  const void* LastSurface_ = nullptr;
+  bool Captured_ = false;
+  HWND ModalOwner_ = nullptr;
 };
 
 }  // namespace PLATFORM::SDL

@@ -3,10 +3,12 @@
 #include <platform/driver.h>
 #include <platform/input.h>
 #include <platform/kernel/utf.h>
+#include <platform/rect.h>
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
 #include <platform/sdl/x11_errors.h>
 #include <platform/sdl/x11_geometry.h>
+#include <platform/start.h>
 
 #include <SDL2/SDL.h>
 
@@ -30,12 +32,12 @@ class SDL_SESSION {
   SDL_SESSION(const SDL_SESSION&) = delete;
   SDL_SESSION& operator=(const SDL_SESSION&) = delete;
   ~SDL_SESSION() {
-    if (open_) SDL_Quit();
+    if (Open_) SDL_Quit();
   }
   bool Open(std::string& reason);
 
  private:
-  bool open_ = false;
+  bool Open_ = false;
 };
 
 void SetHints() {
@@ -69,7 +71,7 @@ bool SDL_SESSION::Open(std::string& reason) {
              "); run it on a desktop, or set DISPLAY or WAYLAND_DISPLAY";
     return false;
   }
-  open_ = true;
+  Open_ = true;
   if (!ShowsWindows(reason)) return false;
   // X11 window surfaces are shared memory the server reads directly; a GL texture in between
   // would only add a copy (and, under Xvfb, a software GL). Other desktops keep SDL's choice.
@@ -88,33 +90,29 @@ class KEY_STATE {
  public:
   void Note(const SDL_KeyboardEvent& key, UINT virtualKey) {
     bool down = key.type == SDL_KEYDOWN;
-    if (virtualKey < held_.size()) held_[virtualKey] = down;
-    if (key.keysym.scancode == SDL_SCANCODE_LALT) leftAlt_ = down;
-    if (key.keysym.scancode == SDL_SCANCODE_RALT) rightAlt_ = down;
+    if (virtualKey < Held_.size()) Held_[virtualKey] = down;
+    if (key.keysym.scancode == SDL_SCANCODE_LALT) LeftAlt_ = down;
+    if (key.keysym.scancode == SDL_SCANCODE_RALT) RightAlt_ = down;
     if (key.keysym.scancode == SDL_SCANCODE_LCTRL || key.keysym.scancode == SDL_SCANCODE_RCTRL)
-      control_ = down;
+      Control_ = down;
   }
   // Windows makes no WM_CHAR while Alt or Control is held; Right Alt alone is AltGr, which
   // types characters on many layouts.
-  bool TextAllowed() const { return !leftAlt_ && (!control_ || rightAlt_); }
+  bool TextAllowed() const { return !LeftAlt_ && (!Control_ || RightAlt_); }
   void ReleaseAll() {
-    for (UINT key = 0; key < held_.size(); ++key) {
-      if (held_[key]) INPUT::Key(key, false);
+    for (UINT key = 0; key < Held_.size(); ++key) {
+      if (Held_[key]) INPUT::Key(key, false);
     }
-    held_.reset();
-    leftAlt_ = rightAlt_ = control_ = false;
+    Held_.reset();
+    LeftAlt_ = RightAlt_ = Control_ = false;
   }
 
  private:
-  std::bitset<256> held_;
-  bool leftAlt_ = false;
-  bool rightAlt_ = false;
-  bool control_ = false;
+  std::bitset<256> Held_;
+  bool LeftAlt_ = false;
+  bool RightAlt_ = false;
+  bool Control_ = false;
 };
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 bool SameSize(const RECT& a, const RECT& b) {
   return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
@@ -155,22 +153,22 @@ RECT Unframed(const RECT& window, const RECT& frame, const RECT& fallback) {
 // outside ("input 123456", "present 123789").
 class FRAME_LOG {
  public:
-  FRAME_LOG() : on_(SDL_getenv("VENDRIX_FRAME_LOG") != nullptr) {}
+  FRAME_LOG() : On_(SDL_getenv("VENDRIX_FRAME_LOG") != nullptr) {}
   void Note(const char* what) const {
-    if (!on_) return;
+    if (!On_) return;
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     long long micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
     std::fprintf(stderr, "%s %lld\n", what, micros);
   }
 
  private:
-  bool on_;
+  bool On_;
 };
 
 class SDL_DRIVER final : public DISPLAY_DRIVER {
  public:
-  bool Open(std::string& reason) { return session_.Open(reason); }
-  ~SDL_DRIVER() override { windows_.clear(); }
+  bool Open(std::string& reason) { return Session_.Open(reason); }
+  ~SDL_DRIVER() override { Windows_.clear(); }
 
   SIZE ScreenSize() override;
   NATIVE_WINDOW CreateNativeWindow(HWND window, const std::string& titleUtf8,
@@ -211,30 +209,30 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool OnFocus(const NATIVE_RECORD& record, bool gained);
   bool Reconcile(Uint32 id);
 
-  SDL_SESSION session_;  // first in, last out: the windows go before the display
-  std::vector<std::unique_ptr<NATIVE_RECORD>> windows_;
-  KEY_STATE keys_;
-  FRAME_LOG frameLog_;
-  float wheelRemainder_ = 0;
-  std::chrono::steady_clock::time_point lastPoll_{};
+  SDL_SESSION Session_;  // first in, last out: the windows go before the display
+  std::vector<std::unique_ptr<NATIVE_RECORD>> Windows_;
+  KEY_STATE Keys_;
+  FRAME_LOG FrameLog_;
+  float WheelRemainder_ = 0;
+  std::chrono::steady_clock::time_point LastPoll_{};
 };
 
 NATIVE_RECORD* SDL_DRIVER::Find(NATIVE_WINDOW native) {
-  for (auto& record : windows_) {
+  for (auto& record : Windows_) {
     if (record.get() == native) return record.get();
   }
   return nullptr;
 }
 
 NATIVE_RECORD* SDL_DRIVER::FindById(Uint32 id) {
-  for (auto& record : windows_) {
+  for (auto& record : Windows_) {
     if (record->Id() == id) return record.get();
   }
   return nullptr;
 }
 
 NATIVE_RECORD* SDL_DRIVER::FindByWindow(HWND window) {
-  for (auto& record : windows_) {
+  for (auto& record : Windows_) {
     if (record->Window() == window) return record.get();
   }
   return nullptr;
@@ -242,7 +240,7 @@ NATIVE_RECORD* SDL_DRIVER::FindByWindow(HWND window) {
 
 NATIVE_RECORD* SDL_DRIVER::FindByXWindow(unsigned long xWindow) {
   if (!xWindow) return nullptr;
-  for (auto& record : windows_) {
+  for (auto& record : Windows_) {
     if (record->XWindow() == xWindow) return record.get();
   }
   return nullptr;
@@ -260,16 +258,16 @@ NATIVE_WINDOW SDL_DRIVER::CreateNativeWindow(HWND window, const std::string& tit
                                              RECT client) {
   auto record = NATIVE_RECORD::Create(window, titleUtf8, client);
   if (!record) return nullptr;
-  windows_.push_back(std::move(record));
-  return windows_.back().get();
+  Windows_.push_back(std::move(record));
+  return Windows_.back().get();
 }
 
 void SDL_DRIVER::DestroyNativeWindow(NATIVE_WINDOW native) {
-  auto found = std::find_if(windows_.begin(), windows_.end(),
+  auto found = std::find_if(Windows_.begin(), Windows_.end(),
                             [native](const auto& record) { return record.get() == native; });
-  if (found == windows_.end()) return;
+  if (found == Windows_.end()) return;
   if ((*found)->Captured()) SDL_CaptureMouse(SDL_FALSE);
-  windows_.erase(found);
+  Windows_.erase(found);
 }
 
 void SDL_DRIVER::ShowNativeWindow(NATIVE_WINDOW native, bool visible) {
@@ -304,13 +302,13 @@ void SDL_DRIVER::Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int 
                          int height, int stride, RECT dirty) {
   NATIVE_RECORD* record = Find(native);
   if (!record) return;
-  if (record->Present(pixels, width, height, stride, dirty)) frameLog_.Note("present");
+  if (record->Present(pixels, width, height, stride, dirty)) FrameLog_.Note("present");
 }
 
 void SDL_DRIVER::SetNativeCapture(NATIVE_WINDOW native, bool on) {
   NATIVE_RECORD* record = Find(native);
   if (!record) return;
-  for (auto& other : windows_) other->NoteCapture(false);
+  for (auto& other : Windows_) other->NoteCapture(false);
   record->NoteCapture(on);
   SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
@@ -358,7 +356,7 @@ bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
     if (!got) return false;
     bool delivered = Deliver(event);
     delivered = DeliverAll() || delivered;
-    lastPoll_ = CLOCK::now();
+    LastPoll_ = CLOCK::now();
     if (delivered) return true;
     if (timeoutMilliseconds >= 0 && CLOCK::now() >= deadline) return false;
   }
@@ -366,8 +364,8 @@ bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
 
 void SDL_DRIVER::PollEvents() {
   auto now = std::chrono::steady_clock::now();
-  if (now - lastPoll_ < POLL_INTERVAL) return;
-  lastPoll_ = now;
+  if (now - LastPoll_ < POLL_INTERVAL) return;
+  LastPoll_ = now;
   DeliverAll();
 }
 
@@ -382,7 +380,7 @@ bool SDL_DRIVER::Deliver(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEWHEEL: frameLog_.Note("input"); break;
+    case SDL_MOUSEWHEEL: FrameLog_.Note("input"); break;
     default: break;
   }
   switch (event.type) {
@@ -457,21 +455,21 @@ bool SDL_DRIVER::Reconcile(Uint32 id) {
 // would make two windows hand the focus back and forth for ever.
 bool SDL_DRIVER::OnFocus(const NATIVE_RECORD& record, bool gained) {
   if (record.HasFocus() != gained) return false;
-  if (!gained) keys_.ReleaseAll();
+  if (!gained) Keys_.ReleaseAll();
   INPUT::Focus(record.Window(), gained);
   return true;
 }
 
 bool SDL_DRIVER::OnKey(const SDL_KeyboardEvent& event) {
   UINT virtualKey = KEYS::VirtualKeyOf(event.keysym);
-  keys_.Note(event, virtualKey);
+  Keys_.Note(event, virtualKey);
   if (!virtualKey) return false;
   INPUT::Key(virtualKey, event.type == SDL_KEYDOWN);
   return true;
 }
 
 bool SDL_DRIVER::OnText(const SDL_TextInputEvent& event) {
-  if (!keys_.TextAllowed()) return false;
+  if (!Keys_.TextAllowed()) return false;
   std::u16string text = KERNEL::Utf8ToUtf16(event.text);
   if (text.empty()) return false;
   INPUT::Text(text);
@@ -507,9 +505,9 @@ bool SDL_DRIVER::OnWheel(const SDL_MouseWheelEvent& event) {
   if (!record) return false;
   float notches = event.preciseY != 0 ? event.preciseY : float(event.y);
   if (event.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-  float units = notches * WHEEL_DELTA + wheelRemainder_;
+  float units = notches * WHEEL_DELTA + WheelRemainder_;
   int delta = int(std::trunc(units));
-  wheelRemainder_ = units - float(delta);
+  WheelRemainder_ = units - float(delta);
   if (delta == 0) return false;
   INPUT::MouseWheel(record->Window(), delta, event.mouseX, event.mouseY);
   return true;
@@ -531,6 +529,7 @@ bool Install(std::string& reason) {
   if (!driver->Open(reason)) return false;
   installed.Driver = std::move(driver);
   SetDriver(installed.Driver.get());
+  PLATFORM::Start();
   return true;
 }
 

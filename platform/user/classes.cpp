@@ -1,6 +1,6 @@
 // Window classes, icons, cursors and system metrics.
+#include <platform/kernel/resources.h>
 #include <platform/kernel/utf.h>
-#include <platform/never_destroyed.h>
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
@@ -9,28 +9,9 @@ namespace PLATFORM {
 namespace USER {
 namespace {
 
-struct ICON {
-  std::string Name;
-  std::vector<std::uint32_t> Pixels;
-  int Width = 0;
-  int Height = 0;
-  HICON Handle = nullptr;
-};
+std::vector<std::unique_ptr<ICON>>& Icons() { return Registry().Icons; }
 
-struct CURSOR {
-  UINT_PTR Id = 0;
-  HCURSOR Handle = nullptr;
-};
-
-std::vector<std::unique_ptr<ICON>>& Icons() {
-  static NEVER_DESTROYED<std::vector<std::unique_ptr<ICON>>> icons;
-  return *icons;
-}
-
-std::vector<std::unique_ptr<CURSOR>>& Cursors() {
-  static NEVER_DESTROYED<std::vector<std::unique_ptr<CURSOR>>> cursors;
-  return *cursors;
-}
+std::vector<std::unique_ptr<CURSOR>>& Cursors() { return Registry().Cursors; }
 
 char16_t Folded(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c; }
 
@@ -56,6 +37,20 @@ ICON& AddIcon(const std::string& name) {
   return *Icons().back();
 }
 
+// The program's icon resource `name` as an icon of its own, nullptr when there is none.
+ICON* LoadResourceIcon(const std::string& name) {
+  KERNEL::ICON_SOURCE source = KERNEL::FindIconResource(name);
+  if (!source) return nullptr;
+  ICON_IMAGE image = source();
+  ICON& icon = AddIcon(name);
+  if (image.Pixels && image.Width > 0 && image.Height > 0) {
+    icon.Pixels.assign(image.Pixels, image.Pixels + std::size_t(image.Width) * image.Height);
+    icon.Width = image.Width;
+    icon.Height = image.Height;
+  }
+  return &icon;
+}
+
 // System icons (IDI_*) have no pixels: whoever shows one draws it.
 std::string IconName(LPCSTR name) {
   if (IsResourceId(name)) return "#" + std::to_string(reinterpret_cast<UINT_PTR>(name));
@@ -69,11 +64,11 @@ constexpr UINT_PTR LAST_SYSTEM_CURSOR = 32651;
 
 ATOM Register(std::u16string name, const WNDCLASSW& source) {
   if (name.empty() || !source.lpfnWndProc) return 0;
-  STATE& state = State();
-  for (auto& existing : state.Classes) {
+  REGISTRY& registry = Registry();
+  for (auto& existing : registry.Classes) {
     if (SameName(existing->Name, name)) return 0;
   }
-  if (state.Classes.size() >= 0xC000) return 0;
+  if (registry.Classes.size() >= 0xC000) return 0;
   auto windowClass = std::make_unique<WINDOW_CLASS>();
   windowClass->Name = std::move(name);
   windowClass->Style = source.style;
@@ -81,21 +76,22 @@ ATOM Register(std::u16string name, const WNDCLASSW& source) {
   windowClass->Icon = source.hIcon;
   windowClass->Cursor = source.hCursor;
   windowClass->Background = source.hbrBackground;
-  state.Classes.push_back(std::move(windowClass));
-  return ATOM(state.Classes.size());
+  registry.Classes.push_back(std::move(windowClass));
+  return ATOM(registry.Classes.size());
 }
 
 }  // namespace
 
 const WINDOW_CLASS* FindClass(LPCWSTR nameOrAtom) {
-  STATE& state = State();
+  REGISTRY& registry = Registry();
   if (!nameOrAtom) return nullptr;
   if (IsResourceId(nameOrAtom)) {
     auto atom = reinterpret_cast<UINT_PTR>(nameOrAtom);
-    return atom >= 1 && atom <= state.Classes.size() ? state.Classes[atom - 1].get() : nullptr;
+    auto& classes = registry.Classes;
+    return atom >= 1 && atom <= classes.size() ? classes[atom - 1].get() : nullptr;
   }
   std::u16string_view name(nameOrAtom);
-  for (auto& windowClass : state.Classes) {
+  for (auto& windowClass : registry.Classes) {
     if (SameName(windowClass->Name, name)) return windowClass.get();
   }
   return nullptr;
@@ -109,17 +105,6 @@ void ApplyIcon(WINDOW& top) {
 }
 
 }  // namespace USER
-
-HICON RegisterIcon(const std::string& name, const std::uint32_t* pixels, int width, int height) {
-  USER::ICON* icon = USER::FindIcon(name);
-  if (!icon) icon = &USER::AddIcon(name);
-  bool valid = pixels && width > 0 && height > 0;
-  icon->Pixels.assign(pixels, valid ? pixels + std::size_t(width) * height : pixels);
-  icon->Width = valid ? width : 0;
-  icon->Height = valid ? height : 0;
-  return icon->Handle;
-}
-
 }  // namespace PLATFORM
 
 using namespace PLATFORM;
@@ -146,15 +131,17 @@ ATOM RegisterClassW(const WNDCLASSW* windowClass) {
   return Register(windowClass->lpszClassName, *windowClass);
 }
 
+// The instance is not looked at: the program is the process's one module.
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
   if (!name) return nullptr;
   std::string key = IconName(name);
   if (ICON* icon = FindIcon(key)) return icon->Handle;
   auto id = reinterpret_cast<UINT_PTR>(name);
-  if (IsResourceId(name) && id >= FIRST_SYSTEM_ICON && id <= LAST_SYSTEM_ICON) {
-    return AddIcon(key).Handle;
+  if (IsResourceId(name)) {
+    return id >= FIRST_SYSTEM_ICON && id <= LAST_SYSTEM_ICON ? AddIcon(key).Handle : nullptr;
   }
-  return nullptr;
+  ICON* icon = LoadResourceIcon(key);
+  return icon ? icon->Handle : nullptr;
 }
 
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
@@ -172,6 +159,7 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
 
 int GetSystemMetrics(int index) {
   constexpr int SCROLL_BAR = 17;
+  constexpr int DOUBLE_CLICK_SIZE = 4;
   RECT frame = Driver().FrameInsets();
   switch (index) {
     case SM_CXSCREEN: return Driver().ScreenSize().cx;
@@ -187,6 +175,8 @@ int GetSystemMetrics(int index) {
     case SM_CYFRAME: return frame.bottom;
     case SM_CXMINTRACK: return frame.left + frame.right;
     case SM_CYMINTRACK: return frame.top + frame.bottom;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return DOUBLE_CLICK_SIZE;
     default: return 0;
   }
 }

@@ -1,6 +1,5 @@
 // Activation of top-level windows, the keyboard focus, mouse capture, key state and
 // accelerator tables.
-#include <platform/never_destroyed.h>
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
@@ -8,14 +7,9 @@
 namespace PLATFORM::USER {
 namespace {
 
-struct ACCEL_TABLE {
-  std::vector<ACCEL> Entries;
-};
+constexpr UINT DOUBLE_CLICK_MS = 500;
 
-std::vector<std::unique_ptr<ACCEL_TABLE>>& AccelTables() {
-  static NEVER_DESTROYED<std::vector<std::unique_ptr<ACCEL_TABLE>>> tables;
-  return *tables;
-}
+std::vector<std::unique_ptr<ACCEL_TABLE>>& AccelTables() { return Registry().AccelTables; }
 
 bool CanBeActive(HWND handle) {
   WINDOW* window = Find(handle);
@@ -179,7 +173,8 @@ void TookFromQueue(const QUEUED_MESSAGE& queued) {
       break;
     case WM_KEYUP:
     case WM_SYSKEYUP: state.KeysTaken[key] = false; break;
-    case WM_LBUTTONDOWN: state.KeysTaken[VK_LBUTTON] = true; break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: state.KeysTaken[VK_LBUTTON] = true; break;
     case WM_LBUTTONUP: state.KeysTaken[VK_LBUTTON] = false; break;
     case WM_RBUTTONDOWN: state.KeysTaken[VK_RBUTTON] = true; break;
     case WM_RBUTTONUP: state.KeysTaken[VK_RBUTTON] = false; break;
@@ -251,6 +246,8 @@ short GetKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 0xFF) return 0;
   return State().KeysTaken[Normalised(UINT(virtualKey))] ? short(-0x8000) : short(0);
 }
+
+UINT GetDoubleClickTime() { return DOUBLE_CLICK_MS; }
 
 BOOL GetCursorPos(POINT* point) {
   if (!point) return FALSE;

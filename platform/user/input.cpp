@@ -3,6 +3,7 @@
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace PLATFORM::INPUT {
 namespace {
@@ -89,7 +90,28 @@ void MouseMove(HWND topLevel, int x, int y) {
   Enqueue(target, WM_MOUSEMOVE, MouseKeyFlags(), ClientPosition(target));
 }
 
-// FIXME: no WM_LBUTTONDBLCLK for CS_DBLCLKS classes; a second quick press is a plain press.
+// The message of a left press. A second press on the same window within the double-click time
+// and rectangle of the first is WM_LBUTTONDBLCLK for a class with CS_DBLCLKS, as on Windows
+// (down, up, double click, up); a third press starts over.
+// FIXME: the right and middle buttons make no double clicks.
+UINT LeftPress(HWND target) {
+  STATE& state = State();
+  CLICK& last = state.LastClick;
+  DWORD now = Now();
+  POINT at = state.Cursor;
+  bool soon = now - last.Time <= GetDoubleClickTime();
+  bool near = std::abs(at.x - last.At.x) <= GetSystemMetrics(SM_CXDOUBLECLK) / 2 &&
+              std::abs(at.y - last.At.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  WINDOW* window = Find(target);
+  bool wanted = window && window->Class && (window->Class->Style & CS_DBLCLKS);
+  if (wanted && last.Window == target && soon && near) {
+    last = {};
+    return WM_LBUTTONDBLCLK;
+  }
+  last = {target, now, at};
+  return WM_LBUTTONDOWN;
+}
+
 void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
   STATE& state = State();
   BUTTON_INFO info = InfoOf(button);
@@ -113,7 +135,9 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
     state.KeysTaken[info.Key] = down;
     return;
   }
-  Enqueue(target, down ? info.Down : info.Up, MouseKeyFlags(), ClientPosition(target));
+  UINT message = down ? info.Down : info.Up;
+  if (down && button == MOUSE_BUTTON::LEFT) message = LeftPress(target);
+  Enqueue(target, message, MouseKeyFlags(), ClientPosition(target));
 }
 
 void MouseWheel(HWND topLevel, int delta, int x, int y) {

@@ -7,20 +7,7 @@
 namespace PLATFORM::USER {
 namespace {
 
-struct WINDOW_DC {
-  HDC Dc = nullptr;
-  HWND Window = nullptr;
-  bool Whole = false;     // GetWindowDC: the non-client border included
-  bool Paint = false;     // BeginPaint: clipped to the update rectangle
-  RECT PaintRect{};       // client coordinates
-  RECT DirtyAtStart{};
-  bool HadDirtyAtStart = false;
-};
-
-std::vector<WINDOW_DC>& Dcs() {
-  static std::vector<WINDOW_DC> dcs;
-  return dcs;
-}
+std::vector<WINDOW_DC>& Dcs() { return State().Dcs; }
 
 struct PLACEMENT {
   POINT Origin;
@@ -87,10 +74,6 @@ void RepaintChildrenUnder(const WINDOW_DC& entry) {
       InvalidateWhole(*c, true);
     }
   }
-}
-
-bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 void AddUpdate(WINDOW& window, const RECT& area, bool erase) {

@@ -1,33 +1,45 @@
 // The window manager's state, the driver in use, and the geometry every other file shares.
+#include <platform/kernel/utf.h>
 #include <platform/never_destroyed.h>
 #include <platform/user/window_manager.h>
 
 #include <algorithm>
 
 namespace PLATFORM {
+namespace USER {
 namespace {
 
-DISPLAY_DRIVER* installedDriver = nullptr;
+// The window manager's one state object.
+struct WINDOW_MANAGER {
+  REGISTRY Registry;
+  STATE State;
+};
 
-DISPLAY_DRIVER& DefaultDriver() {
-  static DISPLAY_DRIVER driver;
-  return driver;
+WINDOW_MANAGER& Module() {
+  static NEVER_DESTROYED<WINDOW_MANAGER> module;
+  return *module;
 }
 
 }  // namespace
 
-DISPLAY_DRIVER& Driver() { return installedDriver ? *installedDriver : DefaultDriver(); }
+STATE& State() { return Module().State; }
 
-void SetDriver(DISPLAY_DRIVER* driver) { installedDriver = driver; }
+REGISTRY& Registry() { return Module().Registry; }
+
+void StartAfresh() { Module().State = STATE{}; }
+
+bool HasDriver() { return Registry().InstalledDriver != nullptr; }
+
+}  // namespace USER
+
+DISPLAY_DRIVER& Driver() {
+  USER::REGISTRY& registry = USER::Registry();
+  return registry.InstalledDriver ? *registry.InstalledDriver : registry.DefaultDriver;
+}
+
+void SetDriver(DISPLAY_DRIVER* driver) { USER::Registry().InstalledDriver = driver; }
 
 namespace USER {
-
-bool HasDriver() { return installedDriver != nullptr; }
-
-STATE& State() {
-  static NEVER_DESTROYED<STATE> state;
-  return *state;
-}
 
 WINDOW* Find(HWND window) { return Lookup<WINDOW>(window, HANDLE_KIND::WINDOW); }
 
@@ -105,29 +117,17 @@ RECT ClientClipInTop(const WINDOW& window) {
   return clip;
 }
 
-RECT Intersect(const RECT& a, const RECT& b) {
-  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-         std::min(a.bottom, b.bottom)};
-  if (IsEmpty(r)) return {0, 0, 0, 0};
-  return r;
+void SetClipboardText(std::u16string_view text) {
+  Driver().SetClipboardText(KERNEL::Utf16ToUtf8(text));
 }
 
-RECT Union(const RECT& a, const RECT& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
+std::u16string ClipboardText() { return KERNEL::Utf8ToUtf16(Driver().GetClipboardText()); }
+
+void MessageBoxOpened(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption) {
+  Driver().MessageBoxOpened(box, owner, std::u16string(text), std::u16string(caption));
 }
 
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-bool Contains(const RECT& r, POINT p) {
-  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-RECT Offset(RECT r, int dx, int dy) {
-  return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-}
+void MessageBoxClosed(HWND box) { Driver().MessageBoxClosed(box); }
 
 std::u16string_view Terminated(LPCWSTR text) {
   return text ? std::u16string_view(text) : std::u16string_view();

@@ -1,5 +1,5 @@
-// The window manager's own interface for the rest of the platform layer (drivers, controls,
-// the headless test display). Programs use win32.h only.
+// The window manager's own interface for the layers above it (the controls, the display
+// drivers, the headless test display). Programs use win32.h only.
 //
 // Geometry a control may rely on:
 // - A top-level window's frame is Driver().FrameInsets() around its client area; the desktop
@@ -13,18 +13,16 @@
 //   GetSystemMetrics(SM_CYHSCROLL) high.
 #pragma once
 
-#include <platform/gdi/surface.h>
 #include <platform/win32.h>
 
-#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace PLATFORM {
 
-// Registers an icon that LoadIconA(any instance, name) returns; pixels 0x00RRGGBB or
-// 0xAARRGGBB, top-down rows, copied. Registering a name again replaces its pixels. Returns the
-// icon's handle.
-HICON RegisterIcon(const std::string& name, const std::uint32_t* pixels, int width, int height);
+namespace GDI {
+struct PIXEL_SURFACE;
+}
 
 namespace USER {
 
@@ -37,6 +35,15 @@ const GDI::PIXEL_SURFACE* SurfaceOf(HWND topLevel);
 // Destroys every window and clears the queue, the quit flag, timers, key, mouse, focus and
 // capture state. Window classes stay registered. For the test display.
 void ResetWindowManager();
+
+// The desktop clipboard's text, through the display driver.
+void SetClipboardText(std::u16string_view text);
+std::u16string ClipboardText();
+
+// A message box (an ordinary top-level window) tells the display driver that it opened and
+// closed.
+void MessageBoxOpened(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption);
+void MessageBoxClosed(HWND box);
 
 }  // namespace USER
 }  // namespace PLATFORM

@@ -1,4 +1,5 @@
-// The window manager's state and the operations its files share. Internal to platform/user.
+// The window manager's state and the operations its files share. Internal to platform/user: the
+// build lets no other folder include it, so the state is written by this module alone.
 //
 // Rule of the house: a WINDOW pointer is never kept across a call of a window procedure, since
 // the procedure may destroy the window; code looks the handle up again afterwards.
@@ -7,6 +8,7 @@
 #include <platform/driver.h>
 #include <platform/gdi/surface.h>
 #include <platform/handles.h>
+#include <platform/rect.h>
 #include <platform/user/user.h>
 #include <platform/win32.h>
 
@@ -72,8 +74,55 @@ struct TIMER {
   DWORD Due = 0;
 };
 
-struct STATE {
+struct ICON {
+  std::string Name;
+  std::vector<std::uint32_t> Pixels;
+  int Width = 0;
+  int Height = 0;
+  HICON Handle = nullptr;
+};
+
+struct CURSOR {
+  UINT_PTR Id = 0;
+  HCURSOR Handle = nullptr;
+};
+
+struct ACCEL_TABLE {
+  std::vector<ACCEL> Entries;
+};
+
+// A DC that draws into a window, from GetDC, GetWindowDC or BeginPaint until ReleaseDC.
+struct WINDOW_DC {
+  HDC Dc = nullptr;
+  HWND Window = nullptr;
+  bool Whole = false;     // GetWindowDC: the non-client border included
+  bool Paint = false;     // BeginPaint: clipped to the update rectangle
+  RECT PaintRect{};       // client coordinates
+  RECT DirtyAtStart{};
+  bool HadDirtyAtStart = false;
+};
+
+// The last left press that may begin a double click: its window, time and screen position.
+struct CLICK {
+  HWND Window = nullptr;
+  DWORD Time = 0;
+  POINT At{};
+};
+
+// What the process has registered: it outlives ResetWindowManager, as window classes outlive
+// the windows of a Windows program.
+struct REGISTRY {
   std::vector<std::unique_ptr<WINDOW_CLASS>> Classes;
+  std::vector<std::unique_ptr<ICON>> Icons;
+  std::vector<std::unique_ptr<CURSOR>> Cursors;
+  std::vector<std::unique_ptr<ACCEL_TABLE>> AccelTables;
+  DISPLAY_DRIVER DefaultDriver;
+  DISPLAY_DRIVER* InstalledDriver = nullptr;
+};
+
+// Everything else: the windows and what happens to them. ResetWindowManager destroys the
+// windows and then starts from a fresh STATE.
+struct STATE {
   std::vector<std::unique_ptr<WINDOW>> Windows;  // every live window, creation order
   std::vector<HWND> TopLevels;                    // creation order
   std::vector<HWND> ActivationOrder;              // most recently active first
@@ -97,9 +146,14 @@ struct STATE {
   std::uint32_t TakenKeySerial = 0;      // last key press taken from the queue
   std::uint32_t AcceleratedKeySerial = 0;  // last key press an accelerator took
   std::int64_t LastPresent = 0;
+  std::vector<WINDOW_DC> Dcs;
+  int Cascade = 0;  // top-level windows placed by default so far
+  CLICK LastClick;
 };
 
 STATE& State();
+REGISTRY& Registry();
+void StartAfresh();  // a fresh STATE; every window must be gone
 bool HasDriver();  // false while the do-nothing default driver is in use
 
 const WINDOW_CLASS* FindClass(LPCWSTR nameOrAtom);  // without case; an atom also works
@@ -118,12 +172,6 @@ SIZE ClientSize(const WINDOW& window);
 POINT ClientOriginOnScreen(const WINDOW& window);
 POINT ClientOriginInTop(const WINDOW& window);
 RECT ClientClipInTop(const WINDOW& window);  // client area cut by every ancestor's
-
-RECT Intersect(const RECT& a, const RECT& b);
-RECT Union(const RECT& a, const RECT& b);
-bool IsEmpty(const RECT& r);
-bool Contains(const RECT& r, POINT p);
-RECT Offset(RECT r, int dx, int dy);
 
 // Texts (the conversions are PLATFORM::KERNEL's, platform/kernel/utf.h).
 std::u16string_view Terminated(LPCWSTR text);  // an empty view for null

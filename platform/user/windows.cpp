@@ -1,6 +1,5 @@
 // The window tree: creation, destruction, showing, enabling, moving, coordinates, long values
 // and texts.
-#include <platform/controls/controls.h>
 #include <platform/kernel/utf.h>
 #include <platform/user/window_manager.h>
 
@@ -21,13 +20,6 @@ struct CREATION {
   LPVOID Param;
 };
 
-void RegisterSystemClassesOnce() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  RegisterControlClasses();
-}
-
 void Erase(std::vector<HWND>& list, HWND window) {
   list.erase(std::remove(list.begin(), list.end(), window), list.end());
 }
@@ -35,7 +27,7 @@ void Erase(std::vector<HWND>& list, HWND window) {
 // Default placement of top-level windows: cascaded from the top-left quarter of the screen.
 RECT PlaceTopLevel(const CREATION& c) {
   SIZE screen = Driver().ScreenSize();
-  static int cascade = 0;
+  int& cascade = State().Cascade;
   int x = c.X, y = c.Y, width = c.Width, height = c.Height;
   if (x == CW_USEDEFAULT) {
     x = screen.cx / 8 + 26 * (cascade % 8);
@@ -227,20 +219,9 @@ void DestroyNative(WINDOW& top) {
 }
 
 void ResetWindowManager() {
-  STATE& state = State();
-  std::vector<HWND> tops = state.TopLevels;
+  std::vector<HWND> tops = State().TopLevels;
   for (HWND top : tops) DestroyWindow(top);
-  state.Queue.clear();
-  state.Timers.clear();
-  state.QuitPosted = false;
-  state.QuitCode = 0;
-  state.Focus = state.Active = state.Capture = nullptr;
-  state.Cursor = {};
-  state.KeysNow = {};
-  state.KeysTaken = {};
-  state.KeySerial = state.TakenKeySerial = state.AcceleratedKeySerial = 0;
-  state.LastKeyDown = 0;
-  state.TextKeySerial = 0;
+  StartAfresh();
 }
 
 const GDI::PIXEL_SURFACE* SurfaceOf(HWND topLevel) {
@@ -302,7 +283,6 @@ using namespace PLATFORM::USER;
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
-  RegisterSystemClassesOnce();
   return Create({exStyle, FindClass(className), std::u16string(Terminated(windowName)), style, x,
                  y, width, height, parent, menu, instance, param});
 }
@@ -310,7 +290,6 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
-  RegisterSystemClassesOnce();
   const WINDOW_CLASS* windowClass = nullptr;
   if (reinterpret_cast<UINT_PTR>(className) < 0x10000) {
     windowClass = FindClass(reinterpret_cast<LPCWSTR>(className));

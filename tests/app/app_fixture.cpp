@@ -27,7 +27,7 @@ int GRAPH_IMAGE::Count(COLORREF colour, int x0, int y0, int x1, int y1) const {
 }
 
 void MainWindowTest::SetUp() {
-  if (FORMS::NextIndex != 0) {
+  if (FORMS::State.NextIndex != 0) {
     GTEST_SKIP() << "needs a process of its own: run it through ctest or alone with --gtest_filter";
   }
   storage_pool::Configure();
@@ -38,8 +38,8 @@ void MainWindowTest::SetUp() {
 
 void MainWindowTest::TearDown() {
   if (IsSkipped()) return;
-  if (HasFailure() && IsWindow(MainForm)) {
-    const HEADLESS::IMAGE shown = HEADLESS::Capture(MainForm);
+  if (HasFailure() && IsWindow(State.MainForm)) {
+    const HEADLESS::IMAGE shown = HEADLESS::Capture(State.MainForm);
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     TEST_SUPPORT::WritePng(TEST_SUPPORT::PicturePath(name), shown.Pixels.data(), shown.Width,
                            shown.Height, shown.Width);
@@ -80,15 +80,16 @@ void AnswerBox(std::string_view expectedText) {
   HEADLESS::PressKey(VK_RETURN);
 }
 
-std::string Table() { return WINAPI::STRINGS::GetText(TableBox); }
+std::string Table() { return WINAPI::STRINGS::GetText(State.TableBox); }
 
 POINT ClientOf(int bitmapX, int bitmapY) {
-  if (VerticalLayout) return {bitmapX, bitmapY + PanelHeight};
-  return {bitmapX + PanelWidth, bitmapY};
+  if (State.VerticalLayout) return {bitmapX, bitmapY + State.PanelHeight};
+  return {bitmapX + State.PanelWidth, bitmapY};
 }
 
 GRAPH_IMAGE Graph() {
-  return {HEADLESS::Capture(MainForm), ClientOf(0, 0), GraphBitmap.Width, GraphBitmap.Height};
+  return {HEADLESS::Capture(State.MainForm), ClientOf(0, 0), State.GraphBitmap.Width,
+          State.GraphBitmap.Height};
 }
 
 std::pair<DWORD, DWORD> Selection(HWND edit) {
@@ -99,11 +100,11 @@ std::pair<DWORD, DWORD> Selection(HWND edit) {
 
 void Stain(int x, int y) {
   for (int dy = 0; dy < 3; ++dy) {
-    for (int dx = 0; dx < 3; ++dx) SetPixel(GraphBitmap.DC, x + dx, y + dy, MAGENTA);
+    for (int dx = 0; dx < 3; ++dx) SetPixel(State.GraphBitmap.DC, x + dx, y + dy, MAGENTA);
   }
 }
 
-COLORREF BitmapAt(int x, int y) { return GetPixel(GraphBitmap.DC, x, y); }
+COLORREF BitmapAt(int x, int y) { return GetPixel(State.GraphBitmap.DC, x, y); }
 
 void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, COLORREF colour,
                 int font) {
@@ -128,21 +129,58 @@ void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, C
   EXPECT_EQ(differing, 0) << "'" << text << "' at (" << x << ", " << y << ")";
 }
 
+void ExpectLabelsInFull(const GRAPH_IMAGE& graph, const std::vector<std::string>& legend) {
+  WINAPI::BITMAPS::TBITMAP alone;
+  WINAPI::BITMAPS::SetSize(alone, graph.Width, graph.Height, 32);
+  SelectObject(alone.DC, FUNC_GRAPH::LABEL_FONTS[7]);
+  std::vector<RECT> legendBoxes;
+  for (std::size_t k = 0; k < legend.size(); ++k) {
+    const int top = graph.Height - 11 * int(legend.size() - k);
+    legendBoxes.push_back(FUNC_GRAPH::TEXT_BOX(alone.DC, 0, top, legend[k]));
+  }
+  const auto meet = [](const RECT& a, const RECT& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  const std::vector<FUNC_GRAPH::LABEL>& labels = FUNC_GRAPH::DRAWN_LABELS;
+  SetBkColor(alone.DC, FUNC_GRAPH::BACKGROUND_COLOR);
+  SetTextColor(alone.DC, BLACK);
+  for (std::size_t n = 0; n < labels.size(); ++n) {
+    const FUNC_GRAPH::LABEL& label = labels[n];
+    SelectObject(alone.DC, FUNC_GRAPH::LABEL_FONTS[label.Font]);
+    WINAPI::STRINGS::PutText(alone.DC, label.X, label.Y, label.Text);
+    int differing = 0;
+    for (int row = label.Box.top; row < label.Box.bottom; ++row) {
+      for (int column = label.Box.left; column < label.Box.right; ++column) {
+        differing += graph.At(column, row) != GetPixel(alone.DC, column, row) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "label '" << label.Text << "' at (" << label.X << ", " << label.Y
+                            << ")";
+    for (std::size_t m = n + 1; m < labels.size(); ++m) {
+      EXPECT_FALSE(meet(label.Box, labels[m].Box)) << label.Text << " and " << labels[m].Text;
+    }
+    for (std::size_t k = 0; k < legend.size(); ++k) {
+      EXPECT_FALSE(meet(label.Box, legendBoxes[k])) << label.Text << " and " << legend[k];
+    }
+  }
+}
+
 void ExpectViewConsistent() {
-  EXPECT_EQ(View.Width, GraphBitmap.Width);
-  EXPECT_EQ(View.Height, GraphBitmap.Height);
-  EXPECT_TRUE(std::isfinite(View.ScaleX) && View.ScaleX > 0) << double(View.ScaleX);
-  EXPECT_TRUE(std::isfinite(View.ScaleY) && View.ScaleY > 0) << double(View.ScaleY);
-  EXPECT_TRUE(std::isfinite(View.CenterX) && std::isfinite(View.CenterY));
+  EXPECT_EQ(State.View.Width, State.GraphBitmap.Width);
+  EXPECT_EQ(State.View.Height, State.GraphBitmap.Height);
+  const FUNC_GRAPH::GRAPH_VIEW& view = State.View;
+  EXPECT_TRUE(std::isfinite(view.ScaleX) && view.ScaleX > 0) << double(view.ScaleX);
+  EXPECT_TRUE(std::isfinite(view.ScaleY) && view.ScaleY > 0) << double(view.ScaleY);
+  EXPECT_TRUE(std::isfinite(view.CenterX) && std::isfinite(view.CenterY));
   RECT client{};
-  GetClientRect(MainForm, &client);
+  GetClientRect(State.MainForm, &client);
   if (client.right == 0 || client.bottom == 0) return;
-  if (VerticalLayout) {
-    EXPECT_EQ(GraphBitmap.Width, client.right);
-    EXPECT_EQ(GraphBitmap.Height, client.bottom - PanelHeight);
+  if (State.VerticalLayout) {
+    EXPECT_EQ(State.GraphBitmap.Width, client.right);
+    EXPECT_EQ(State.GraphBitmap.Height, client.bottom - State.PanelHeight);
   } else {
-    EXPECT_EQ(GraphBitmap.Width, client.right - PanelWidth);
-    EXPECT_EQ(GraphBitmap.Height, client.bottom);
+    EXPECT_EQ(State.GraphBitmap.Width, client.right - State.PanelWidth);
+    EXPECT_EQ(State.GraphBitmap.Height, client.bottom);
   }
 }
 

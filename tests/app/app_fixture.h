@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace APP_TESTS {
 
@@ -81,6 +82,10 @@ COLORREF BitmapAt(int x, int y);
 // legend: font LABEL_FONTS[font], on the background colour.
 void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, COLORREF colour,
                 int font = 7);
+// The labels of the last overlay show in full: within its box each holds exactly what it holds
+// drawn alone, and no box shares a pixel with another or with a line of the legend, whose
+// texts `legend` stand one per 11 pixels at the bottom left in LABEL_FONTS[7].
+void ExpectLabelsInFull(const GRAPH_IMAGE& graph, const std::vector<std::string>& legend);
 // Bitmap size, view size and client layout agree; scales positive and finite, centre finite.
 void ExpectViewConsistent();
 

@@ -4,6 +4,8 @@
 #include <tests/app/app_fixture.h>
 
 #include <engine/func_lib.h>
+#include <func_graph/axes.h>
+#include <func_graph/curves.h>
 #include <winapi/strings.h>
 
 #include <algorithm>
@@ -63,7 +65,7 @@ TEST_F(MainWindowTest, HelpListsTheDictionaryAndTheMouseWithoutRedrawing) {
     // Nothing was drawn: the stain is still there, and the list still holds "x".
     EXPECT_EQ(BitmapAt(101, 101), MAGENTA);
     EXPECT_EQ(FunctionList().Count(), 1);
-    EXPECT_EQ(GetFocus(), ExpressionEdit);
+    EXPECT_EQ(GetFocus(), State.ExpressionEdit);
     Enter("Help");  // not the word: parsed, and "Help" is no name
   });
   Then([] { AnswerBox("Не удаётся распознать символ!"); });
@@ -92,14 +94,14 @@ TEST_F(MainWindowTest, ParseErrorsShowTheirMessageAndPutTheCaretAtTheStart) {
     Then([c] { Enter(c.Text); });
     Then([c] {
       ASSERT_TRUE(BoxOpen()) << c.Text;
-      EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, MainForm) << c.Text;
+      EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, State.MainForm) << c.Text;
       AnswerBox(c.Message);
     });
     Then([c] {
       EXPECT_FALSE(BoxOpen()) << c.Text;
-      EXPECT_EQ(GetFocus(), ExpressionEdit) << c.Text;
-      EXPECT_EQ(Selection(ExpressionEdit), std::make_pair(DWORD(0), DWORD(0))) << c.Text;
-      EXPECT_EQ(GetText(ExpressionEdit), c.Text);
+      EXPECT_EQ(GetFocus(), State.ExpressionEdit) << c.Text;
+      EXPECT_EQ(Selection(State.ExpressionEdit), std::make_pair(DWORD(0), DWORD(0))) << c.Text;
+      EXPECT_EQ(GetText(State.ExpressionEdit), c.Text);
       EXPECT_EQ(Table(), c.TableAfter) << c.Text;
       ExpectViewConsistent();
     });
@@ -128,6 +130,65 @@ TEST_F(MainWindowTest, TwoExpressionsDrawTwoCurvesWithTheirLegendLines) {
     }
     EXPECT_GT(painted, 8);
     EXPECT_LT(painted, 60);
+  });
+  RunProgram();
+}
+
+TEST_F(MainWindowTest, LegendShowsTabsAsBlanksAndLabelsKeepClearOfIt) {
+  Then([] {
+    WINAPI::STRINGS::SetText(State.ExpressionEdit, "sin(x)\tx^2 x");
+    HEADLESS::PressKey(VK_RETURN);
+  });
+  Then([] {
+    // The expression's own text keeps its tab.
+    EXPECT_EQ(Table().substr(0, 9), "sin(x)\t\r\n");
+    const GRAPH_IMAGE graph = Graph();
+    ExpectText(graph, 0, 300 - 33, "sin(x) ", FUNC_GRAPH::CurveColor(1));
+    ExpectText(graph, 0, 300 - 22, "x^2 ", FUNC_GRAPH::CurveColor(2));
+    ExpectText(graph, 0, 300 - 11, "x", FUNC_GRAPH::CurveColor(3));
+    // "-1" below its grid line at row 250 would stand under the legend: it is left out, the
+    // other labels are all there.
+    std::vector<std::string> drawn;
+    for (const FUNC_GRAPH::LABEL& label : FUNC_GRAPH::DRAWN_LABELS) drawn.push_back(label.Text);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"-1", "0", "1", "1", "0"}));
+    ExpectLabelsInFull(graph, {"sin(x) ", "x^2 ", "x"});
+  });
+  RunProgram();
+}
+
+// A program may set any length of text; the user's paste stops at the edit's limit.
+TEST_F(MainWindowTest, TextsOfAMillionCharactersReachTheCommandThroughTheEdit) {
+  const std::string ones = "  -1\t1\r\n  0\t1\r\n  1\t1\r\n\r\n";
+  Then([] {
+    WINAPI::STRINGS::SetText(State.ExpressionEdit, std::string(1000000, ' ') + "1");
+    HEADLESS::PressKey('E', HEADLESS::ALT);
+    HEADLESS::PressKey(VK_RETURN);
+  });
+  Then([&] {
+    EXPECT_TRUE(HEADLESS::MessageBoxes().empty());
+    EXPECT_TRUE(Table().ends_with(ones)) << Table().substr(Table().size() - 40);
+    HEADLESS::SetClipboard("1" + std::string(999999, '+'));
+    HEADLESS::PressKey('E', HEADLESS::ALT);
+    HEADLESS::PressKey('A', HEADLESS::CONTROL);
+    HEADLESS::PressKey('V', HEADLESS::CONTROL);
+    HEADLESS::PressKey(VK_RETURN);
+  });
+  Then([] {
+    EXPECT_EQ(GetText(State.ExpressionEdit).size(), 32767u);
+    AnswerBox("Неверно составлено выражение");
+  });
+  Then([] {
+    std::string text = "1";
+    while (text.size() + 2 <= 32767) text += "+1";
+    HEADLESS::SetClipboard(text + "+1+1");
+    HEADLESS::PressKey('A', HEADLESS::CONTROL);
+    HEADLESS::PressKey('V', HEADLESS::CONTROL);
+    HEADLESS::PressKey(VK_RETURN);
+  });
+  Then([] {
+    EXPECT_EQ(HEADLESS::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(Table().ends_with("  -1\t16384\r\n  0\t16384\r\n  1\t16384\r\n\r\n"))
+        << Table().substr(Table().size() - 40);
   });
   RunProgram();
 }
@@ -181,7 +242,7 @@ TEST_F(MainWindowTest, EnterDuringASlowRedrawStartsAgainWithTheNewList) {
     EXPECT_GT(ProbeCalls, 0);
     EXPECT_LT(ProbeCalls, 300) << "the slow curve was drawn to the end";
     EXPECT_EQ(StaleProbeCalls, 0);
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(State.Busy);
     EXPECT_EQ(Table(), X_TABLE);
     const GRAPH_IMAGE graph = Graph();
     for (const int column : {100, 200, 240}) {

@@ -2,10 +2,13 @@
 // user resizing or minimising the main window.
 #include <tests/app/app_fixture.h>
 
+#include <func_graph/axes.h>
 #include <func_graph/view.h>
 #include <platform/input.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 namespace APP_TESTS {
 namespace {
@@ -16,99 +19,114 @@ constexpr Float_80 ZOOM = 1.2L;
 
 // Move, press, the moves in order, release.
 void DragThrough(MOUSE_BUTTON button, std::initializer_list<POINT> points) {
-  HEADLESS::MoveMouse(MainForm, points.begin()->x, points.begin()->y);
+  HEADLESS::MoveMouse(State.MainForm, points.begin()->x, points.begin()->y);
   HEADLESS::PressButton(button);
   for (auto p = points.begin() + 1; p != points.end(); ++p) {
-    HEADLESS::MoveMouse(MainForm, p->x, p->y);
+    HEADLESS::MoveMouse(State.MainForm, p->x, p->y);
   }
   HEADLESS::ReleaseButton(button);
 }
 
 TEST_F(MainWindowTest, LeftDragMovesTheGraphWithTheCursor) {
   Then([] {
-    HEADLESS::Drag(MainForm, ClientOf(150, 150), ClientOf(200, 150), MOUSE_BUTTON::LEFT, 1);
+    HEADLESS::Drag(State.MainForm, ClientOf(150, 150), ClientOf(200, 150), MOUSE_BUTTON::LEFT, 1);
   });
   Then([] {
-    EXPECT_EQ(View.CenterX, -0.5L);
-    EXPECT_EQ(View.CenterY, 0.0L);
-    EXPECT_EQ(View.ScaleX, 100.0L);
-    EXPECT_FALSE(LeftDrag);
+    EXPECT_EQ(State.View.CenterX, -0.5L);
+    EXPECT_EQ(State.View.CenterY, 0.0L);
+    EXPECT_EQ(State.View.ScaleX, 100.0L);
+    EXPECT_FALSE(State.LeftDrag);
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_EQ(GetFocus(), MainForm);
+    EXPECT_EQ(GetFocus(), State.MainForm);
     EXPECT_EQ(Table(), "x\r\n  -2\t-2\r\n  -1\t-1\r\n  0\t0\r\n\r\n");
     const GRAPH_IMAGE graph = Graph();
     EXPECT_EQ(graph.At(200, 100), BLACK);  // the y axis followed the cursor
     EXPECT_EQ(graph.At(150, 100), BACKGROUND);
     EXPECT_EQ(graph.At(250, 100), OLIVE);  // x = 0.5 at column 250
     // A drag in several steps keeps the grabbed point under the cursor.
-    HEADLESS::Drag(MainForm, ClientOf(200, 150), ClientOf(100, 250), MOUSE_BUTTON::LEFT, 7);
+    HEADLESS::Drag(State.MainForm, ClientOf(200, 150), ClientOf(100, 250), MOUSE_BUTTON::LEFT, 7);
   });
   Then([] {
-    EXPECT_NEAR(double(View.CenterX), 0.5, 1e-15);
-    EXPECT_NEAR(double(View.CenterY), 1.0, 1e-15);
+    EXPECT_NEAR(double(State.View.CenterX), 0.5, 1e-15);
+    EXPECT_NEAR(double(State.View.CenterY), 1.0, 1e-15);
     ExpectViewConsistent();
+  });
+  RunProgram();
+}
+
+// The form's class takes double clicks, so the second of two quick presses at one place comes
+// as WM_LBUTTONDBLCLK: it starts a drag all the same.
+TEST_F(MainWindowTest, SecondQuickDragFromTheSamePlaceMovesTheGraphToo) {
+  Then([] {
+    HEADLESS::Drag(State.MainForm, ClientOf(150, 150), ClientOf(200, 150), MOUSE_BUTTON::LEFT, 1);
+    HEADLESS::Drag(State.MainForm, ClientOf(150, 150), ClientOf(200, 150), MOUSE_BUTTON::LEFT, 1);
+  });
+  Then([] {
+    EXPECT_EQ(State.View.CenterX, -1.0L);
+    EXPECT_FALSE(State.LeftDrag);
+    EXPECT_EQ(GetCapture(), nullptr);
   });
   RunProgram();
 }
 
 TEST_F(MainWindowTest, RightButtonDuringALeftDragOnlyReleasesTheCapture) {
   Then([] {
-    HEADLESS::MoveMouse(MainForm, ClientOf(150, 150).x, ClientOf(150, 150).y);
+    HEADLESS::MoveMouse(State.MainForm, ClientOf(150, 150).x, ClientOf(150, 150).y);
     HEADLESS::PressButton(MOUSE_BUTTON::LEFT);
-    HEADLESS::MoveMouse(MainForm, ClientOf(160, 150).x, ClientOf(160, 150).y);
+    HEADLESS::MoveMouse(State.MainForm, ClientOf(160, 150).x, ClientOf(160, 150).y);
     HEADLESS::PressButton(MOUSE_BUTTON::RIGHT);
   });
   Then([] {
-    EXPECT_TRUE(LeftDrag);
-    EXPECT_FALSE(RightDrag);
+    EXPECT_TRUE(State.LeftDrag);
+    EXPECT_FALSE(State.RightDrag);
     HEADLESS::ReleaseButton(MOUSE_BUTTON::RIGHT);
   });
   Then([] {
-    EXPECT_TRUE(LeftDrag);
+    EXPECT_TRUE(State.LeftDrag);
     EXPECT_EQ(GetCapture(), nullptr);
     // Still inside the window, the pan goes on.
-    HEADLESS::MoveMouse(MainForm, ClientOf(170, 150).x, ClientOf(170, 150).y);
+    HEADLESS::MoveMouse(State.MainForm, ClientOf(170, 150).x, ClientOf(170, 150).y);
   });
   Then([] {
-    EXPECT_NEAR(double(View.CenterX), -0.2, 1e-15);
-    EXPECT_FALSE(VerticalLayout);
-    EXPECT_EQ(PanelWidth, 300);
+    EXPECT_NEAR(double(State.View.CenterX), -0.2, 1e-15);
+    EXPECT_FALSE(State.VerticalLayout);
+    EXPECT_EQ(State.PanelWidth, 300);
     HEADLESS::ReleaseButton(MOUSE_BUTTON::LEFT);
   });
-  Then([] { EXPECT_FALSE(LeftDrag); });
+  Then([] { EXPECT_FALSE(State.LeftDrag); });
   RunProgram();
 }
 
 void ExpectAnchorKept(int x, int y, Float_80 planeX, Float_80 planeY) {
   const FUNC_GRAPH::PLANE_POINT p =
-      FUNC_GRAPH::PIXEL_TO_WORLD(View, FUNC_GRAPH::PIXEL_POINT{Float_80(x), Float_80(y)});
+      FUNC_GRAPH::PIXEL_TO_WORLD(State.View, FUNC_GRAPH::PIXEL_POINT{Float_80(x), Float_80(y)});
   EXPECT_NEAR(double(p.X), double(planeX), 1e-15);
   EXPECT_NEAR(double(p.Y), double(planeY), 1e-15);
 }
 
 TEST_F(MainWindowTest, WheelZoomsAboutTheCursorOnOneOrBothAxes) {
   Then([] {
-    HEADLESS::MoveMouse(MainForm, ClientOf(0, 0).x, ClientOf(0, 0).y);
+    HEADLESS::MoveMouse(State.MainForm, ClientOf(0, 0).x, ClientOf(0, 0).y);
     HEADLESS::Wheel(1);
   });
   Then([] {
-    EXPECT_EQ(View.ScaleX, 100 * ZOOM);
-    EXPECT_EQ(View.ScaleY, 100 * ZOOM);
+    EXPECT_EQ(State.View.ScaleX, 100 * ZOOM);
+    EXPECT_EQ(State.View.ScaleY, 100 * ZOOM);
     ExpectAnchorKept(0, 0, -1.5L, 1.5L);
     ExpectViewConsistent();
     HEADLESS::Wheel(-1);
   });
   Then([] {
-    EXPECT_NEAR(double(View.ScaleX), 100, 1e-13);
+    EXPECT_NEAR(double(State.View.ScaleX), 100, 1e-13);
     ExpectAnchorKept(0, 0, -1.5L, 1.5L);
     // x only while the left button is held.
-    HEADLESS::MoveMouse(MainForm, ClientOf(200, 100).x, ClientOf(200, 100).y);
+    HEADLESS::MoveMouse(State.MainForm, ClientOf(200, 100).x, ClientOf(200, 100).y);
     HEADLESS::PressButton(MOUSE_BUTTON::LEFT);
     HEADLESS::Wheel(1);
   });
   Then([] {
-    EXPECT_NEAR(double(View.ScaleX), 120, 1e-13);
-    EXPECT_NEAR(double(View.ScaleY), 100, 1e-13);
+    EXPECT_NEAR(double(State.View.ScaleX), 120, 1e-13);
+    EXPECT_NEAR(double(State.View.ScaleY), 100, 1e-13);
     ExpectAnchorKept(200, 100, 0.5L, 0.5L);
     HEADLESS::ReleaseButton(MOUSE_BUTTON::LEFT);
     // y only while the right button is held; no move, so the panel stays.
@@ -117,22 +135,50 @@ TEST_F(MainWindowTest, WheelZoomsAboutTheCursorOnOneOrBothAxes) {
     HEADLESS::ReleaseButton(MOUSE_BUTTON::RIGHT);
   });
   Then([] {
-    EXPECT_NEAR(double(View.ScaleX), 120, 1e-13);
-    EXPECT_NEAR(double(View.ScaleY), 120, 1e-13);
-    EXPECT_EQ(PanelWidth, 300);
-    EXPECT_FALSE(VerticalLayout);
+    EXPECT_NEAR(double(State.View.ScaleX), 120, 1e-13);
+    EXPECT_NEAR(double(State.View.ScaleY), 120, 1e-13);
+    EXPECT_EQ(State.PanelWidth, 300);
+    EXPECT_FALSE(State.VerticalLayout);
     // Any negative delta is one step out.
     const POINT at = ClientOf(150, 150);
-    PLATFORM::INPUT::MouseWheel(MainForm, -1, at.x, at.y);
+    PLATFORM::INPUT::MouseWheel(State.MainForm, -1, at.x, at.y);
   });
   Then([] {
-    EXPECT_NEAR(double(View.ScaleX), 100, 1e-13);
-    EXPECT_NEAR(double(View.ScaleY), 100, 1e-13);
+    EXPECT_NEAR(double(State.View.ScaleX), 100, 1e-13);
+    EXPECT_NEAR(double(State.View.ScaleY), 100, 1e-13);
     ExpectViewConsistent();
     // The table follows the view: grid step 1 at these scales.
     EXPECT_EQ(Table().substr(0, 3), "x\r\n");
   });
   RunProgram();
+}
+
+TEST_F(MainWindowTest, NoPanOrZoomLeavesALabelCovered) {
+  Then([] { Enter("x x^2 sin(x)"); });
+  // Moves that are no multiple of the grid spacing, so that the labels meet one another and the
+  // legend at ever new places; every tenth step zooms, two steps in and then two out.
+  const POINT moves[] = {{37, 23}, {-53, 41}, {29, -67}, {71, 13},
+                         {-17, -31}, {43, 59}, {-61, 7}, {11, -47}};
+  for (int step = 0; step < 120; ++step) {
+    const POINT move = moves[step % std::size(moves)];
+    Then([step, move] {
+      if (step % 10 == 9) {
+        const POINT at = ClientOf(150 + move.x, 150 + move.y);
+        HEADLESS::MoveMouse(State.MainForm, at.x, at.y);
+        HEADLESS::Wheel(step / 10 % 4 < 2 ? 1 : -1);
+      } else {
+        HEADLESS::Drag(State.MainForm, ClientOf(150, 150), ClientOf(150 + move.x, 150 + move.y),
+                       MOUSE_BUTTON::LEFT, 1);
+      }
+    });
+    Then([step] {
+      SCOPED_TRACE("step " + std::to_string(step));
+      EXPECT_FALSE(FUNC_GRAPH::DRAWN_LABELS.empty());
+      ExpectLabelsInFull(Graph(), {"x ", "x^2 ", "sin(x)"});
+    });
+  }
+  RunProgram();
+  EXPECT_TRUE(HEADLESS::RanOutOfSteps());
 }
 
 struct LAYOUT {
@@ -142,14 +188,15 @@ struct LAYOUT {
 };
 
 void ExpectLayout(const LAYOUT& expected, const char* what) {
-  EXPECT_EQ(VerticalLayout, expected.Vertical) << what;
-  EXPECT_EQ(expected.Vertical ? PanelHeight : PanelWidth, expected.Panel) << what;
-  EXPECT_EQ(GraphBitmap.Width, expected.Bitmap.cx) << what;
-  EXPECT_EQ(GraphBitmap.Height, expected.Bitmap.cy) << what;
+  EXPECT_EQ(State.VerticalLayout, expected.Vertical) << what;
+  EXPECT_EQ(expected.Vertical ? State.PanelHeight : State.PanelWidth, expected.Panel) << what;
+  EXPECT_EQ(State.GraphBitmap.Width, expected.Bitmap.cx) << what;
+  EXPECT_EQ(State.GraphBitmap.Height, expected.Bitmap.cy) << what;
   ExpectViewConsistent();
   // The picture stands where the layout puts it: the y axis at the bitmap's centre column.
   const GRAPH_IMAGE graph = Graph();
-  const int axis = int(std::lround(double(View.Width * 0.5L - View.CenterX * View.ScaleX)));
+  const FUNC_GRAPH::GRAPH_VIEW& view = State.View;
+  const int axis = int(std::lround(double(view.Width * 0.5L - view.CenterX * view.ScaleX)));
   EXPECT_EQ(graph.At(axis, graph.Height - 30), BLACK) << what;
 }
 
@@ -162,14 +209,14 @@ TEST_F(MainWindowTest, RightDragMovesThePanelBorderBetweenTheLayouts) {
   });
   Then([] {
     ExpectLayout({false, 500, {100, 300}}, "beyond the right edge");
-    EXPECT_NEAR(double(View.ScaleX), 100.0 / 3, 1e-12);
+    EXPECT_NEAR(double(State.View.ScaleX), 100.0 / 3, 1e-12);
     // 31 down and back up in one drag: stacked, then the panel follows the cursor.
     DragThrough(MOUSE_BUTTON::RIGHT, {{550, 100}, {550, 131}, {550, 100}});
   });
   Then([] {
     ExpectLayout({true, 150, {600, 150}}, "stacked");
     RECT table{};
-    GetWindowRect(TableBox, &table);
+    GetWindowRect(State.TableBox, &table);
     EXPECT_EQ(table.bottom - table.top, 65);
     EXPECT_EQ(table.right - table.left, 600);
     DragThrough(MOUSE_BUTTON::RIGHT, {{300, 200}, {300, 400}});
@@ -191,20 +238,20 @@ TEST_F(MainWindowTest, RightDragMovesThePanelBorderBetweenTheLayouts) {
   Then([] {
     ExpectLayout({false, 100, {500, 300}}, "smallest panel");
     EXPECT_EQ(GetCapture(), nullptr);
-    EXPECT_FALSE(RightDrag);
+    EXPECT_FALSE(State.RightDrag);
   });
   RunProgram();
 }
 
 RECT WindowRect() {
   RECT r{};
-  GetWindowRect(MainForm, &r);
+  GetWindowRect(State.MainForm, &r);
   return r;
 }
 
 SIZE ClientSize() {
   RECT r{};
-  GetClientRect(MainForm, &r);
+  GetClientRect(State.MainForm, &r);
   return {r.right, r.bottom};
 }
 
@@ -213,33 +260,33 @@ TEST_F(MainWindowTest, UserResizeKeepsTheMinimumAndTheGraphFollows) {
     RECT r = WindowRect();
     r.right = r.left + 100;
     r.bottom = r.top + 100;
-    HEADLESS::ResizeWindow(MainForm, WMSZ_BOTTOMRIGHT, r);
+    HEADLESS::ResizeWindow(State.MainForm, WMSZ_BOTTOMRIGHT, r);
   });
   Then([] {
     EXPECT_EQ(ClientSize().cx, 400);
     EXPECT_EQ(ClientSize().cy, 300);
     ExpectLayout({false, 300, {100, 300}}, "smallest window");
-    EXPECT_NEAR(double(View.ScaleX), 100.0 / 3, 1e-12);
+    EXPECT_NEAR(double(State.View.ScaleX), 100.0 / 3, 1e-12);
     // The left edge moves; the right edge stays.
     RECT r = WindowRect();
     const LONG right = r.right;
     r.left = r.right - 50;
-    HEADLESS::ResizeWindow(MainForm, WMSZ_LEFT, r);
+    HEADLESS::ResizeWindow(State.MainForm, WMSZ_LEFT, r);
     Then([right] {
       EXPECT_EQ(WindowRect().right, right);
       EXPECT_EQ(ClientSize().cx, 400);
       RECT big = WindowRect();
       big.right = big.left + 1016;
       big.bottom = big.top + 739;
-      HEADLESS::ResizeWindow(MainForm, WMSZ_BOTTOMRIGHT, big);
+      HEADLESS::ResizeWindow(State.MainForm, WMSZ_BOTTOMRIGHT, big);
     });
   });
   RunProgram();
   EXPECT_EQ(ClientSize().cx, 1000);
   EXPECT_EQ(ClientSize().cy, 700);
-  EXPECT_EQ(GraphBitmap.Width, 700);
-  EXPECT_EQ(GraphBitmap.Height, 700);
-  EXPECT_NEAR(double(View.ScaleX), 700.0 / 3, 1e-11);
+  EXPECT_EQ(State.GraphBitmap.Width, 700);
+  EXPECT_EQ(State.GraphBitmap.Height, 700);
+  EXPECT_NEAR(double(State.View.ScaleX), 700.0 / 3, 1e-11);
   // 233 pixels per unit: grid lines and table rows every 0.5.
   EXPECT_EQ(Table(), "x\r\n  -1.5\t-1.5\r\n  -1\t-1\r\n  -0.5\t-0.5\r\n  0\t0\r\n  0.5\t0.5\r\n"
                      "  1\t1\r\n\r\n");
@@ -248,30 +295,31 @@ TEST_F(MainWindowTest, UserResizeKeepsTheMinimumAndTheGraphFollows) {
 TEST_F(MainWindowTest, MinimisedWindowChangesNothing) {
   Then([] {
     POINT origin{0, 0};
-    ClientToScreen(MainForm, &origin);
-    PLATFORM::INPUT::Moved(MainForm, RECT{origin.x, origin.y, origin.x, origin.y});
+    ClientToScreen(State.MainForm, &origin);
+    PLATFORM::INPUT::Moved(State.MainForm, RECT{origin.x, origin.y, origin.x, origin.y});
   });
   Then([] {
     EXPECT_EQ(ClientSize().cx, 0);
-    EXPECT_EQ(PanelWidth, 300);
-    EXPECT_EQ(GraphBitmap.Width, 300);
-    EXPECT_EQ(View.Width, 300);
-    EXPECT_EQ(View.ScaleX, 100.0L);
-    EXPECT_EQ(View.ScaleY, 100.0L);
+    EXPECT_EQ(State.PanelWidth, 300);
+    EXPECT_EQ(State.GraphBitmap.Width, 300);
+    EXPECT_EQ(State.View.Width, 300);
+    EXPECT_EQ(State.View.ScaleX, 100.0L);
+    EXPECT_EQ(State.View.ScaleY, 100.0L);
     // The wheel and the draw command still work on the hidden graph.
     Enter("x^2");
   });
   Then([] {
-    EXPECT_EQ(View.ScaleX, 100.0L);
+    EXPECT_EQ(State.View.ScaleX, 100.0L);
     EXPECT_EQ(FunctionList().Count(), 1);
     POINT origin{0, 0};
-    ClientToScreen(MainForm, &origin);
-    PLATFORM::INPUT::Moved(MainForm, RECT{origin.x, origin.y, origin.x + 600, origin.y + 300});
+    ClientToScreen(State.MainForm, &origin);
+    PLATFORM::INPUT::Moved(State.MainForm,
+                           RECT{origin.x, origin.y, origin.x + 600, origin.y + 300});
   });
   Then([] {
     ExpectLayout({false, 300, {300, 300}}, "restored");
-    EXPECT_EQ(View.ScaleX, 100.0L);
-    EXPECT_EQ(View.CenterX, 0.0L);
+    EXPECT_EQ(State.View.ScaleX, 100.0L);
+    EXPECT_EQ(State.View.CenterX, 0.0L);
   });
   RunProgram();
 }

@@ -13,15 +13,16 @@ using WINAPI::STRINGS::GetText;
 TEST_F(MainWindowTest, StartsWithTheLineYEqualsXAndItsTable) {
   Then([] {
     RECT client{};
-    GetClientRect(MainForm, &client);
+    GetClientRect(State.MainForm, &client);
     EXPECT_EQ(client.right, 600);
     EXPECT_EQ(client.bottom, 300);
-    EXPECT_EQ(HEADLESS::Native(MainForm)->Title, "Введите выражение или \"help\" или \"exit\"");
-    EXPECT_EQ(GetText(ExpressionEdit), "x");
+    EXPECT_EQ(HEADLESS::Native(State.MainForm)->Title,
+              "Введите выражение или \"help\" или \"exit\"");
+    EXPECT_EQ(GetText(State.ExpressionEdit), "x");
     EXPECT_EQ(Table(), "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n");
-    EXPECT_EQ(GetFocus(), ExpressionEdit);
+    EXPECT_EQ(GetFocus(), State.ExpressionEdit);
     ExpectViewConsistent();
-    EXPECT_EQ(GraphBitmap.Width, 300);
+    EXPECT_EQ(State.GraphBitmap.Width, 300);
 
     const GRAPH_IMAGE graph = Graph();
     EXPECT_EQ(graph.At(100, 100), BACKGROUND);
@@ -64,25 +65,25 @@ TEST_F(MainWindowTest, PanelControlsFillTheLeftSide) {
       RECT Bounds;  // in the form's client area
     };
     const PLACE places[] = {
-        {ExpressionEdit, {0, 0, 300, 25}}, {DrawButton, {0, 25, 300, 45}},
-        {CalcButton, {0, 45, 300, 65}},    {PointsButton, {0, 65, 300, 85}},
-        {TableBox, {0, 85, 300, 300}},
+        {State.ExpressionEdit, {0, 0, 300, 25}}, {State.DrawButton, {0, 25, 300, 45}},
+        {State.CalcButton, {0, 45, 300, 65}},    {State.PointsButton, {0, 65, 300, 85}},
+        {State.TableBox, {0, 85, 300, 300}},
     };
     for (const PLACE& place : places) {
       RECT r{};
       GetWindowRect(place.Control, &r);
       POINT topLeft{r.left, r.top};
-      ScreenToClient(MainForm, &topLeft);
+      ScreenToClient(State.MainForm, &topLeft);
       EXPECT_EQ(topLeft.x, place.Bounds.left) << GetText(place.Control);
       EXPECT_EQ(topLeft.y, place.Bounds.top) << GetText(place.Control);
       EXPECT_EQ(r.right - r.left, place.Bounds.right - place.Bounds.left) << GetText(place.Control);
       EXPECT_EQ(r.bottom - r.top, place.Bounds.bottom - place.Bounds.top) << GetText(place.Control);
     }
-    EXPECT_EQ(GetText(DrawButton), "Нарисовать!");
-    EXPECT_EQ(GetText(CalcButton), "Вычислить выражение... (&C)");
-    EXPECT_EQ(GetText(PointsButton), "Отметить точки... (&P)");
-    EXPECT_FALSE(IsWindowVisible(calc_window::Form));
-    EXPECT_FALSE(IsWindowVisible(points_window::Form));
+    EXPECT_EQ(GetText(State.DrawButton), "Нарисовать!");
+    EXPECT_EQ(GetText(State.CalcButton), "Вычислить выражение... (&C)");
+    EXPECT_EQ(GetText(State.PointsButton), "Отметить точки... (&P)");
+    EXPECT_FALSE(IsWindowVisible(calc_window::State.Form));
+    EXPECT_FALSE(IsWindowVisible(points_window::State.Form));
   });
   RunProgram();
 }
@@ -93,9 +94,9 @@ TEST_F(MainWindowTest, TableBoxIsReadOnlyAndReachedWithAltT) {
     HEADLESS::TypeText("123");
   });
   Then([] {
-    EXPECT_EQ(GetFocus(), TableBox);
+    EXPECT_EQ(GetFocus(), State.TableBox);
     EXPECT_EQ(Table(), "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n");
-    EXPECT_EQ(GetText(ExpressionEdit), "x");
+    EXPECT_EQ(GetText(State.ExpressionEdit), "x");
     HEADLESS::PressKey('A', HEADLESS::CONTROL);
     HEADLESS::PressKey('C', HEADLESS::CONTROL);
   });
@@ -108,19 +109,19 @@ TEST_F(MainWindowTest, ExitEndsTheMessageLoop) {
   Then([] { ADD_FAILURE() << "the loop went on after \"exit\""; });
   RunProgram();
   EXPECT_FALSE(HEADLESS::RanOutOfSteps());
-  EXPECT_FALSE(IsWindow(MainForm));
+  EXPECT_FALSE(IsWindow(State.MainForm));
 }
 
 TEST_F(MainWindowTest, CloseBoxEndsTheProgramWhateverWindowIsInFront) {
   Then([] { HEADLESS::PressKey('C', HEADLESS::ALT); });
   Then([] {
-    EXPECT_TRUE(IsWindowVisible(calc_window::Form));
-    HEADLESS::PressCloseBox(MainForm);
+    EXPECT_TRUE(IsWindowVisible(calc_window::State.Form));
+    HEADLESS::PressCloseBox(State.MainForm);
   });
   Then([] { ADD_FAILURE() << "the loop went on after the close box"; });
   RunProgram();
   EXPECT_FALSE(HEADLESS::RanOutOfSteps());
-  EXPECT_FALSE(IsWindow(MainForm));
+  EXPECT_FALSE(IsWindow(State.MainForm));
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ using WINAPI::STRINGS::GetText;
 
 const std::string SLOW = "integral(sin(intvar),0,x,20000)";
 
-std::string Results() { return GetText(calc_window::ResultEdit); }
+std::string Results() { return GetText(calc_window::State.ResultEdit); }
 
 void OpenCalculator() {
   Then([] { HEADLESS::PressKey('C', HEADLESS::ALT); });
   Then([] {
-    ASSERT_TRUE(IsWindowVisible(calc_window::Form));
-    EXPECT_EQ(GetFocus(), calc_window::InputEdit);
+    ASSERT_TRUE(IsWindowVisible(calc_window::State.Form));
+    EXPECT_EQ(GetFocus(), calc_window::State.InputEdit);
   });
 }
 
@@ -37,9 +37,9 @@ struct CALC_CASE {
 TEST_F(MainWindowTest, CalculatorListsEveryExpressionOfItsInput) {
   OpenCalculator();
   Then([] {
-    EXPECT_EQ(GetText(calc_window::InputEdit), "0");
+    EXPECT_EQ(GetText(calc_window::State.InputEdit), "0");
     EXPECT_EQ(Results(), "");
-    EXPECT_EQ(HEADLESS::Native(calc_window::Form)->Title, "Вычислить выражение");
+    EXPECT_EQ(HEADLESS::Native(calc_window::State.Form)->Title, "Вычислить выражение");
     HEADLESS::PressKey(VK_RETURN);
   });
   Then([] { EXPECT_EQ(Results(), "0\t=\t0\r\n"); });
@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, CalculatorListsEveryExpressionOfItsInput) {
     if (!c.Box.empty()) {
       Then([c] {
         ASSERT_TRUE(BoxOpen()) << c.Input;
-        EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, calc_window::Form) << c.Input;
+        EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, calc_window::State.Form) << c.Input;
         AnswerBox(c.Box);
       });
     }
@@ -71,34 +71,34 @@ TEST_F(MainWindowTest, CalculatorListsEveryExpressionOfItsInput) {
       EXPECT_EQ(Results(), c.Results) << c.Input;
       // An evaluation error leaves the focus on the button that Enter focused.
       const bool evaluationError = c.Box.starts_with("Exception");
-      EXPECT_EQ(GetFocus(), evaluationError ? calc_window::CalcButton : calc_window::InputEdit)
-          << c.Input;
+      const calc_window::CALC_WINDOW_STATE& calc = calc_window::State;
+      EXPECT_EQ(GetFocus(), evaluationError ? calc.CalcButton : calc.InputEdit) << c.Input;
       if (!c.Box.empty() && !evaluationError) {
-        EXPECT_EQ(Selection(calc_window::InputEdit), std::make_pair(DWORD(0), DWORD(0)));
+        EXPECT_EQ(Selection(calc_window::State.InputEdit), std::make_pair(DWORD(0), DWORD(0)));
       }
     });
   }
   RunProgram();
   // x is NaN for the calculator, whatever the graph sampled last.
-  EXPECT_TRUE(std::isnan(XCell));
+  EXPECT_TRUE(std::isnan(State.XCell));
   EXPECT_EQ(Table(), "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n");
 }
 
 TEST_F(MainWindowTest, CalculatorWorksWithTheMouseAndItsOwnAcceleratorsOnly) {
   Then([] {
     RECT button{};
-    GetWindowRect(CalcButton, &button);
+    GetWindowRect(State.CalcButton, &button);
     HEADLESS::MoveMouse((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     HEADLESS::PressButton();
     HEADLESS::ReleaseButton();
   });
   Then([] {
-    ASSERT_TRUE(IsWindowVisible(calc_window::Form));
-    EXPECT_EQ(GetFocus(), calc_window::InputEdit);
+    ASSERT_TRUE(IsWindowVisible(calc_window::State.Form));
+    EXPECT_EQ(GetFocus(), calc_window::State.InputEdit);
     Retype("2*3");
     // The calculator's own button, clicked.
     RECT button{};
-    GetWindowRect(calc_window::CalcButton, &button);
+    GetWindowRect(calc_window::State.CalcButton, &button);
     HEADLESS::MoveMouse((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     HEADLESS::PressButton();
     HEADLESS::ReleaseButton();
@@ -108,12 +108,12 @@ TEST_F(MainWindowTest, CalculatorWorksWithTheMouseAndItsOwnAcceleratorsOnly) {
     HEADLESS::PressKey('R', HEADLESS::ALT);
   });
   Then([] {
-    EXPECT_EQ(GetFocus(), calc_window::ResultEdit);
+    EXPECT_EQ(GetFocus(), calc_window::State.ResultEdit);
     HEADLESS::PressKey('E', HEADLESS::ALT);
   });
   Then([] {
-    EXPECT_EQ(GetFocus(), calc_window::InputEdit);
-    EXPECT_EQ(GetText(calc_window::InputEdit), "2*3");  // Alt+E typed no "e"
+    EXPECT_EQ(GetFocus(), calc_window::State.InputEdit);
+    EXPECT_EQ(GetText(calc_window::State.InputEdit), "2*3");  // Alt+E typed no "e"
     // The main window's accelerators sleep while the calculator is in front.
     HEADLESS::PressKey('P', HEADLESS::ALT);
     HEADLESS::PressKey('T', HEADLESS::ALT);
@@ -121,20 +121,20 @@ TEST_F(MainWindowTest, CalculatorWorksWithTheMouseAndItsOwnAcceleratorsOnly) {
     HEADLESS::PressKey(VK_RETURN);
   });
   Then([] {
-    EXPECT_FALSE(IsWindowVisible(points_window::Form));
-    EXPECT_EQ(GetFocus(), calc_window::InputEdit);
+    EXPECT_FALSE(IsWindowVisible(points_window::State.Form));
+    EXPECT_EQ(GetFocus(), calc_window::State.InputEdit);
     EXPECT_EQ(Results(), "x^2\t=\t" + NAN_TEXT + "\r\n");
-    EXPECT_EQ(GetText(ExpressionEdit), "x");
+    EXPECT_EQ(GetText(State.ExpressionEdit), "x");
     EXPECT_EQ(Table(), "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n");
     // Closing the calculator hides it and brings the main window back to the front.
-    HEADLESS::PressCloseBox(calc_window::Form);
+    HEADLESS::PressCloseBox(calc_window::State.Form);
   });
   Then([] {
-    EXPECT_FALSE(IsWindowVisible(calc_window::Form));
-    EXPECT_TRUE(IsWindow(calc_window::Form));
+    EXPECT_FALSE(IsWindowVisible(calc_window::State.Form));
+    EXPECT_TRUE(IsWindow(calc_window::State.Form));
     HEADLESS::PressKey('T', HEADLESS::ALT);
   });
-  Then([] { EXPECT_EQ(GetFocus(), TableBox); });
+  Then([] { EXPECT_EQ(GetFocus(), State.TableBox); });
   RunProgram();
 }
 
@@ -165,17 +165,17 @@ void ExpectPoints(const std::vector<std::pair<Float_80, Float_80>>& expected,
 TEST_F(MainWindowTest, PointsWindowMarksTheAcceptedPoints) {
   Then([] { HEADLESS::PressKey('P', HEADLESS::ALT); });
   Then([] {
-    ASSERT_TRUE(IsWindowVisible(points_window::Form));
-    EXPECT_EQ(GetFocus(), points_window::Edit);
-    EXPECT_EQ(GetText(points_window::Edit), "0 0");
-    EXPECT_EQ(HEADLESS::Native(points_window::Form)->Title, "Отметить точки");
+    ASSERT_TRUE(IsWindowVisible(points_window::State.Form));
+    EXPECT_EQ(GetFocus(), points_window::State.Edit);
+    EXPECT_EQ(GetText(points_window::State.Edit), "0 0");
+    EXPECT_EQ(HEADLESS::Native(points_window::State.Form)->Title, "Отметить точки");
     EXPECT_EQ(PointList().Length(), 0);
     Stain(100, 100);
     HEADLESS::PressKey('A', HEADLESS::ALT);
   });
   Then([] {
     ExpectPoints({{0, 0}}, "0 0");
-    EXPECT_EQ(GetFocus(), points_window::Edit);
+    EXPECT_EQ(GetFocus(), points_window::State.Edit);
     const GRAPH_IMAGE graph = Graph();
     EXPECT_EQ(graph.At(101, 101), BACKGROUND);  // redrawn
     EXPECT_EQ(graph.At(150, 150), WHITE);       // the marker over the axes
@@ -187,11 +187,11 @@ TEST_F(MainWindowTest, PointsWindowMarksTheAcceptedPoints) {
     Retype("1 2\n\n3 4");
   });
   Then([] {
-    EXPECT_EQ(GetText(points_window::Edit), "1 2\r\n\r\n3 4");
+    EXPECT_EQ(GetText(points_window::State.Edit), "1 2\r\n\r\n3 4");
     EXPECT_EQ(Table(), "x\r\n  -1\t-1\r\n  0\t0\r\n  1\t1\r\n\r\n");
     // Accept, clicked with the mouse.
     RECT button{};
-    GetWindowRect(points_window::AcceptButton, &button);
+    GetWindowRect(points_window::State.AcceptButton, &button);
     HEADLESS::MoveMouse((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     HEADLESS::PressButton();
     HEADLESS::ReleaseButton();
@@ -248,7 +248,7 @@ TEST_F(MainWindowTest, PointsWindowRefusesWhatIsNotTwoExpressionsALine) {
     if (!c.Box.empty()) {
       Then([c] {
         ASSERT_TRUE(BoxOpen()) << c.Typed;
-        EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, points_window::Form) << c.Typed;
+        EXPECT_EQ(HEADLESS::MessageBoxes().back().Owner, points_window::State.Form) << c.Typed;
         AnswerBox(c.Box);
       });
     }
@@ -257,12 +257,12 @@ TEST_F(MainWindowTest, PointsWindowRefusesWhatIsNotTwoExpressionsALine) {
       ExpectPoints(c.Points, c.Typed);
       // An evaluation error leaves the focus on the button that Alt+A focused.
       const bool evaluationError = c.Box.starts_with("Exception");
-      EXPECT_EQ(GetFocus(), evaluationError ? points_window::AcceptButton : points_window::Edit)
-          << c.Typed;
+      const points_window::POINTS_WINDOW_STATE& points = points_window::State;
+      EXPECT_EQ(GetFocus(), evaluationError ? points.AcceptButton : points.Edit) << c.Typed;
       // A refused text runs no redraw.
       EXPECT_EQ(BitmapAt(101, 101), c.Box.empty() ? BACKGROUND : MAGENTA) << c.Typed;
       if (!c.Box.empty() && !evaluationError) {
-        EXPECT_EQ(Selection(points_window::Edit), c.Selection) << c.Typed;
+        EXPECT_EQ(Selection(points_window::State.Edit), c.Selection) << c.Typed;
       }
     });
   }
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, CalculationAndAcceptWhileTheMainWindowRedraws) {
     HEADLESS::PressKey(VK_RETURN);
   });
   Then([] {
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(State.Busy);
     EXPECT_EQ(Results(), "2+2\t=\t4\r\n");
     // The curve 1 - cos(x) was drawn with the abscissas it sampled, not the calculator's NaN.
     const std::string table = Table();
@@ -289,9 +289,9 @@ TEST_F(MainWindowTest, CalculationAndAcceptWhileTheMainWindowRedraws) {
     EXPECT_EQ(graph.At(200, row), OLIVE);
     // The draw command ended by focusing the expression edit, so the main window is in front
     // again; the user clicks the calculator before closing it.
-    EXPECT_EQ(GetFocus(), ExpressionEdit);
-    HEADLESS::FocusNative(calc_window::Form);
-    HEADLESS::PressCloseBox(calc_window::Form);
+    EXPECT_EQ(GetFocus(), State.ExpressionEdit);
+    HEADLESS::FocusNative(calc_window::State.Form);
+    HEADLESS::PressCloseBox(calc_window::State.Form);
   });
   Then([] {
     Enter(SLOW + " ");
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, CalculationAndAcceptWhileTheMainWindowRedraws) {
     HEADLESS::PressKey('A', HEADLESS::ALT);
   });
   Then([] {
-    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(State.Busy);
     ExpectPoints({{0, 0}}, "0 0 during a redraw");
     EXPECT_EQ(Graph().At(150, 150), WHITE);
     EXPECT_EQ(Table().rfind(SLOW + " \r\n  -1\t0.4596", 0), 0u) << Table();

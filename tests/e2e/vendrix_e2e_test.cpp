@@ -1,7 +1,7 @@
 // The real program on a real X display: started, driven with xdotool as a user would, checked
 // on screenshots, ended with "exit". Every scenario ends with exit status 0 and an empty leak
 // report; the screenshots of a failed scenario stay in the test output folder.
-#include <tests/sdl/desktop.h>
+#include <tests/platform/sdl/desktop.h>
 
 #include <gtest/gtest.h>
 

@@ -17,12 +17,7 @@ using namespace FUNC_LIB::F80_PARSER;
 class ENGINE : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterOperators(Dictionary);
-    RegisterElementaryFunctions(Dictionary);
-    RegisterNumberFunctions(Dictionary);
-    RegisterConstants(Dictionary);
-    AddVariable(Dictionary, "x", X);
-    RegisterIntegral(Dictionary);
+    FillDictionary(Dictionary, X);
     BaseBlocks = storage_pool::LiveBlocks();
   }
 

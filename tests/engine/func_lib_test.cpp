@@ -1,6 +1,8 @@
 #include "engine_fixture.h"
 
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -32,20 +34,62 @@ TEST(Power, Rules) {
   EXPECT_THROW(Power(0, -1), EPOLE);
 }
 
-// Whole exponents, through Power and through "^", give the library power's result to the last
-// bit: multiplying out x^4 and higher rounds differently for about half of all bases.
-TEST_F(ENGINE, WholeExponentsMatchTheLibraryPower) {
+// base ^ n in quadruple precision: squaring in 113 bits keeps the reference's own error some
+// 40 bits below an ulp of the 64-bit result.
+__float128 QuadPower(Float_80 base, int n) {
+  __float128 result = 1, square = base;
+  for (; n > 0; n >>= 1, square *= square) {
+    if (n & 1) result *= square;
+  }
+  return result;
+}
+
+// |value - reference| in ulps of the value (a finite normal Float_80).
+double UlpError(Float_80 value, __float128 reference) {
+  const __float128 ulp = std::ldexp(1.0L, std::ilogb(value) - 63);
+  const __float128 difference = __float128(value) - reference;
+  return double((difference < 0 ? -difference : difference) / ulp);
+}
+
+// Whole exponents from 2 to 64 are rounded once from the exact power: within half an ulp and
+// a hair (powl, which they replace, errs by up to about one ulp), through Power and through
+// "^". The bases cover both sides of 1, neighbours of 1 and magnitudes near the ends of the
+// range, where the library power takes over.
+TEST_F(ENGINE, WholeExponentsAreRoundedOnceFromTheExactPower) {
+  std::vector<Float_80> bases = {0.7L, 1.1L, 1.2345678901234567891L, 2.9999L, 3.3L, 1e-300L,
+                                 7e300L, std::nextafter(1.0L, 2.0L), std::nextafter(1.0L, 0.0L),
+                                 0x1p-250L, 0x1p249L, 0x1p-16000L, 0x1p16000L, 1e-4900L};
+  std::uint64_t state = 0x9E3779B97F4A7C15u;
+  for (int i = 0; i < 3000; ++i) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    bases.push_back(std::ldexp(Float_80(state | 0x8000000000000000u), int(state % 64) - 95));
+  }
   FUNC_LIST list;
-  list.Parse("x^2 x^3 x^4 x^5 x^6 x^7 x^8 x^12", Dictionary);
-  for (Float_80 base : {0.7L, 1.1L, 1.2345678901234567891L, 2.9999L, 3.3L, 1e-300L, 7e300L}) {
+  list.Parse("x^5 x^12 x^63", Dictionary);
+  double worst = 0;
+  for (Float_80 base : bases) {
+    for (int n = 2; n <= 64; ++n) {
+      const Float_80 value = Power(base, n);
+      const __float128 reference = QuadPower(base, n);
+      if (std::fpclassify(value) != FP_NORMAL) {
+        EXPECT_EQ(value, std::pow(base, Float_80(n))) << base << " ^ " << n;
+        continue;
+      }
+      worst = std::max(worst, UlpError(value, reference));
+      EXPECT_LE(UlpError(value, reference), 0.5000001) << base << " ^ " << n;
+    }
     X = base;
     list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
       const Float_80 exponent = std::stold(f.Text().substr(f.Text().find('^') + 1));
-      EXPECT_EQ(Power(base, exponent), std::pow(base, exponent)) << base << " ^ " << exponent;
-      EXPECT_EQ(f.Evaluate(), std::pow(base, exponent)) << f.Text() << " at " << base;
+      EXPECT_EQ(f.Evaluate(), Power(base, exponent)) << f.Text() << " at " << base;
       return true;
     });
   }
+  EXPECT_GT(worst, 0.4);  // the sweep reaches results that are not exact
+  // Exact powers stay exact.
+  EXPECT_EQ(Power(3, 40), 12157665459056928801.0L);
+  EXPECT_EQ(Power(0.5L, 64), 0x1p-64L);
+  EXPECT_EQ(Power(7, 22), 3909821048582988049.0L);
 }
 
 struct VALUE_CASE {
@@ -170,6 +214,86 @@ TEST_F(ENGINE, BuiltInErrors) {
   argument("integral(1,sqrt(0-1),ln(0),2)");  // the bounds in order
 }
 
+// The name of the error Evaluate raises for the first expression of a text, or "" for none.
+std::string RaisedError(PARSED_FUNCTION& f) {
+  try {
+    f.Evaluate();
+  } catch (const NAMED_ERROR& error) {
+    return error.Name();
+  }
+  return "";
+}
+
+std::string StatusName(EVAL_STATUS status) {
+  switch (status) {
+    case ESOK: return "";
+    case ESARGUMENT: return "EARGUMENT";
+    case ESPOLE: return "EPOLE";
+    case ESFUNCTION: return "EFUNCTION";
+  }
+  return "?";
+}
+
+// The drawing's path reports the very error the raising path throws, evaluation order
+// included, and otherwise the same value.
+TEST_F(ENGINE, CountedEvaluationReportsWhatEvaluateRaises) {
+  FUNC_LIST list;
+  list.Parse("(0-8)^(1/3) (0-2)^2 0^0 x^2 ln(0-1) ln(8,1) sqrt(0-1) arcsin(1.5) "
+             "case(1,sqrt(0-1),2) case(0-1,sqrt(0-1),2) 0^(0-1) ln(0) ctg(0) 1+ln(0) "
+             "ln(sqrt(0-1),ln(0)) sqrt(0-1)^ln(0) sqrt(0-1)-ln(0) sqrt(0-1)^0 "
+             "integral(1,sqrt(0-1),ln(0),2) integral(sqrt(intvar-0.5),0,1,4) "
+             "x^3+x*2 sin(x)/x 1/(x+3)",
+             Dictionary);
+  X = -3;
+  int failing = 0;
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    const std::string raised = RaisedError(f);
+    const COUNTED_VALUE counted = f.EvaluateCounted();
+    EXPECT_EQ(StatusName(counted.Status), raised) << f.Text();
+    if (raised.empty()) {
+      EXPECT_EQ(counted.Value, f.Evaluate()) << f.Text();
+    } else {
+      EXPECT_TRUE(std::isnan(counted.Value)) << f.Text();
+      ++failing;
+    }
+    return true;
+  });
+  EXPECT_EQ(failing, 20);
+  IntegrationCell() = std::numeric_limits<Float_80>::quiet_NaN();
+}
+
+// An evaluator that evaluates another expression on its own, as a window answering input
+// during a long evaluation would.
+PARSED_FUNCTION* Inner = nullptr;
+std::string InnerError;
+Float_80 EvaluateInner(const FUNC_TREE_VECTORS& arguments) {
+  InnerError = RaisedError(*Inner);
+  return Evaluate(arguments.Element(1));
+}
+
+TEST_F(ENGINE, AnEvaluationInsideACountedOneStillRaises) {
+  AddFunction(Dictionary, "inner", "", EvaluateInner, 1, 1);
+  FUNC_LIST inner, outer;
+  inner.Parse("ln(0)", Dictionary);
+  inner.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    Inner = &f;
+    return false;
+  });
+  outer.Parse("inner(sqrt(0-1)) inner(2)", Dictionary);
+  std::vector<COUNTED_VALUE> values;
+  outer.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    InnerError.clear();
+    values.push_back(f.EvaluateCounted());
+    EXPECT_EQ(InnerError, "EPOLE") << f.Text();
+    return true;
+  });
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].Status, ESARGUMENT);
+  EXPECT_EQ(values[1].Status, ESOK);
+  EXPECT_EQ(values[1].Value, 2);
+  EXPECT_EQ(CountedErrors, nullptr);
+}
+
 // An evaluator with a visible trace: records the value of its argument.
 std::vector<Float_80> Samples;
 Float_80 Record(const FUNC_TREE_VECTORS& arguments) {
@@ -199,6 +323,20 @@ TEST_F(ENGINE, IntegralStopsRefiningOnceTheSumIsNaN) {
   Samples.clear();
   EXPECT_TRUE(std::isnan(Value("integral(rec(0/(intvar-0.5)),0,1,100)")));
   EXPECT_EQ(Samples.size(), 3u);
+}
+
+// A failed sample whose NaN is lost on the way (x^0 is 1) still ends a counted integral's
+// refinement, as the raised error would have ended it at once.
+TEST_F(ENGINE, CountedIntegralStopsAtTheFirstFailedSample) {
+  AddFunction(Dictionary, "rec", "", Record, 1, 1);
+  FUNC_LIST list;
+  list.Parse("integral(rec(sqrt(intvar-0.5)^0),0,1,100000)", Dictionary);
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    Samples.clear();
+    EXPECT_EQ(f.EvaluateCounted().Status, ESARGUMENT);
+    EXPECT_EQ(Samples.size(), 3u);
+    return false;
+  });
 }
 
 TEST_F(ENGINE, IntegrationVariableAfterAFailedSampleHoldsThatSample) {
@@ -239,6 +377,20 @@ TEST_F(ENGINE, EvaluatorsRejectCountsTheParserNeverBuilds) {
     FreeTree(node);
   }
   EXPECT_EQ(storage_pool::LiveBlocks(), BaseBlocks);
+}
+
+// Hand-built trees with counts the parser never builds: EFUNCTION as a status.
+TEST_F(ENGINE, CountedEvaluationReportsWrongCounts) {
+  for (const auto& [name, count] : {std::pair{"/", 1}, {"sin", 2}, {"integral", 3}}) {
+    FUNC_NODE* node = HandBuilt(Dictionary, name, count);
+    EVAL_STATUS status = ESOK;
+    {
+      const COUNTED_ERRORS counted(&status);
+      EXPECT_TRUE(std::isnan(Evaluate(node))) << name;
+    }
+    EXPECT_EQ(status, ESFUNCTION) << name;
+    FreeTree(node);
+  }
 }
 
 TEST_F(ENGINE, RegisteredDescriptors) {

@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace engine_test {
@@ -27,7 +28,7 @@ class TOKENIZER : public ENGINE {
     c.Start = c.Pos = c.TokenStart = 1;
     std::vector<TOKEN> tokens;
     while (GetToken(c)) {
-      tokens.push_back({c.Token.Kind, ToString(c.Token.Name), c.Token.Value});
+      tokens.push_back({c.Token->Kind, ToString(c.Token->Name), c.Token->Value});
       if (last != nullptr) {
         last->Pos = c.Pos;
         last->TokenStart = c.TokenStart;
@@ -267,7 +268,6 @@ TEST_F(ENGINE, DeepNestingIsAParseErrorNotAStackOverflow) {
       {repeat("-", 1000000) + "1", PETOKEN, 0},
       {repeat("sin(", 2000) + "1" + repeat(")", 2000), PETOKEN, 0},
       {repeat("2^", 2000) + "1", PETOKEN, 0},
-      {repeat("x+", 2000) + "x", PETOKEN, 0},
   };
   for (const FAILURE_CASE& c : deep) {
     {
@@ -277,8 +277,69 @@ TEST_F(ENGINE, DeepNestingIsAParseErrorNotAStackOverflow) {
     EXPECT_EQ(storage_pool::LiveBlocks(), BaseBlocks);
   }
   EXPECT_EQ(Value(repeat("(", 400) + "x" + repeat(")", 400)), 0);
-  EXPECT_EQ(Value(repeat("x+", 900) + "1"), 1);
   EXPECT_EQ(Value(repeat("-", 900) + "1"), 1);
+}
+
+// The value the recursion gives for a left-to-right chain: each operator applied in text order.
+Float_80 LeftToRight(const std::vector<Float_80>& operands, const std::string& operators) {
+  Float_80 value = operands[0];
+  for (std::size_t i = 0; i < operators.size(); ++i) {
+    const Float_80 b = operands[i + 1];
+    switch (operators[i]) {
+      case '+': value = (+0.0L + value) + b; break;
+      case '-': value = value - b; break;
+      case '*': value = value * b; break;
+      default: value = value / b; break;
+    }
+  }
+  return value;
+}
+
+TEST_F(ENGINE, FlatChainsAreNotNestingAndKeepTheirValuesExactly) {
+  X = 1.1L;
+  struct CHAIN {
+    const char* Operators;  // chosen in turn by a fixed pseudo-random sequence
+    std::vector<std::string> Operands;
+  } chains[] = {
+      {"+", {"1"}},
+      {"+-", {"0.1", "x", "3.7", "1e-3"}},
+      {"*/", {"1.01", "x", "0.99", "3"}},
+  };
+  constexpr int TERMS = 100000;
+  // Three chains of this length take a million blocks; their traces would only slow the test.
+  storage_pool::Configure({.TraceFrames = 0});
+  for (const CHAIN& chain : chains) {
+    std::vector<Float_80> values;
+    for (const std::string& operand : chain.Operands) values.push_back(Value(operand));
+    std::string text = chain.Operands[0];
+    std::string operators;
+    std::vector<Float_80> operands{values[0]};
+    std::uint32_t random = 12345;
+    for (int i = 1; i < TERMS; ++i) {
+      random = random * 1103515245u + 12345u;
+      const std::size_t k = (random >> 8) % chain.Operands.size();
+      operators += chain.Operators[(random >> 20) % std::strlen(chain.Operators)];
+      text += operators.back() + chain.Operands[k];
+      operands.push_back(values[k]);
+    }
+    {
+      FUNC_LIST list;
+      list.Parse(std::string_view(text), Dictionary);
+      ASSERT_EQ(list.Count(), 1) << chain.Operators;
+      const FUNC_LIST copy = list;
+      list = FUNC_LIST();
+      FUNC_LIST& same = const_cast<FUNC_LIST&>(copy);
+      same.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+        const Float_80 expected = LeftToRight(operands, operators);
+        const Float_80 value = f.Evaluate();
+        EXPECT_EQ(std::memcmp(&value, &expected, 10), 0)
+            << chain.Operators << ": " << value << " against " << expected;
+        return true;
+      });
+    }
+    EXPECT_EQ(storage_pool::LiveBlocks(), BaseBlocks) << chain.Operators;
+  }
+  storage_pool::Configure();
 }
 
 TEST_F(ENGINE, ParsedFunctionKeepsItsLastGoodTextAndCountsOnlyForArgCount) {

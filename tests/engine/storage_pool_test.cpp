@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace engine_test {
 
 // Outside the anonymous namespace, so that the trace can name it.
@@ -186,6 +190,9 @@ TEST(StoragePool, HeldBackBlockKeepsItsContents) {
   auto* p = static_cast<unsigned char*>(storage_pool::Allocate(64, 16));
   for (int i = 0; i < 64; ++i) p[i] = static_cast<unsigned char>(i);
   storage_pool::Deallocate(p, 64, 16);
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(p, 64);  // the sanitizer reports any read of a freed block
+#endif
   for (int i = 0; i < 64; ++i) ASSERT_EQ(p[i], i);
 }
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +71,44 @@ void ExpectLabel(const CANVAS& canvas, int x, int y, const std::string& text, in
   EXPECT_EQ(canvas.At(x, y - 1), WHITE) << text;
 }
 
+// The labels the last DRAW_AXES drew, as "text@x,y" in drawing order.
+std::vector<std::string> Drawn() {
+  std::vector<std::string> drawn;
+  for (const LABEL& label : DRAWN_LABELS) {
+    drawn.push_back(label.Text + "@" + std::to_string(label.X) + "," + std::to_string(label.Y));
+  }
+  return drawn;
+}
+
+bool Meet(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Every drawn label shows in full: within its box the canvas holds exactly what the label
+// drawn alone holds there, and no two boxes, nor a box and a kept-clear one, share a pixel.
+void ExpectLabelsIntact(const CANVAS& canvas, const std::vector<RECT>& keepClear) {
+  for (std::size_t n = 0; n < DRAWN_LABELS.size(); ++n) {
+    const LABEL& label = DRAWN_LABELS[n];
+    CANVAS alone("label_alone", canvas.Bitmap.Width, canvas.Bitmap.Height);
+    SelectObject(alone.Dc(), LABEL_FONTS[label.Font]);
+    SetBkColor(alone.Dc(), BACKGROUND_COLOR);
+    WINAPI::STRINGS::PutText(alone.Dc(), label.X, label.Y, label.Text);
+    int differing = 0;
+    for (int row = label.Box.top; row < label.Box.bottom; ++row) {
+      for (int column = label.Box.left; column < label.Box.right; ++column) {
+        differing += canvas.At(column, row) != alone.At(column, row) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(differing, 0) << "label '" << label.Text << "' at (" << label.X << ", " << label.Y
+                            << ")";
+    for (std::size_t m = n + 1; m < DRAWN_LABELS.size(); ++m) {
+      EXPECT_FALSE(Meet(label.Box, DRAWN_LABELS[m].Box))
+          << label.Text << " and " << DRAWN_LABELS[m].Text;
+    }
+    for (const RECT& clear : keepClear) EXPECT_FALSE(Meet(label.Box, clear)) << label.Text;
+  }
+}
+
 TEST(DRAW_AXES, InitialViewGridAxesAndLabels) {
   CANVAS canvas("axes_initial", 300, 300);
   DRAW_AXES(canvas.Dc(), GRAPH_VIEW{});
@@ -93,6 +133,55 @@ TEST(DRAW_AXES, InitialViewGridAxesAndLabels) {
   ExpectLabel(canvas, 2, 52, "1", 40);
   ExpectLabel(canvas, 2, 152, "0", 40);
   ExpectLabel(canvas, 2, 252, "-1", 40);
+  // Nothing collides here: every label is drawn, x labels first.
+  const std::vector<std::string> all{"-1@52,13", "0@152,2", "1@252,13",
+                                     "1@2,52",   "0@2,152", "-1@2,252"};
+  EXPECT_EQ(Drawn(), all);
+}
+
+TEST(DRAW_AXES, LabelsThatWouldCoverOneAnotherOrTheLegendAreLeftOut) {
+  struct CASE {
+    const char* Name;
+    GRAPH_VIEW View;
+    std::vector<RECT> KeepClear;
+    std::vector<std::string> Drawn;
+  };
+  const CASE cases[] = {
+      // "2" at the top-left would stand on "-2" and make it read "22".
+      {"labels_y_over_x",
+       {400, 400, 100, 100, 0, 0, false},
+       {},
+       {"-2@2,2", "-1@102,13", "0@202,2", "1@302,13", "1@2,102", "0@2,202", "-1@2,302"}},
+      // "1" at the top-left would hide the minus of "-1.5".
+      {"labels_y_over_x_fraction",
+       {600, 400, 200, 200, 0, 0, false},
+       {},
+       {"-1.5@2,13", "-1@102,2", "-0.5@202,13", "0@302,2", "0.5@402,13", "1@502,2", "0.5@2,102",
+        "0@2,202", "-0.5@2,302"}},
+      // Labels 84 pixels wide 60 pixels apart, in cells 13 pixels high on rows 11 apart: each
+      // one drawn leaves out the next.
+      {"labels_x_over_x",
+       {600, 300, 3006, 100, 123456789.5L, 0, false},
+       {},
+       {"123456789.42@62,13", "123456789.46@182,13", "123456789.5@302,13",
+        "123456789.54@422,13", "123456789.58@542,13", "1@2,52", "0@2,152", "-1@2,252"}},
+      // Three legend lines at the bottom left (x, x^2, sin(x)): "-1" would lie under them.
+      {"labels_under_legend",
+       {},
+       {{0, 267, 7, 280}, {0, 278, 21, 291}, {0, 289, 42, 302}},
+       {"-1@52,13", "0@152,2", "1@252,13", "1@2,52", "0@2,152"}},
+      // Whatever is kept clear wins over x labels too.
+      {"labels_x_under_kept_clear",
+       {},
+       {{150, 0, 160, 5}},
+       {"-1@52,13", "1@252,13", "1@2,52", "0@2,152", "-1@2,252"}},
+  };
+  for (const CASE& c : cases) {
+    CANVAS canvas(c.Name, c.View.Width, c.View.Height);
+    DRAW_AXES(canvas.Dc(), c.View, c.KeepClear);
+    EXPECT_EQ(Drawn(), c.Drawn) << c.Name;
+    ExpectLabelsIntact(canvas, c.KeepClear);
+  }
 }
 
 TEST(DRAW_AXES, LabelFontFollowsSpacingPerCharacter) {

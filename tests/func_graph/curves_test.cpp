@@ -39,12 +39,7 @@ struct COUNTED {
 class EXPRESSION {
  public:
   explicit EXPRESSION(std::string_view text) {
-    FUNC_LIB::RegisterOperators(Dictionary);
-    FUNC_LIB::RegisterElementaryFunctions(Dictionary);
-    FUNC_LIB::RegisterNumberFunctions(Dictionary);
-    FUNC_LIB::RegisterConstants(Dictionary);
-    FUNC_LIB::AddVariable(Dictionary, "x", XCell);
-    FUNC_LIB::RegisterIntegral(Dictionary);
+    FUNC_LIB::FillDictionary(Dictionary, XCell);
     List.Parse(text, Dictionary);
     List.ForEach([this](FUNC_LIB::F80_PARSER::PARSED_FUNCTION& function, std::int32_t) {
       Function = &function;

@@ -71,7 +71,7 @@ TEST_F(FormsTest, ModalFormDisablesItsOwnerUntilClosedByHiding) {
 
   ShowWindow(main, SW_HIDE);
   SendMessageW(main, WM_CLOSE, 0, 0);  // closes the front form, whichever window gets it
-  EXPECT_EQ(FORMS::BlockCount, 0);
+  EXPECT_EQ(FORMS::State.BlockCount, 0);
   EXPECT_TRUE(IsWindow(calc));
   EXPECT_FALSE(IsWindowVisible(calc));
   EXPECT_TRUE(IsWindowEnabled(main));

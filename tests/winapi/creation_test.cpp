@@ -32,22 +32,22 @@ TEST_F(FormsTest, ClassIsRegisteredOnceUnderTheFirstCaption) {
 TEST_F(FormsTest, RefusedRegistrationRecordsNothingAndIsRetried) {
   ASSERT_TRUE(ClassIsFree("Vendrix"));
   EXPECT_THROW(NewForm("Vendrix"), FORMS::CANNOT_REGISTER_CLASS);
-  EXPECT_EQ(FORMS::NextIndex, 0);
-  EXPECT_EQ(FORMS::WindowMap.Size(), 0u);
-  EXPECT_EQ(FORMS::Handlers.Size(), 0u);
+  EXPECT_EQ(FORMS::State.NextIndex, 0);
+  EXPECT_EQ(FORMS::State.WindowMap.Size(), 0u);
+  EXPECT_EQ(FORMS::State.Handlers.Size(), 0u);
 
   HWND form = NewForm("Retry");
   EXPECT_EQ(RecordOf(form)->Index, 0u);
   EXPECT_FALSE(ClassIsFree("Retry"));
   for (UINT message : {WM_DESTROY, WM_CLOSE, WM_COMMAND, WM_ACTIVATE})
-    EXPECT_TRUE(FORMS::Handlers.Contains({nullptr, message})) << message;
+    EXPECT_TRUE(FORMS::State.Handlers.Contains({nullptr, message})) << message;
 }
 
 TEST_F(FormsTest, FailedFirstWindowLeavesTheSetUpToBeRepeated) {
   // A child window without a parent cannot be created.
   EXPECT_THROW(FORMS::CreateForm("Vendrix", WS_CHILD, nullptr), FORMS::CANNOT_CREATE_WINDOW);
-  EXPECT_EQ(FORMS::NextIndex, 0);
-  EXPECT_EQ(FORMS::Handlers.Size(), 0u);
+  EXPECT_EQ(FORMS::State.NextIndex, 0);
+  EXPECT_EQ(FORMS::State.Handlers.Size(), 0u);
   // The class exists now, so the repeated set-up is refused by Win32.
   EXPECT_THROW(NewForm("Vendrix"), FORMS::CANNOT_REGISTER_CLASS);
 }
@@ -69,16 +69,16 @@ TEST_F(FormsTest, FormAndControlsShareOneIndexSequenceUsedAsIdentifiers) {
       NewControl(form, "edit", TABLE_STYLE),
   };
   EXPECT_EQ(RecordOf(form)->Index, 0u);
-  EXPECT_EQ(FORMS::Windows[0].Wnd, form);
+  EXPECT_EQ(FORMS::State.Windows[0].Wnd, form);
   for (DWORD i = 1; i <= 5; ++i) {
     HWND control = controls[i - 1];
     EXPECT_EQ(RecordOf(control)->Index, i);
-    EXPECT_EQ(FORMS::Windows[i].Wnd, control);
+    EXPECT_EQ(FORMS::State.Windows[i].Wnd, control);
     EXPECT_EQ(GetDlgCtrlID(control), int(i));
   }
-  EXPECT_EQ(FORMS::Commands[2], RecordCommand);
-  EXPECT_EQ(FORMS::Commands[3], nullptr);
-  EXPECT_EQ(FORMS::NextIndex, 6);
+  EXPECT_EQ(FORMS::State.Commands[2], RecordCommand);
+  EXPECT_EQ(FORMS::State.Commands[3], nullptr);
+  EXPECT_EQ(FORMS::State.NextIndex, 6);
 
   FORMS::ShowForm(form, true);
   MoveWindow(controls[3], 100, 50, 80, 24, TRUE);
@@ -92,7 +92,7 @@ TEST_F(FormsTest, FormAndControlsShareOneIndexSequenceUsedAsIdentifiers) {
 TEST_F(FormsTest, FailedControlTakesNoIndex) {
   HWND form = NewForm();
   EXPECT_THROW(NewControl(form, "no such class", BUTTON_STYLE), FORMS::CANNOT_CREATE_WINDOW);
-  EXPECT_EQ(FORMS::NextIndex, 1);
+  EXPECT_EQ(FORMS::State.NextIndex, 1);
   HWND button = NewControl(form, "button", BUTTON_STYLE);
   EXPECT_EQ(GetDlgCtrlID(button), 1);
 }
@@ -101,11 +101,11 @@ TEST_F(FormsTest, FullRegistryRefusesNewWindowsInsteadOfOverwritingRecords) {
   HWND form = NewForm();
   for (std::size_t i = 1; i < FORMS::WINDOW_COUNT; ++i)
     ASSERT_NE(FORMS::CreateControl("button", "", WS_CHILD, 0, form, {}, nullptr), nullptr);
-  EXPECT_EQ(FORMS::NextIndex, 0);
+  EXPECT_EQ(FORMS::State.NextIndex, 0);
   EXPECT_THROW(NewControl(form, "button", BUTTON_STYLE), FORMS::CANNOT_CREATE_WINDOW);
   EXPECT_THROW(NewForm(), FORMS::CANNOT_CREATE_WINDOW);
-  EXPECT_EQ(FORMS::Windows[0].Wnd, form);
-  EXPECT_EQ(RecordOf(form), &FORMS::Windows[0]);
+  EXPECT_EQ(FORMS::State.Windows[0].Wnd, form);
+  EXPECT_EQ(RecordOf(form), &FORMS::State.Windows[0]);
 }
 
 }  // namespace

@@ -127,13 +127,13 @@ TEST_F(FormsTest, NoHandlerRunsWhileABlockLives) {
     FORMS::THANDLER_BLOCK outer;
     {
       FORMS::THANDLER_BLOCK inner;
-      EXPECT_EQ(FORMS::BlockCount, 2);
+      EXPECT_EQ(FORMS::State.BlockCount, 2);
       EXPECT_EQ(SendMessageW(form, WM_GETTEXTLENGTH, 0, 0), 7);
     }
     EXPECT_EQ(SendMessageW(form, WM_GETTEXTLENGTH, 0, 0), 7);
   }
   EXPECT_EQ(Calls, 0);
-  EXPECT_EQ(FORMS::BlockCount, 0);
+  EXPECT_EQ(FORMS::State.BlockCount, 0);
   EXPECT_EQ(SendMessageW(form, WM_GETTEXTLENGTH, 0, 0), OWN_RESULT);
   EXPECT_EQ(Calls, 2);
 }

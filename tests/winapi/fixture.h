@@ -16,16 +16,17 @@
 namespace FORMS = WINAPI::FORMS;
 namespace STRINGS = WINAPI::STRINGS;
 
-constexpr DWORD FORM_STYLE = 0x04CF0000;
-constexpr DWORD EDIT_STYLE = 0x54800080;
-constexpr DWORD TABLE_STYLE = 0x54B008C4;
-constexpr DWORD DEFAULT_BUTTON_STYLE = 0x54000001;
-constexpr DWORD BUTTON_STYLE = 0x54000000;
+constexpr DWORD FORM_STYLE = WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS;
+constexpr DWORD BUTTON_STYLE = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+constexpr DWORD DEFAULT_BUTTON_STYLE = BUTTON_STYLE | BS_DEFPUSHBUTTON;
+constexpr DWORD EDIT_STYLE = BUTTON_STYLE | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD TABLE_STYLE = EDIT_STYLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
+                              ES_AUTOVSCROLL | ES_READONLY;
 
 class FormsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (FORMS::NextIndex != 0 || FORMS::Handlers.Size() != 0)
+    if (FORMS::State.NextIndex != 0 || FORMS::State.Handlers.Size() != 0)
       GTEST_SKIP() << "needs a process of its own: run it through ctest or alone with --gtest_filter";
     HEADLESS::Install();
   }
@@ -37,13 +38,15 @@ class FormsTest : public ::testing::Test {
                          FORMS::THANDLER command = nullptr, std::string_view text = "") {
     return FORMS::CreateControl(className, text, style, 0, form, {0, 0, 80, 24}, command);
   }
-  static FORMS::TWINDOW_INFO* RecordOf(HWND window) { return FORMS::WindowMap.Lookup(window); }
+  static const FORMS::TWINDOW_INFO* RecordOf(HWND window) {
+    return FORMS::State.WindowMap.Lookup(window);
+  }
 
   // The activation list from the front, checked for consistent back links on the way.
   static std::vector<HWND> ActivationOrder() {
     std::vector<HWND> order;
     const FORMS::TWINDOW_INFO* newer = nullptr;
-    for (const FORMS::TWINDOW_INFO* r = FORMS::Front; r; newer = r, r = r->Older) {
+    for (const FORMS::TWINDOW_INFO* r = FORMS::State.Front; r; newer = r, r = r->Older) {
       EXPECT_EQ(r->Newer, newer);
       order.push_back(r->Wnd);
       if (order.size() > FORMS::WINDOW_COUNT) break;

@@ -60,7 +60,7 @@ TEST_F(FormsTest, OnlyTheFrontFormsAcceleratorsAreActive) {
     FORMS::THANDLER_BLOCK keepOrder;  // focus in the main window, calculator still in front
     SetFocus(main.Edit);
   }
-  ASSERT_EQ(FORMS::Front->Wnd, calc.Form);
+  ASSERT_EQ(FORMS::State.Front->Wnd, calc.Form);
   HEADLESS::PressKey(VK_RETURN);
   FORMS::ProcessMessages();
   EXPECT_EQ(DrawCalls, 0);

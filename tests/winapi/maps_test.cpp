@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace FORMS = WINAPI::FORMS;
 
@@ -45,14 +46,14 @@ TEST(HashMap, KeepsEveryEntryAcrossGrowth) {
   FORMS::HWND_AWI_MAPS map;
   const std::size_t initialBuckets = map.BucketCount();
   constexpr std::uintptr_t COUNT = 5000;
-  for (std::uintptr_t i = 1; i <= COUNT; ++i)
-    map.Insert(Handle(i << 20 | i), &FORMS::Windows[i % FORMS::WINDOW_COUNT]);
+  std::vector<FORMS::TWINDOW_INFO> records(COUNT + 1);
+  for (std::uintptr_t i = 1; i <= COUNT; ++i) map.Insert(Handle(i << 20 | i), &records[i]);
   EXPECT_GT(map.BucketCount(), initialBuckets);
   EXPECT_EQ(map.Size(), COUNT);
   for (std::uintptr_t i = 1; i <= COUNT; ++i) {
     FORMS::TWINDOW_INFO** found = map.Find(Handle(i << 20 | i));
     ASSERT_NE(found, nullptr) << i;
-    EXPECT_EQ(*found, &FORMS::Windows[i % FORMS::WINDOW_COUNT]) << i;
+    EXPECT_EQ(*found, &records[i]) << i;
   }
   EXPECT_FALSE(map.Contains(Handle(COUNT + 1)));
 }

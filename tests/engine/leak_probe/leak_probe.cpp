@@ -21,12 +21,7 @@ namespace {
 void Run(bool leak) {
   Float_80 x = 0.5L;
   FUNC_DICTIONARY dictionary;
-  RegisterOperators(dictionary);
-  RegisterElementaryFunctions(dictionary);
-  RegisterNumberFunctions(dictionary);
-  RegisterConstants(dictionary);
-  AddVariable(dictionary, "x", x);
-  RegisterIntegral(dictionary);
+  FillDictionary(dictionary, x);
   FUNC_LIST list;
   list.Parse(std::string_view("sin(x)*2 integral(intvar,0,x,8)"), dictionary);
   list.ForEach([](PARSED_FUNCTION& f, std::int32_t) { return f.Evaluate() > -1; });

@@ -1,0 +1,36 @@
+#include <platform/kernel/resources.h>
+#include <platform/never_destroyed.h>
+
+#include <vector>
+
+namespace PLATFORM {
+namespace {
+
+struct ICON_ENTRY {
+  const char* Name;
+  ICON_SOURCE Image;
+};
+
+// Filled while the program's static objects are constructed, read afterwards.
+std::vector<ICON_ENTRY>& Icons() {
+  static NEVER_DESTROYED<std::vector<ICON_ENTRY>> icons;
+  return *icons;
+}
+
+}  // namespace
+
+ICON_RESOURCE::ICON_RESOURCE(const char* name, ICON_SOURCE image) {
+  Icons().push_back({name, image});
+}
+
+namespace KERNEL {
+
+ICON_SOURCE FindIconResource(std::string_view name) {
+  for (const ICON_ENTRY& entry : Icons()) {
+    if (entry.Name && entry.Image && name == entry.Name) return entry.Image;
+  }
+  return nullptr;
+}
+
+}  // namespace KERNEL
+}  // namespace PLATFORM

@@ -1,0 +1,9 @@
+#include <platform/start.h>
+
+#include <platform/controls/controls.h>
+
+namespace PLATFORM {
+
+void Start() { RegisterControlClasses(); }
+
+}  // namespace PLATFORM

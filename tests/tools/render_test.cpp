@@ -1,0 +1,376 @@
+// vendrix-render as a user runs it: the picture and the table of the main window for a text,
+// a size, a view and points; the program's messages and the exit status for bad input.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RUN {
+  std::string Out;
+  std::string Err;
+  int Status = -1;  // exit status, -1 when the tool did not exit normally
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+fs::path Scratch(const std::string& name) {
+  const fs::path dir = fs::path(VENDRIX_TEST_OUTPUT_DIR) / std::to_string(getpid());
+  fs::create_directories(dir);
+  return dir / name;
+}
+
+RUN Render(const std::vector<std::string>& arguments) {
+  const std::string out = Scratch("stdout").string(), err = Scratch("stderr").string();
+  std::vector<char*> argv{const_cast<char*>(VENDRIX_RENDER)};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, VENDRIX_RENDER, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(spawned, 0) << "cannot start " << VENDRIX_RENDER;
+  RUN run;
+  int status = 0;
+  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    run.Status = WEXITSTATUS(status);
+  }
+  run.Out = ReadFile(out);
+  run.Err = ReadFile(err);
+  return run;
+}
+
+struct PICTURE {
+  int Width = 0;
+  int Height = 0;
+  bool Indexed = false;  // written with a palette
+  std::vector<std::uint8_t> Rgb;
+  // 0xRRGGBB, or -1 outside.
+  long At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= Width || y >= Height) return -1;
+    const std::uint8_t* p = &Rgb[(std::size_t(y) * Width + x) * 3];
+    return long(p[0]) << 16 | long(p[1]) << 8 | p[2];
+  }
+};
+
+PICTURE ReadPicture(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  PICTURE picture;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    ADD_FAILURE() << "cannot read " << path;
+    return picture;
+  }
+  picture.Indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+  image.format = PNG_FORMAT_RGB;
+  picture.Width = int(image.width);
+  picture.Height = int(image.height);
+  picture.Rgb.resize(PNG_IMAGE_SIZE(image));
+  EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.Rgb.data(), 0, nullptr));
+  return picture;
+}
+
+constexpr long BACKGROUND = 0xEEEECC;  // as RGB
+constexpr long OLIVE = 0x888800;
+constexpr long BLACK = 0x000000;
+constexpr long WHITE = 0xFFFFFF;
+
+const std::string X_TABLE = "x\n  -1\t-1\n  0\t0\n  1\t1\n\n";
+
+TEST(VendrixRender, DrawsTheStartUpPictureAndPrintsTheTable) {
+  const fs::path png = Scratch("x.png");
+  const RUN run = Render({"-o", png.string(), "x"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  // The table with LF line ends, and no leak report after it.
+  EXPECT_EQ(run.Out, X_TABLE);
+  const PICTURE picture = ReadPicture(png);
+  ASSERT_EQ(picture.Width, 300);
+  ASSERT_EQ(picture.Height, 300);
+  EXPECT_EQ(picture.At(100, 100), BACKGROUND);
+  EXPECT_EQ(picture.At(100, 200), OLIVE);
+  EXPECT_EQ(picture.At(200, 100), OLIVE);
+  EXPECT_EQ(picture.At(150, 100), BLACK);
+  EXPECT_EQ(picture.At(100, 150), BLACK);
+}
+
+TEST(VendrixRender, FollowsSizeViewAndPoints) {
+  struct CASE {
+    std::vector<std::string> Options;
+    int Width, Height;
+    std::string Table;
+    int AxisColumn, AxisRow;  // where the axes cross, in the picture
+  };
+  const CASE cases[] = {
+      {{"--size", "500x200"}, 500, 200,
+       "x\n  -2\t-2\n  -1\t-1\n  0\t0\n  1\t1\n  2\t2\n\n", 250, 100},
+      {{"--center", "1,1"}, 300, 300, "x\n  0\t0\n  1\t1\n  2\t2\n\n", 50, 250},
+      {{"--scale", "50,25"}, 300, 300, "x\n  -2\t-2\n  0\t0\n  2\t2\n\n", 150, 150},
+      {{"--size", "1920x1080", "--center", "-0.5,0", "--scale", "100,200"}, 1920, 1080, "", 1010,
+       540},
+  };
+  for (const CASE& c : cases) {
+    const fs::path png = Scratch("view.png");
+    std::vector<std::string> arguments = c.Options;
+    arguments.insert(arguments.end(), {"-o", png.string(), "x"});
+    const RUN run = Render(arguments);
+    EXPECT_EQ(run.Status, 0) << c.Options[0] << run.Err;
+    if (!c.Table.empty()) {
+      EXPECT_EQ(run.Out, c.Table) << c.Options[0];
+    }
+    const PICTURE picture = ReadPicture(png);
+    EXPECT_EQ(picture.Width, c.Width) << c.Options[0];
+    EXPECT_EQ(picture.Height, c.Height) << c.Options[0];
+    EXPECT_EQ(picture.At(c.AxisColumn, c.AxisRow - 40), BLACK) << c.Options[0];
+    EXPECT_EQ(picture.At(c.AxisColumn + 60, c.AxisRow), BLACK) << c.Options[0];
+    EXPECT_NE(picture.At(c.AxisColumn + 1, c.AxisRow - 40), BLACK) << c.Options[0];
+  }
+}
+
+// A picture of at most 256 colours is written with a palette, else as RGB bytes; either way
+// every pixel keeps its colour, up to the last column of a width that is no multiple of four.
+TEST(VendrixRender, KeepsTheColoursInBothEncodings) {
+  struct CASE {
+    std::string Size;
+    std::string Text;
+    bool Indexed;
+    int Width, Height;
+  };
+  const CASE cases[] = {
+      {"303x300", "sin(x)", true, 303, 300},
+      {"1923x1080", "sin(x) x^2 1/x", false, 1923, 1080},
+  };
+  for (const CASE& c : cases) {
+    const fs::path png = Scratch("colours.png");
+    const RUN run = Render({"--size", c.Size, "-o", png.string(), c.Text});
+    EXPECT_EQ(run.Status, 0) << c.Size << run.Err;
+    const PICTURE picture = ReadPicture(png);
+    ASSERT_EQ(picture.Width, c.Width) << c.Size;
+    ASSERT_EQ(picture.Height, c.Height) << c.Size;
+    EXPECT_EQ(picture.Indexed, c.Indexed) << c.Size;
+    std::set<long> colours;
+    for (int y = 0; y < picture.Height; ++y) {
+      for (int x = 0; x < picture.Width; ++x) colours.insert(picture.At(x, y));
+    }
+    EXPECT_EQ(colours.size() <= 256, c.Indexed) << c.Size;
+    const int right = c.Width - 1, bottom = c.Height - 1, axisRow = c.Height / 2;
+    EXPECT_EQ(picture.At(0, 0), BACKGROUND) << c.Size;
+    EXPECT_EQ(picture.At(right, 0), BACKGROUND) << c.Size;
+    EXPECT_EQ(picture.At(right, bottom), BACKGROUND) << c.Size;
+    EXPECT_EQ(picture.At(right, axisRow), BLACK) << c.Size;
+    EXPECT_EQ(picture.At(right - 1, axisRow), BLACK) << c.Size;
+    EXPECT_EQ(picture.At(right, axisRow + 1), BACKGROUND) << c.Size;
+  }
+}
+
+TEST(VendrixRender, MarksAcceptedPoints) {
+  const fs::path png = Scratch("points.png");
+  const RUN run = Render({"--points", "0 0\r\n\r\n1 1", "-o", png.string(), "x^2"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const PICTURE picture = ReadPicture(png);
+  EXPECT_EQ(picture.At(150, 150), WHITE);
+  EXPECT_EQ(picture.At(146, 150), BLACK);
+  EXPECT_EQ(picture.At(250, 50), WHITE);
+  EXPECT_EQ(run.Out.rfind("x^2\n", 0), 0u) << run.Out;
+}
+
+TEST(VendrixRender, SpecialWords) {
+  const fs::path png = Scratch("words.png");
+  const RUN help = Render({"-o", png.string(), "help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("sin\tСинус\n"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("\n\nЛКМ+движение мышкой по графику - перетащить график\n"),
+            std::string::npos);
+  EXPECT_EQ(help.Out.find('\r'), std::string::npos);
+  // "exit" ends the program normally.
+  const RUN exit = Render({"-o", png.string(), "exit"});
+  EXPECT_EQ(exit.Status, 0) << exit.Err;
+  EXPECT_EQ(exit.Out, "");
+  // After "--" a text may start with a minus.
+  const RUN minus = Render({"-o", png.string(), "--", "-x"});
+  EXPECT_EQ(minus.Status, 0) << minus.Err;
+  EXPECT_EQ(minus.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
+}
+
+TEST(VendrixRender, ReportsWhatTheProgramRefuses) {
+  struct CASE {
+    std::vector<std::string> Arguments;
+    std::string Err;
+    int Status;
+  };
+  const CASE cases[] = {
+      {{"(x"}, "Неверно расставлены скобки\n", 2},
+      {{"sin(1,2)"}, "Неверное число аргументов:  2. Надо ровно  1\n", 2},
+      {{"x ё"}, "Не удаётся распознать символ!\n", 2},
+      {{"--points", "0 0\n5", "x"}, "Каждая строка должна содержать ровно два выражения!\n", 2},
+      {{"--points", "1, 2", "x"}, "Неверно расставлены скобки\n", 2},
+      {{"--points", "sqrt(-1) 1", "x"}, "Exception name: EARGUMENT\n", 3},
+  };
+  for (const CASE& c : cases) {
+    const fs::path png = Scratch("refused.png");
+    fs::remove(png);
+    std::vector<std::string> arguments{"-o", png.string()};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const RUN run = Render(arguments);
+    EXPECT_EQ(run.Status, c.Status) << c.Arguments.back();
+    EXPECT_EQ(run.Err, c.Err) << c.Arguments.back();
+    EXPECT_EQ(run.Out, "") << c.Arguments.back();
+    EXPECT_FALSE(fs::exists(png)) << c.Arguments.back();
+  }
+}
+
+TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
+  const std::string png = Scratch("bad.png").string();
+  struct CASE {
+    std::vector<std::string> Arguments;
+    std::string Reason;
+  };
+  const std::vector<CASE> cases = {
+      {{}, "no TEXT to draw"},
+      {{"x"}, "no picture file (-o FILE.png)"},
+      {{"-o", png}, "no TEXT to draw"},
+      {{"-o", png, "x", "y"}, "one TEXT only; \"y\" is a second one"},
+      {{"-o"}, "option -o needs a value"},
+      {{"-o", "", "x"}, "bad value for -o: \"\""},
+      {{"--size", "99x300", "-o", png, "x"}, "bad value for --size: \"99x300\""},
+      {{"--size", "300x16385", "-o", png, "x"}, "bad value for --size: \"300x16385\""},
+      {{"--size", "300x", "-o", png, "x"}, "bad value for --size: \"300x\""},
+      {{"--size", "-300x300", "-o", png, "x"}, "bad value for --size: \"-300x300\""},
+      {{"--size", "300 x300", "-o", png, "x"}, "bad value for --size: \"300 x300\""},
+      {{"--center", "1", "-o", png, "x"}, "bad value for --center: \"1\""},
+      {{"--center", "a,b", "-o", png, "x"}, "bad value for --center: \"a,b\""},
+      {{"--center", "inf,0", "-o", png, "x"}, "bad value for --center: \"inf,0\""},
+      {{"--scale", "0,1", "-o", png, "x"}, "bad value for --scale: \"0,1\""},
+      {{"--scale", "1,-1", "-o", png, "x"}, "bad value for --scale: \"1,-1\""},
+      {{"--scale", "nan,1", "-o", png, "x"}, "bad value for --scale: \"nan,1\""},
+      {{"--colour", "red", "-o", png, "x"}, "unknown option \"--colour\""},
+      {{"-o", png, "-x"}, "unknown option \"-x\""},
+      {{"--points"}, "option --points needs a value"},
+  };
+  for (const CASE& c : cases) {
+    const RUN run = Render(c.Arguments);
+    const std::string shown = c.Arguments.empty() ? "(none)" : c.Arguments.front();
+    EXPECT_EQ(run.Status, 1) << shown;
+    const std::string first = "vendrix-render: " + c.Reason + "\nusage: vendrix-render ";
+    EXPECT_EQ(run.Err.substr(0, first.size()), first) << shown;
+    EXPECT_EQ(run.Out, "") << shown;
+    EXPECT_FALSE(fs::exists(png)) << shown;
+  }
+}
+
+// The help and the version go to standard output and end the run wherever they stand before
+// "--"; after it a text may start with "-".
+TEST(VendrixRender, HelpVersionAndTheEndOfOptions) {
+  const fs::path png = Scratch("options.png");
+  const RUN version = Render({"-o", png.string(), "--version", "x"});
+  EXPECT_EQ(version.Out, "vendrix-render " VENDRIX_VERSION "\n");
+  EXPECT_EQ(version.Status, 0);
+  const RUN help = Render({"x", "--help"});
+  EXPECT_EQ(help.Out.rfind("usage: vendrix-render", 0), 0u);
+  EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
+  EXPECT_EQ(help.Err, "");
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_FALSE(fs::exists(png));
+
+  const RUN negative = Render({"-o", png.string(), "--", "-x"});
+  EXPECT_EQ(negative.Status, 0) << negative.Err;
+  EXPECT_EQ(negative.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
+  EXPECT_EQ(ReadPicture(png).At(100, 100), OLIVE);
+}
+
+// FNV-1a over the RGB bytes of the picture.
+std::uint64_t Checksum(const PICTURE& picture) {
+  std::uint64_t hash = 14695981039346656037u;
+  for (const std::uint8_t byte : picture.Rgb) {
+    hash = (hash ^ byte) * 1099511628211u;
+  }
+  return hash;
+}
+
+// Whole pictures, pixel for pixel. Where no label collides, the picture is the one drawn
+// before labels were kept apart; where labels collide, the one that leaves them out (each was
+// looked at: no label stands on another or under the legend).
+TEST(VendrixRender, PicturesKeepEveryPixel) {
+  struct CASE {
+    std::vector<std::string> Options;
+    std::string Text;
+    std::uint64_t Checksum;
+  };
+  const CASE cases[] = {
+      {{"--size", "500x200"}, "x", 0x832ed752c84a7e00},
+      {{"--size", "700x500", "--center", "3,2", "--scale", "80,120"}, "sin(x) cos(x) x^3 1/x",
+       0xcee2b06d96a910c7},
+      // The y label "2" would turn "-2" at the top-left into "22".
+      {{"--size", "400x400"}, "x", 0x94ef219ecbad90c3},
+      // The y label "1" would turn "-1.5" into "1.5".
+      {{"--size", "600x400", "--scale", "200,200"}, "sin(1/x)", 0xe0bc38a9510c6e6b},
+      // The legend would turn "-1" into "1".
+      {{}, "x x^2 sin(x)", 0xc779f841212943f9},
+  };
+  for (std::size_t n = 0; n < std::size(cases); ++n) {
+    const CASE& c = cases[n];
+    const fs::path png = Scratch("pixels_" + std::to_string(n) + ".png");
+    std::vector<std::string> arguments = c.Options;
+    arguments.insert(arguments.end(), {"-o", png.string(), c.Text});
+    const RUN run = Render(arguments);
+    EXPECT_EQ(run.Status, 0) << c.Text << run.Err;
+    EXPECT_EQ(Checksum(ReadPicture(png)), c.Checksum) << "see " << png;
+  }
+}
+
+TEST(VendrixRender, RefusesSizesTheDisplayCannotHold) {
+  const std::string png = Scratch("huge.png").string();
+  for (const std::string size : {"10000x10000", "8193x8192", "16384x4097"}) {
+    const RUN run = Render({"--size", size, "-o", png, "x"});
+    EXPECT_EQ(run.Status, 1) << size;
+    const std::string message = "vendrix-render: a " + size +
+                                " graph does not fit the display, which holds at most 67108864 "
+                                "pixels\nusage: vendrix-render";
+    EXPECT_EQ(run.Err.rfind(message, 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find("at most 67108864\n                 pixels in all, such as 8192x8192"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_EQ(run.Out, "") << size;
+  }
+  // The largest picture is drawn and written.
+  const RUN run = Render({"--size", "16384x4096", "-o", png, "x"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  const PICTURE picture = ReadPicture(png);
+  EXPECT_EQ(picture.Width, 16384);
+  EXPECT_EQ(picture.Height, 4096);
+  EXPECT_EQ(picture.At(8192 - 37, 2048 + 37), OLIVE);
+}
+
+TEST(VendrixRender, PictureThatCannotBeWritten) {
+  const RUN run = Render({"-o", "/nonexistent-folder/x.png", "x"});
+  EXPECT_EQ(run.Status, 4);
+  EXPECT_NE(run.Err.find("cannot write /nonexistent-folder/x.png"), std::string::npos);
+}
+
+}  // namespace
