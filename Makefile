@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan test-windows windows windows-i686 fuzz bench install uninstall deb clean
+.PHONY: all deps configure build run test test-asan test-windows windows fuzz bench install uninstall deb clean
 
 all: build
 
@@ -37,18 +37,18 @@ test-asan:
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
 
-# The native Windows programs, cross-built with mingw-w64 into WINDOWS_BUILD; the Linux build
-# draws the icon file of the MAINICON resource. windows-i686: the 32-bit programs, where
-# Debian's i686 compiler is installed.
+# The native Windows programs, cross-built with mingw-w64 into WINDOWS_BUILD, and the 32-bit
+# ones into WINDOWS_I686_BUILD where Debian's i686 compiler is installed; the Linux build draws
+# the icon file of the MAINICON resource.
 windows: deps build
 	mkdir -p $(WINDOWS_BUILD)
 	$(BUILD)/bin/vendrix-icon $(WINDOWS_BUILD)/vendrix.ico 16 24 32 48 64 256
 	bash scripts/build-windows $(WINDOWS_BUILD) x86_64 $(CURDIR)/$(WINDOWS_BUILD)/vendrix.ico \
 	  $(CURDIR)/$(BUILD) $(JOBS)
-
-windows-i686: windows
-	bash scripts/build-windows $(WINDOWS_I686_BUILD) i686 $(CURDIR)/$(WINDOWS_BUILD)/vendrix.ico \
-	  $(CURDIR)/$(BUILD) $(JOBS)
+	@if command -v i686-w64-mingw32-g++-posix >/dev/null; then \
+	  bash scripts/build-windows $(WINDOWS_I686_BUILD) i686 $(CURDIR)/$(WINDOWS_BUILD)/vendrix.ico \
+	    $(CURDIR)/$(BUILD) $(JOBS); \
+	else echo "windows: no i686 compiler (g++-mingw-w64-i686-posix), 32-bit programs not built"; fi
 
 # The Windows programs under Wine: a fresh prefix in WINDOWS_BUILD, Xvfb for the windows.
 test-windows: windows
