@@ -10,7 +10,9 @@
 // - Texts of W calls are UTF-16 (WCHAR is char16_t). Texts of A calls are taken as UTF-8, which
 //   covers the ASCII texts the program gives them. Window procedures always receive the text
 //   messages (WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH) in UTF-16: SendMessageA converts on the way
-//   in and out, and DefWindowProcA behaves exactly as DefWindowProcW.
+//   in and out, and DefWindowProcA behaves exactly as DefWindowProcW. The queue holds UTF-16
+//   characters (WM_CHAR), which the A and W calls of the loop pass on alike; a program written
+//   for Windows, whose Unicode windows need the W loop, runs the W calls.
 #pragma once
 
 #include <cstddef>
@@ -677,9 +679,12 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last);
+BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last);
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
+BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
+LRESULT DispatchMessageW(const MSG* message);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -708,6 +713,7 @@ BOOL GetCursorPos(POINT* point);
 HACCEL CreateAcceleratorTableA(ACCEL* entries, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);
 int TranslateAcceleratorA(HWND window, HACCEL table, MSG* message);
+int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message);
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 BOOL MessageBeep(UINT type);

@@ -165,13 +165,13 @@ struct TACCELERATOR {
 void SetAccelerators(HWND form, std::initializer_list<TACCELERATOR> items);
 void SetAccelerators(HWND form, const std::vector<TACCELERATOR>& items);
 
-// Accelerators of the front form, else TranslateMessage and DispatchMessageA.
+// Accelerators of the front form, else TranslateMessage and DispatchMessageW.
 void PumpMessage(MSG& message);
 
 // Dispatches messages until WM_QUIT. Raises NO_MAIN_FORM before any form has been shown.
 void MessageLoop();
 
-// Dispatches whatever is queued and returns how many messages it dispatched; one PeekMessageA
+// Dispatches whatever is queued and returns how many messages it dispatched; one PeekMessageW
 // on an empty queue. Called from long computations inside a handler. A WM_QUIT it meets is
 // posted again and ends this call, so the enclosing MessageLoop still ends on it.
 std::int32_t ProcessMessages();

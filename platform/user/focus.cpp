@@ -289,6 +289,10 @@ int TranslateAcceleratorA(HWND window, HACCEL handle, MSG* message) {
   return 0;
 }
 
+int TranslateAcceleratorW(HWND window, HACCEL handle, MSG* message) {
+  return TranslateAcceleratorA(window, handle, message);
+}
+
 BOOL MessageBeep(UINT) {
   Driver().Beep();
   return TRUE;

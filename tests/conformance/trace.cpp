@@ -253,6 +253,113 @@ void Conversions() {
   ToUtf8Case("buffer too small", u"\u0439\u0439", 2, 3);
 }
 
+// ---- USER32: windows, and the messages their procedures receive.
+
+// The messages the program handles; the others are not traced (each system sends its own
+// non-client, IME and position messages besides).
+const std::map<UINT, const char*> MESSAGE_NAMES = {
+    {WM_CREATE, "WM_CREATE"},         {WM_DESTROY, "WM_DESTROY"},
+    {WM_MOVE, "WM_MOVE"},             {WM_SIZE, "WM_SIZE"},
+    {WM_ACTIVATE, "WM_ACTIVATE"},     {WM_SETFOCUS, "WM_SETFOCUS"},
+    {WM_KILLFOCUS, "WM_KILLFOCUS"},   {WM_ENABLE, "WM_ENABLE"},
+    {WM_CLOSE, "WM_CLOSE"},           {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+    {WM_NCDESTROY, "WM_NCDESTROY"},   {WM_KEYDOWN, "WM_KEYDOWN"},
+    {WM_KEYUP, "WM_KEYUP"},           {WM_CHAR, "WM_CHAR"},
+    {WM_COMMAND, "WM_COMMAND"},       {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+    {WM_SYSCHAR, "WM_SYSCHAR"},       {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+};
+
+std::map<HWND, std::string> WindowNames;
+std::string Creating;  // the name of the window being created, given at its first message
+bool Recording = false;
+
+std::string NameOf(HWND window) {
+  if (!window) return "null";
+  const auto found = WindowNames.find(window);
+  return found == WindowNames.end() ? "other" : found->second;
+}
+
+std::string Details(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+    case WM_MOVE:
+      return " " + std::to_string(wParam) + " " + std::to_string(short(LOWORD(lParam))) + "," +
+             std::to_string(short(HIWORD(lParam)));
+    case WM_ACTIVATE:
+      return " " + std::to_string(LOWORD(wParam)) + " " + NameOf(reinterpret_cast<HWND>(lParam));
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return " " + NameOf(reinterpret_cast<HWND>(wParam));
+    case WM_SHOWWINDOW:
+    case WM_ENABLE: return " " + std::to_string(wParam);
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR: return " " + Hex(std::uint32_t(wParam)).substr(2);
+    case WM_COMMAND:
+      return " " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)) + " " +
+             NameOf(reinterpret_cast<HWND>(lParam));
+    default: return "";
+  }
+}
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!WindowNames.count(window) && !Creating.empty()) WindowNames[window] = Creating;
+  if (Recording) {
+    const auto name = MESSAGE_NAMES.find(message);
+    if (name != MESSAGE_NAMES.end()) {
+      Trace(NameOf(window) + " " + name->second + Details(message, wParam, lParam));
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+const WCHAR* Wide(const char16_t* text) { return reinterpret_cast<const WCHAR*>(text); }
+
+const WCHAR* const CLASS_NAME = Wide(u"ConformanceWindow");
+
+void RegisterRecordingClass() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = RecordingProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = CLASS_NAME;
+  RegisterClassW(&windowClass);
+}
+
+HWND Make(const char* name, const WCHAR* className, DWORD style, int x, int y, int width,
+          int height, HWND parent = nullptr, int id = 0) {
+  Creating = name;
+  HWND window = CreateWindowExW(0, className, Wide(u"Окно"), style, x, y, width, height, parent,
+                                reinterpret_cast<HMENU>(UINT_PTR(id)), GetModuleHandleA(nullptr),
+                                nullptr);
+  Creating.clear();
+  WindowNames[window] = name;
+  return window;
+}
+
+// Everything queued, through the loop of a program with Unicode windows.
+void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Typed Cyrillic reaches a Unicode window unchanged through the W loop.
+void WideCharacters() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  Recording = true;
+  for (const char16_t c : u"Жx") {
+    if (c) PostMessageW(top, WM_CHAR, c, 0);
+  }
+  Pump();
+  SendMessageW(top, WM_CHAR, u'й', 0);
+  Recording = false;
+  DestroyWindow(top);
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -265,6 +372,7 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"stretchblt", Stretches},
     {"dib-layout", DibLayout},
     {"conversions", Conversions},
+    {"messages-wide-characters", WideCharacters},
 };
 
 }  // namespace
@@ -273,6 +381,7 @@ int main() {
 #ifndef _WIN32
   HEADLESS::Install();
 #endif
+  RegisterRecordingClass();
   for (const auto& [name, run] : CASES) {
     CaseName = name;
     run();

@@ -2,7 +2,7 @@
 // line y = x in olive, an expression typed into the edit is drawn, "exit" ends the program with
 // status 0 and an empty leak report. VENDRIX_WINDOWS_PROGRAM names the program; Wine's
 // prefix and settings come from the environment (make test-windows sets them).
-#include <tests/sdl/desktop.h>
+#include <tests/platform/sdl/desktop.h>
 
 #include <gtest/gtest.h>
 

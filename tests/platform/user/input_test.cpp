@@ -21,6 +21,15 @@ void RunLoop(HWND front = nullptr, HACCEL table = nullptr) {
   }
 }
 
+// The loop of a program with Unicode windows, as the forms run it.
+void RunWideLoop() {
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
 std::u16string Characters(HWND window) {
   std::u16string text;
   for (const RECORD& r : Log()) {
@@ -270,15 +279,17 @@ TEST_F(INPUT_ROUTING, TranslateMessageMakesOnlyControlCharactersAndTextBringsThe
       {nullptr, VK_LEFT, 0, u""},
   };
   HWND top = ShownTop();
-  for (const CASE& c : cases) {
-    Log().clear();
-    if (c.Typed) {
-      HEADLESS::TypeText(c.Typed);
-    } else {
-      HEADLESS::PressKey(c.Key, c.Modifiers);
+  for (const bool wide : {false, true}) {
+    for (const CASE& c : cases) {
+      Log().clear();
+      if (c.Typed) {
+        HEADLESS::TypeText(c.Typed);
+      } else {
+        HEADLESS::PressKey(c.Key, c.Modifiers);
+      }
+      wide ? RunWideLoop() : RunLoop();
+      EXPECT_EQ(Characters(top), c.Characters) << (c.Typed ? c.Typed : "key") << " wide " << wide;
     }
-    RunLoop();
-    EXPECT_EQ(Characters(top), c.Characters) << (c.Typed ? c.Typed : "key");
   }
 }
 
