@@ -318,6 +318,8 @@ void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TB
         ROUND_TO_INT(px * (Float_80(Module.GraphBitmap.Width) / source.Width - applied.KX));
     const std::int32_t y0 =
         ROUND_TO_INT(py * (Float_80(Module.GraphBitmap.Height) / source.Height - applied.KY));
+    // A shrinking preview keeps whole source pixels; Windows' default mode would AND them.
+    SetStretchBltMode(Module.GraphBitmap.DC, COLORONCOLOR);
     StretchBlt(Module.GraphBitmap.DC, x0, y0, w, h, source.DC, 0, 0, source.Width, source.Height,
                SRCCOPY);
   }

@@ -557,6 +557,11 @@ constexpr int PS_NULL = 5;
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
+// Stretching modes: how StretchBlt combines the source pixels a shrinking copy eliminates.
+constexpr int BLACKONWHITE = 1;  // AND of their colours (the default)
+constexpr int WHITEONBLACK = 2;  // OR of their colours
+constexpr int COLORONCOLOR = 3;  // deleted: one source pixel stands for them
+constexpr int HALFTONE = 4;      // here as COLORONCOLOR
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
@@ -622,12 +627,15 @@ COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 int SetBkMode(HDC dc, int mode);
+int SetStretchBltMode(HDC dc, int mode);  // the previous mode; 0 for a bad DC or mode
+int GetStretchBltMode(HDC dc);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop);
 // Overlapping source and target pixels of one surface are read as they were before the call.
+// Shrinking combines the eliminated pixels as the DC's stretching mode says.
 BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
                 int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,

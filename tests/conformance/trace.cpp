@@ -135,6 +135,30 @@ void DottedLines(int mode) {
   c.Show();
 }
 
+// Where the dot pattern starts: lines joined by LineTo alone, a MoveToEx to the current
+// point, a corner, and a line shorter than one dot.
+void JoinedDottedLines() {
+  CANVAS c;
+  PEN pen(PS_DOT, RED);
+  SelectObject(c.Dc, pen.Pen);
+  SetBkColor(c.Dc, BLUE);
+  MoveToEx(c.Dc, 0, 1, nullptr);
+  LineTo(c.Dc, 4, 1);
+  LineTo(c.Dc, 10, 1);
+  MoveToEx(c.Dc, 0, 3, nullptr);
+  LineTo(c.Dc, 2, 3);
+  MoveToEx(c.Dc, 2, 3, nullptr);
+  LineTo(c.Dc, 10, 3);
+  MoveToEx(c.Dc, 0, 5, nullptr);
+  LineTo(c.Dc, 5, 5);
+  LineTo(c.Dc, 5, 10);
+  MoveToEx(c.Dc, 7, 6, nullptr);
+  LineTo(c.Dc, 8, 6);
+  LineTo(c.Dc, 10, 6);
+  SelectObject(c.Dc, GetStockObject(BLACK_PEN));
+  c.Show();
+}
+
 void Shapes(bool nullPen, bool nullBrush) {
   CANVAS c;
   PEN pen(PS_SOLID, RED);
@@ -151,8 +175,11 @@ void Shapes(bool nullPen, bool nullBrush) {
 void FillRects() {
   CANVAS c;
   BRUSH brush(BLUE);
-  RECT inside{1, 1, 4, 3}, outside{7, 7, 20, 20}, empty{5, 5, 5, 9}, inverted{9, 2, 6, 4};
-  for (const RECT* r : {&inside, &outside, &empty, &inverted}) FillRect(c.Dc, r, brush.Brush);
+  RECT inside{1, 1, 4, 3}, outside{7, 7, 20, 20}, empty{5, 5, 5, 9}, inverted{9, 2, 6, 4},
+      upsideDown{1, 8, 3, 6};
+  for (const RECT* r : {&inside, &outside, &empty, &inverted, &upsideDown}) {
+    FillRect(c.Dc, r, brush.Brush);
+  }
   c.Show();
 }
 
@@ -182,6 +209,28 @@ void Stretches() {
   StretchBlt(source.Dc, 4, 4, 6, 6, source.Dc, 2, 2, 3, 3, SRCCOPY);  // within one DC
   c.Show();
   source.Show();
+}
+
+// The stretching modes when a copy shrinks: by a whole factor and by 10 to 3, or mirrored.
+void StretchModes(std::initializer_list<int> modes, bool mirrored) {
+  CANVAS source;
+  Stripes(source);
+  for (const int mode : modes) {
+    CANVAS c;
+    const int initial = GetStretchBltMode(c.Dc);
+    const int bad = SetStretchBltMode(c.Dc, 0);
+    const int previous = SetStretchBltMode(c.Dc, mode);
+    Trace("mode " + std::to_string(mode) + ": initial " + std::to_string(initial) + ", bad " +
+          std::to_string(bad) + ", previous " + std::to_string(previous) + ", now " +
+          std::to_string(GetStretchBltMode(c.Dc)));
+    if (mirrored) {
+      StretchBlt(c.Dc, 5, 5, 4, 4, source.Dc, 9, 9, -8, -8, SRCCOPY);
+    } else {
+      StretchBlt(c.Dc, 0, 0, 4, 4, source.Dc, 0, 0, 8, 8, SRCCOPY);
+      StretchBlt(c.Dc, 5, 0, 3, 3, source.Dc, 0, 0, 10, 10, SRCCOPY);
+    }
+    c.Show();
+  }
 }
 
 void DibLayout() {
@@ -364,12 +413,16 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
     {"lines-dotted-transparent", [] { DottedLines(TRANSPARENT); }},
+    {"lines-dotted-joined", JoinedDottedLines},
     {"shapes-pen-brush", [] { Shapes(false, false); }},
     {"shapes-null-pen", [] { Shapes(true, false); }},
     {"shapes-null-brush", [] { Shapes(false, true); }},
     {"fillrect", FillRects},
     {"bitblt", Blits},
     {"stretchblt", Stretches},
+    {"stretchblt-combining", [] { StretchModes({BLACKONWHITE, WHITEONBLACK}, false); }},
+    {"stretchblt-deleting", [] { StretchModes({COLORONCOLOR}, false); }},
+    {"stretchblt-mirrored", [] { StretchModes({BLACKONWHITE, COLORONCOLOR}, true); }},
     {"dib-layout", DibLayout},
     {"conversions", Conversions},
     {"messages-wide-characters", WideCharacters},
