@@ -141,8 +141,10 @@ LRESULT EDIT::OnTextMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   GoalX_ = -1;
   MaxWidth_ = -1;
   SetScroll(0, 0);
+  // Windows tells the parent about a replaced text of a one-line edit only, before and after
+  // the redraw as for typed text.
+  if (!MultiLine()) Notify(EN_UPDATE);
   Invalidate();
-  // Windows tells the parent about a replaced text of a one-line edit only.
   if (!MultiLine()) Notify(EN_CHANGE);
   return TRUE;
 }
@@ -333,6 +335,8 @@ void EDIT::ReplaceSelection(std::u16string_view text) {
   int room = Limit_ - (Text_.Length() - (SelMax() - SelMin()));
   std::u16string_view fitting = FittingPrefix(text, room);
   bool truncated = fitting.size() < text.size();
+  // Windows reports the truncation before the change.
+  if (truncated) Notify(EN_MAXTEXT);
   if (!fitting.empty() || SelMax() > SelMin()) {
     int start = SelMin();
     Text_.Replace(start, SelMax(), fitting);
@@ -343,7 +347,6 @@ void EDIT::ReplaceSelection(std::u16string_view text) {
     Invalidate();
     Notify(EN_CHANGE);
   }
-  if (truncated) Notify(EN_MAXTEXT);
 }
 
 void EDIT::DeleteOr(int from, int to) {

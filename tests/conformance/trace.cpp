@@ -328,12 +328,26 @@ std::string NameOf(HWND window) {
   return found == WindowNames.end() ? "other" : found->second;
 }
 
-std::string Details(UINT message, WPARAM wParam, LPARAM lParam) {
+// A top-level window's client area depends on the frame's metrics, which differ between
+// systems and themes: its WM_SIZE and WM_MOVE say "client" when they agree with GetClientRect
+// and ClientToScreen. A child's are its own numbers.
+std::string Place(HWND window, UINT message, LPARAM lParam) {
+  const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+  const std::string numbers = std::to_string(x) + "," + std::to_string(y);
+  if (GetParent(window)) return numbers;
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const bool agrees = message == WM_SIZE ? client.right == x && client.bottom == y
+                                         : origin.x == x && origin.y == y;
+  return agrees ? "client" : "not the client's " + numbers;
+}
+
+std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
-    case WM_MOVE:
-      return " " + std::to_string(wParam) + " " + std::to_string(short(LOWORD(lParam))) + "," +
-             std::to_string(short(HIWORD(lParam)));
+    case WM_MOVE: return " " + std::to_string(wParam) + " " + Place(window, message, lParam);
     case WM_ACTIVATE:
       return " " + std::to_string(LOWORD(wParam)) + " " + NameOf(reinterpret_cast<HWND>(lParam));
     case WM_SETFOCUS:
@@ -357,7 +371,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
   if (Recording) {
     const auto name = MESSAGE_NAMES.find(message);
     if (name != MESSAGE_NAMES.end()) {
-      Trace(NameOf(window) + " " + name->second + Details(message, wParam, lParam));
+      Trace(NameOf(window) + " " + name->second + Details(window, message, wParam, lParam));
     }
   }
   return DefWindowProcW(window, message, wParam, lParam);
@@ -409,6 +423,201 @@ void WideCharacters() {
   DestroyWindow(top);
 }
 
+std::string Number(LRESULT value) { return std::to_string(static_cast<long long>(value)); }
+
+// Creation, the first ShowWindow and a visible child.
+void CreateAndShow() {
+  Recording = true;
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+  Trace("created; visible " + Number(IsWindowVisible(top)));
+  ShowWindow(top, SW_SHOW);
+  Trace("shown; active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, 7);
+  Trace("child created");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// MoveWindow of a top-level window and of a child, with and without a new size; hiding.
+void MoveAndHide() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, 7);
+  Pump();
+  Recording = true;
+  MoveWindow(top, 30, 40, 320, 210, TRUE);
+  Trace("moved and sized");
+  MoveWindow(top, 35, 45, 320, 210, TRUE);
+  Trace("moved");
+  MoveWindow(top, 35, 45, 320, 210, TRUE);
+  Trace("unchanged");
+  MoveWindow(child, 8, 9, 60, 40, TRUE);
+  Trace("child moved and sized");
+  ShowWindow(child, SW_HIDE);
+  Trace("child hidden");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// SetFocus within a window, to another top-level window, and to nothing; DestroyWindow of the
+// active window with its children.
+void FocusAndDestroy() {
+  HWND first = Make("first", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, first, 1);
+  HWND b = Make("b", CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, first, 2);
+  HWND second = Make("second", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 350, 0, 300, 200);
+  HWND c = Make("c", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, second, 3);
+  Pump();
+  Recording = true;
+  Trace("active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  Trace("SetFocus(a) " + NameOf(SetFocus(a)));
+  Trace("SetFocus(b) " + NameOf(SetFocus(b)));
+  Trace("SetFocus(c) " + NameOf(SetFocus(c)));
+  Trace("active " + NameOf(GetActiveWindow()));
+  const HWND before = SetFocus(nullptr);
+  Trace("SetFocus(null) " + NameOf(before) + ", focus " + NameOf(GetFocus()));
+  Trace("SetFocus(first) " + NameOf(SetFocus(first)));
+  SetFocus(c);
+  const BOOL destroyed = DestroyWindow(second);
+  Trace("DestroyWindow(second) " + Number(destroyed) + ", is window " + Number(IsWindow(c)) +
+        ", active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  Pump();
+  Recording = false;
+  DestroyWindow(first);
+}
+
+// What DefWindowProcW answers for the messages the program leaves to it.
+void DefaultAnswers() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  std::u16string buffer(16, u'#');
+  Trace("WM_SETTEXT " + Number(DefWindowProcW(top, WM_SETTEXT, 0,
+                                              reinterpret_cast<LPARAM>(Wide(u"Привет")))));
+  Trace("WM_GETTEXTLENGTH " + Number(DefWindowProcW(top, WM_GETTEXTLENGTH, 0, 0)));
+  const LRESULT got = DefWindowProcW(top, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(buffer.data()));
+  Trace("WM_GETTEXT into 4 " + Number(got) + Units(buffer, 5));
+  Trace("WM_GETTEXT into 0 " + Number(DefWindowProcW(top, WM_GETTEXT, 0,
+                                                     reinterpret_cast<LPARAM>(buffer.data()))));
+  for (const auto& [message, name] :
+       std::vector<std::pair<UINT, const char*>>{{WM_KEYDOWN, "WM_KEYDOWN"},
+                                                 {WM_CHAR, "WM_CHAR"},
+                                                 {WM_COMMAND, "WM_COMMAND"},
+                                                 {WM_TIMER, "WM_TIMER"},
+                                                 {WM_GETDLGCODE, "WM_GETDLGCODE"},
+                                                 {WM_USER + 5, "WM_USER+5"}}) {
+    Trace(std::string(name) + " " + Number(DefWindowProcW(top, message, 'A', 0)));
+  }
+  Recording = true;
+  const LRESULT closed = DefWindowProcW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Trace("WM_SYSCOMMAND SC_CLOSE " + Number(closed) + ", is window " + Number(IsWindow(top)));
+  Recording = false;
+}
+
+// The edit control: selection, replacement, the limit, texts, typed characters, and the
+// notifications its parent gets.
+void EditControl() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 200, 24,
+                   top, 9);
+  Pump();
+  const auto text = [&] {
+    std::u16string buffer(32, u'#');
+    const int n = GetWindowTextW(edit, reinterpret_cast<LPWSTR>(buffer.data()), 32);
+    return Number(n) + Units(buffer, n);
+  };
+  const auto selection = [&] {
+    DWORD start = 99, end = 99;
+    const LRESULT packed = SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                        reinterpret_cast<LPARAM>(&end));
+    return "sel " + Number(LOWORD(packed)) + "," + Number(HIWORD(packed)) + " " +
+           Number(start) + "," + Number(end);
+  };
+  Recording = true;
+  Trace("WM_SETTEXT " + Number(SendMessageW(edit, WM_SETTEXT, 0,
+                                            reinterpret_cast<LPARAM>(Wide(u"abcdef")))));
+  Trace("text " + text() + " " + selection());
+  SendMessageW(edit, EM_SETSEL, 1, 3);
+  Trace("EM_SETSEL 1,3 " + selection());
+  SendMessageW(edit, EM_SETSEL, 4, 2);
+  Trace("EM_SETSEL 4,2 " + selection());
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  Trace("EM_SETSEL 0,-1 " + selection());
+  SendMessageW(edit, EM_SETSEL, 2, 100);
+  Trace("EM_SETSEL 2,100 " + selection());
+  SendMessageW(edit, EM_SETSEL, 1, 3);
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(u"ЖЖЖ")));
+  Trace("EM_REPLACESEL text " + text() + " " + selection());
+  SendMessageW(edit, EM_LIMITTEXT, 8, 0);
+  SendMessageW(edit, EM_SETSEL, 8, 8);
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(u"xyz")));
+  Trace("over the limit text " + text() + " " + selection());
+  SendMessageW(edit, EM_SETSEL, 0, 1);
+  SendMessageW(edit, WM_CHAR, u'q', 1);
+  Trace("typed q text " + text() + " " + selection());
+  SendMessageW(edit, WM_CHAR, 8, 1);
+  Trace("typed backspace text " + text() + " " + selection());
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(u"0123456789")));
+  Trace("WM_SETTEXT past the limit text " + text());
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// The push button: a click of the mouse, Space, BM_CLICK.
+void PushButton() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND button = Make("button", Wide(u"button"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 80,
+                     24, top, 11);
+  Pump();
+  Recording = true;
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  Trace("pressed; focus " + NameOf(GetFocus()) + ", capture " + NameOf(GetCapture()));
+  SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  Trace("released inside");
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(200, 100));
+  Trace("released outside");
+  SendMessageW(button, WM_KEYDOWN, VK_SPACE, 0x00390001);
+  Trace("space down");
+  SendMessageW(button, WM_KEYUP, VK_SPACE, LPARAM(0xC0390001u));
+  Trace("space up");
+  SendMessageW(button, BM_CLICK, 0, 0);
+  Trace("BM_CLICK");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// TranslateAcceleratorW with a virtual-key and a character entry.
+void Accelerators() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  ACCEL entries[] = {{FVIRTKEY, 'S', 101}, {0, 'a', 102}};
+  HACCEL table = CreateAcceleratorTableA(entries, 2);
+  Recording = true;
+  const std::pair<UINT, WPARAM> messages[] = {{WM_KEYDOWN, 'S'}, {WM_KEYUP, 'S'},
+                                              {WM_KEYDOWN, 'T'}, {WM_CHAR, 'a'},
+                                              {WM_CHAR, 'b'},    {WM_SYSKEYDOWN, 'S'}};
+  for (const auto& [message, key] : messages) {
+    MSG m{};
+    m.hwnd = top;
+    m.message = message;
+    m.wParam = key;
+    m.lParam = 1;
+    Trace(std::string(MESSAGE_NAMES.at(message)) + " " + Hex(std::uint32_t(key)).substr(4) +
+          " -> " + Number(TranslateAcceleratorW(top, table, &m)));
+  }
+  MSG m{};
+  m.hwnd = top;
+  m.message = WM_KEYDOWN;
+  m.wParam = 'S';
+  Trace("no table -> " + Number(TranslateAcceleratorW(top, nullptr, &m)));
+  Pump();
+  Recording = false;
+  DestroyAcceleratorTable(table);
+  DestroyWindow(top);
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -426,6 +635,13 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"dib-layout", DibLayout},
     {"conversions", Conversions},
     {"messages-wide-characters", WideCharacters},
+    {"windows-create-show", CreateAndShow},
+    {"windows-move-hide", MoveAndHide},
+    {"windows-focus-destroy", FocusAndDestroy},
+    {"defwindowproc", DefaultAnswers},
+    {"edit", EditControl},
+    {"button", PushButton},
+    {"accelerators", Accelerators},
 };
 
 }  // namespace

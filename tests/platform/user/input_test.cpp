@@ -48,7 +48,8 @@ TEST_F(INPUT_ROUTING, SetFocusActivatesTheTopLevelWindowFirstInWindowsOrder) {
   ASSERT_EQ(GetFocus(), b);
   Log().clear();
 
-  EXPECT_EQ(SetFocus(field), b);
+  // The answer is the window the focus left last: `a`, which the activation gave it to.
+  EXPECT_EQ(SetFocus(field), a);
   EXPECT_EQ(Sequence({WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}),
             (std::vector<P>{{b, WM_ACTIVATE}, {a, WM_ACTIVATE}, {b, WM_KILLFOCUS},
                             {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {field, WM_SETFOCUS}}));
@@ -58,6 +59,9 @@ TEST_F(INPUT_ROUTING, SetFocusActivatesTheTopLevelWindowFirstInWindowsOrder) {
   EXPECT_EQ(reinterpret_cast<HWND>(Last(field, WM_SETFOCUS)->WParam), a);
   EXPECT_EQ(GetActiveWindow(), a);
   EXPECT_EQ(HEADLESS::FocusedNative(), a);
+  // Where the activation itself gives the window the focus, the answer is the window.
+  EXPECT_EQ(SetFocus(b), b);
+  EXPECT_EQ(GetFocus(), b);
 }
 
 TEST_F(INPUT_ROUTING, SetFocusRefusesDisabledAndHiddenWindowsAndNullClearsIt) {
