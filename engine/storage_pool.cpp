@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -79,7 +80,10 @@ struct POOL_STATE {
   std::size_t HeldBytes = 0;
   // Free traces of the held-back blocks, in the order of their frees: a ring of records of
   // one length byte and the encoded trace, positions counted from the first free.
-  std::vector<std::uint8_t> FreeTraces;
+  // Plain memory, never given back: the state has nothing to destroy at exit, so blocks freed
+  // by other objects' destructors then still find the pool whole.
+  std::uint8_t* FreeTraces = nullptr;
+  std::size_t FreeTracesSize = 0;  // a power of two
   std::uint64_t FreeTracesHead = 0;
   std::uint64_t FreeTracesTail = 0;
   // Emptied one-chunk runs kept to be moved to the front rather than given back.
@@ -89,6 +93,7 @@ struct POOL_STATE {
   char Corruption[200] = {};  // what was found first (a plain array keeps State constinit)
 };
 
+static_assert(std::is_trivially_destructible_v<POOL_STATE>);
 constinit POOL_STATE State{};
 
 std::uintptr_t AddressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
@@ -379,18 +384,22 @@ std::string AllocTraceText(const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
 
 // The free-trace ring.
 std::uint8_t& RingByte(std::uint64_t position) {
-  return State.FreeTraces[position & (State.FreeTraces.size() - 1)];
+  return State.FreeTraces[position & (State.FreeTracesSize - 1)];
 }
 
 std::uint64_t PushFreeTrace(const ENCODED_TRACE& trace) {
   const std::size_t need = trace.Length + 1;
   const std::uint64_t used = State.FreeTracesTail - State.FreeTracesHead;
-  if (used + need > State.FreeTraces.size()) {
-    std::vector<std::uint8_t> larger(std::bit_ceil(std::max<std::size_t>(4096, 2 * (used + need))));
+  if (used + need > State.FreeTracesSize) {
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(4096, 2 * (used + need)));
+    auto* larger = static_cast<std::uint8_t*>(std::malloc(size));
+    if (larger == nullptr) throw EOUT_OF_STORAGE();
     for (std::uint64_t p = State.FreeTracesHead; p < State.FreeTracesTail; ++p) {
-      larger[p & (larger.size() - 1)] = RingByte(p);
+      larger[p & (size - 1)] = RingByte(p);
     }
-    State.FreeTraces.swap(larger);
+    std::free(State.FreeTraces);
+    State.FreeTraces = larger;
+    State.FreeTracesSize = size;
   }
   const std::uint64_t position = State.FreeTracesTail;
   RingByte(position) = static_cast<std::uint8_t>(trace.Length);
