@@ -88,7 +88,13 @@ void NATIVE_RECORD::SetRect(RECT client) {
 }
 
 void NATIVE_RECORD::SetMinimumSize(SIZE client) {
-  SDL_SetWindowMinimumSize(Native_.get(), std::max(1, int(client.cx)), std::max(1, int(client.cy)));
+  Minimum_ = {std::max<LONG>(1, client.cx), std::max<LONG>(1, client.cy)};
+  SDL_SetWindowMinimumSize(Native_.get(), int(Minimum_.cx), int(Minimum_.cy));
+}
+
+RECT NATIVE_RECORD::AtLeastMinimum(RECT client) const {
+  return {client.left, client.top, client.left + std::max(Width(client), int(Minimum_.cx)),
+          client.top + std::max(Height(client), int(Minimum_.cy))};
 }
 
 void NATIVE_RECORD::SetResizable(bool resizable) {

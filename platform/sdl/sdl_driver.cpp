@@ -433,7 +433,13 @@ bool SDL_DRIVER::Reconcile(Uint32 id) {
   if (SameRect(actual, known)) return false;
   HWND window = record->Window();
   RECT taken = actual;
-  if (!SameSize(actual, known)) {
+  // Below the minimum the window is set back whatever the desktop does: no layout is made for
+  // a smaller client area.
+  if (RECT least = record->AtLeastMinimum(actual); !SameRect(least, actual)) {
+    record->PresentAllNext();
+    record->SetRect(least);
+    taken = least;
+  } else if (!SameSize(actual, known)) {
     record->PresentAllNext();
     if (!record->Refused(actual)) {
       const RECT frame = FrameInsets();

@@ -231,6 +231,12 @@ BOOL Move(HWND window, RECT rect, bool repaint, bool tellNative);
 
 // Native windows.
 void EnsureNative(WINDOW& top);
+// The smallest client area the user may give a top-level window: what WM_GETMINMAXINFO
+// answers, and what its WM_SIZING rule leaves of a frame dragged down to that (windows that keep
+// their minimum only in WM_SIZING have it known to the desktop beforehand too).
+SIZE MinimumClientSize(HWND top);
+// Tells the driver that size.
+void TellMinimumSize(HWND top);
 void DestroyNative(WINDOW& top);
 void ApplyIcon(WINDOW& top);
 
