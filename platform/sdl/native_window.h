@@ -40,7 +40,8 @@ class NATIVE_RECORD {
   // Raises the window and gives it the keyboard focus unless it has it already.
   void Focus();
   bool HasFocus() const;
-  void StayAbove(const NATIVE_RECORD& owner);
+  void StayAbove(const NATIVE_RECORD& owner);  // modal for it
+  void SetOwner(const NATIVE_RECORD* owner);    // transient for it, kept above it
 
   // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows
   // it; everything after the native window lost its picture. False when nothing was shown.

@@ -178,6 +178,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void SetNativeTitle(NATIVE_WINDOW native, const std::string& titleUtf8) override;
   void SetNativeRect(NATIVE_WINDOW native, RECT client) override;
   void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) override;
+  void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) override;
   void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                      int height) override;
   void FocusNativeWindow(NATIVE_WINDOW native) override;
@@ -287,6 +288,10 @@ void SDL_DRIVER::SetNativeRect(NATIVE_WINDOW native, RECT client) {
 
 void SDL_DRIVER::SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) {
   if (NATIVE_RECORD* record = Find(native)) record->SetMinimumSize(client);
+}
+
+void SDL_DRIVER::SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetOwner(Find(owner));
 }
 
 void SDL_DRIVER::SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,

@@ -193,6 +193,9 @@ void Show(HWND handle) {
     EnsureNative(*window);
     TellMinimumSize(handle);
     if (!(window = Find(handle)) || !(window->Style & WS_VISIBLE)) return;
+    if (WINDOW* owner = Find(window->Owner); owner && owner->Top && window->Top->Native) {
+      Driver().SetNativeOwner(window->Top->Native, owner->Top->Native);
+    }
     if (window->Top->Native) Driver().ShowNativeWindow(window->Top->Native, true);
     MarkAllDirty(*window);
   }

@@ -34,8 +34,9 @@ struct CALC_CASE {
   std::string Box;  // the error box's text, if one comes up
 };
 
-// The desktop knows each window's sizing rule before the user drags.
-TEST_F(MainWindowTest, TheDesktopIsToldTheMinimumSizes) {
+// The desktop knows each window's sizing rule before the user drags, and which windows belong
+// to the main window.
+TEST_F(MainWindowTest, TheDesktopIsToldTheMinimumSizesAndTheOwner) {
   Then([] { HEADLESS::PressKey('C', HEADLESS::ALT); });
   Then([] { ShowWindow(points_window::State.Form, SW_SHOW); });
   Then([] {
@@ -50,6 +51,8 @@ TEST_F(MainWindowTest, TheDesktopIsToldTheMinimumSizes) {
       ASSERT_NE(native, nullptr);
       EXPECT_EQ(native->MinimumSize.cx, c.Minimum.cx) << native->Title;
       EXPECT_EQ(native->MinimumSize.cy, c.Minimum.cy) << native->Title;
+      EXPECT_EQ(native->Owner, c.Form == State.MainForm ? nullptr : State.MainForm)
+          << native->Title;
     }
   });
   RunProgram();
