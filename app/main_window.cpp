@@ -352,6 +352,10 @@ void OnSizing(THANDLER_VALUES& values) {
 // The graph keeps at least this many pixels of the client width beside the panel (or of its
 // height below it).
 constexpr std::int32_t MIN_GRAPH_SIZE = 100;
+// The panel never gets smaller than these, by a right drag or by a client area smaller than the
+// sizing rule allows (a desktop may insist on one); the graph then gets what is left.
+constexpr std::int32_t MIN_PANEL_WIDTH = 100;
+constexpr std::int32_t MIN_PANEL_HEIGHT = 150;
 
 void OnSize(THANDLER_VALUES&) {
   RECT client{};
@@ -361,21 +365,22 @@ void OnSize(THANDLER_VALUES&) {
   if (cw == 0 || ch == 0) return;
   const bool vertical = Module.VerticalLayout;
   if (!vertical && cw - Module.PanelWidth < MIN_GRAPH_SIZE) {
-    Module.PanelWidth = cw - MIN_GRAPH_SIZE;
+    Module.PanelWidth = std::max(cw - MIN_GRAPH_SIZE, MIN_PANEL_WIDTH);
   }
   if (vertical && ch - Module.PanelHeight < MIN_GRAPH_SIZE) {
-    Module.PanelHeight = ch - MIN_GRAPH_SIZE;
+    Module.PanelHeight = std::max(ch - MIN_GRAPH_SIZE, MIN_PANEL_HEIGHT);
   }
   const std::int32_t panelWidth = vertical ? cw : Module.PanelWidth;
   MoveControl(Module.ExpressionEdit, 0, 0, panelWidth, 25);
   MoveControl(Module.DrawButton, 0, 25, panelWidth, 20);
   MoveControl(Module.CalcButton, 0, 45, panelWidth, 20);
   MoveControl(Module.PointsButton, 0, 65, panelWidth, 20);
-  MoveControl(Module.TableBox, 0, 85, panelWidth, (vertical ? Module.PanelHeight : ch) - 85);
+  MoveControl(Module.TableBox, 0, 85, panelWidth,
+              std::max((vertical ? Module.PanelHeight : ch) - 85, 0));
   if (vertical) {
-    ResizeBitmap(cw, ch - Module.PanelHeight);
+    ResizeBitmap(cw, std::max(ch - Module.PanelHeight, 1));
   } else {
-    ResizeBitmap(cw - Module.PanelWidth, ch);
+    ResizeBitmap(std::max(cw - Module.PanelWidth, 1), ch);
   }
 }
 
@@ -440,8 +445,6 @@ void OnRightUp(THANDLER_VALUES&) {
 // the button went down, the panel is beside (or above) the graph; the panel never gets smaller
 // than the minimums.
 constexpr std::int32_t LAYOUT_SWITCH_DISTANCE = 30;
-constexpr std::int32_t MIN_PANEL_WIDTH = 100;
-constexpr std::int32_t MIN_PANEL_HEIGHT = 150;
 
 void OnMouseMove(THANDLER_VALUES& values) {
   const POINT p = ClientPosition(values.LParam);

@@ -38,6 +38,10 @@ class DISPLAY_DRIVER {
   virtual void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) {
     (void)native, (void)client;
   }
+  // The native window belongs to `owner`'s (null: to none) and stays above it.
+  virtual void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) {
+    (void)native, (void)owner;
+  }
   // 32-bit pixels 0x00RRGGBB, top-down rows.
   virtual void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                              int height) {

@@ -52,6 +52,11 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) override {
     if (auto* state = Of(native)) state->MinimumSize = client;
   }
+  void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) override {
+    auto* owned = Of(native);
+    auto* by = Of(owner);
+    if (owned) owned->Owner = by ? by->Window : nullptr;
+  }
   void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* pixels, int width,
                      int height) override {
     if (auto* state = Of(native)) state->HasIcon = pixels && width > 0 && height > 0;

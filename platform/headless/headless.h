@@ -107,6 +107,7 @@ struct NATIVE_STATE {
   std::string Title;  // UTF-8
   RECT Client{};      // screen coordinates
   SIZE MinimumSize{};
+  HWND Owner = nullptr;  // the window whose native window this one's belongs to
   bool Visible = false;
   bool Enabled = true;
   bool HasIcon = false;

@@ -1,6 +1,7 @@
 #include <platform/sdl/native_window.h>
 
 #include <platform/rect.h>
+#include <platform/sdl/x11_desktop.h>
 #include <platform/sdl/x11_geometry.h>
 
 #include <SDL2/SDL.h>
@@ -58,6 +59,7 @@ std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::str
       SDL_CreateWindow(titleUtf8.c_str(), client.left, client.top, std::max(1, Width(client)),
                        std::max(1, Height(client)), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!native) return nullptr;
+  X11::SetTitle(native, titleUtf8);
   return std::make_unique<NATIVE_RECORD>(native, window, client);
 }
 
@@ -72,6 +74,7 @@ void NATIVE_RECORD::Show(bool visible) {
 
 void NATIVE_RECORD::SetTitle(const std::string& titleUtf8) {
   SDL_SetWindowTitle(Native_.get(), titleUtf8.c_str());
+  X11::SetTitle(Native_.get(), titleUtf8);
 }
 
 void NATIVE_RECORD::SetRect(RECT client) {
@@ -88,7 +91,13 @@ void NATIVE_RECORD::SetRect(RECT client) {
 }
 
 void NATIVE_RECORD::SetMinimumSize(SIZE client) {
-  SDL_SetWindowMinimumSize(Native_.get(), std::max(1, int(client.cx)), std::max(1, int(client.cy)));
+  Minimum_ = {std::max<LONG>(1, client.cx), std::max<LONG>(1, client.cy)};
+  SDL_SetWindowMinimumSize(Native_.get(), int(Minimum_.cx), int(Minimum_.cy));
+}
+
+RECT NATIVE_RECORD::AtLeastMinimum(RECT client) const {
+  return {client.left, client.top, client.left + std::max(Width(client), int(Minimum_.cx)),
+          client.top + std::max(Height(client), int(Minimum_.cy))};
 }
 
 void NATIVE_RECORD::SetResizable(bool resizable) {
@@ -122,6 +131,10 @@ bool NATIVE_RECORD::HasFocus() const { return SDL_GetKeyboardFocus() == Native_.
 
 void NATIVE_RECORD::StayAbove(const NATIVE_RECORD& owner) {
   SDL_SetWindowModalFor(Native_.get(), owner.Native_.get());
+}
+
+void NATIVE_RECORD::SetOwner(const NATIVE_RECORD* owner) {
+  X11::SetTransientFor(Native_.get(), owner ? owner->Native_.get() : nullptr);
 }
 
 bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, int stride,

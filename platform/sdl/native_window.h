@@ -29,14 +29,19 @@ class NATIVE_RECORD {
   void SetTitle(const std::string& titleUtf8);
   // Moves and sizes the native window as the window manager asks; it knows this rectangle.
   void SetRect(RECT client);
+  // Told to the desktop (WM_NORMAL_HINTS on X11); a desktop that sizes the window below it
+  // anyway is set back (see AtLeastMinimum).
   void SetMinimumSize(SIZE client);
+  // `client` grown to the minimum size where it is smaller, its top-left corner kept.
+  RECT AtLeastMinimum(RECT client) const;
   void SetResizable(bool resizable);
   // Pixels 0xAARRGGBB, or 0x00RRGGBB throughout for an opaque icon.
   void SetIcon(const std::uint32_t* pixels, int width, int height);
   // Raises the window and gives it the keyboard focus unless it has it already.
   void Focus();
   bool HasFocus() const;
-  void StayAbove(const NATIVE_RECORD& owner);
+  void StayAbove(const NATIVE_RECORD& owner);  // modal for it
+  void SetOwner(const NATIVE_RECORD* owner);    // transient for it, kept above it
 
   // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows
   // it; everything after the native window lost its picture. False when nothing was shown.
@@ -68,6 +73,7 @@ class NATIVE_RECORD {
   unsigned long XWindow_;
   RECT Known_;
   RECT Refused_{};
+  SIZE Minimum_{1, 1};
   bool HasRefused_ = false;
   bool PresentAll_ = true;
   const void* LastSurface_ = nullptr;

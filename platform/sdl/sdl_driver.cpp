@@ -178,6 +178,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void SetNativeTitle(NATIVE_WINDOW native, const std::string& titleUtf8) override;
   void SetNativeRect(NATIVE_WINDOW native, RECT client) override;
   void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) override;
+  void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) override;
   void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                      int height) override;
   void FocusNativeWindow(NATIVE_WINDOW native) override;
@@ -287,6 +288,10 @@ void SDL_DRIVER::SetNativeRect(NATIVE_WINDOW native, RECT client) {
 
 void SDL_DRIVER::SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) {
   if (NATIVE_RECORD* record = Find(native)) record->SetMinimumSize(client);
+}
+
+void SDL_DRIVER::SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetOwner(Find(owner));
 }
 
 void SDL_DRIVER::SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
@@ -433,7 +438,13 @@ bool SDL_DRIVER::Reconcile(Uint32 id) {
   if (SameRect(actual, known)) return false;
   HWND window = record->Window();
   RECT taken = actual;
-  if (!SameSize(actual, known)) {
+  // Below the minimum the window is set back whatever the desktop does: no layout is made for
+  // a smaller client area.
+  if (RECT least = record->AtLeastMinimum(actual); !SameRect(least, actual)) {
+    record->PresentAllNext();
+    record->SetRect(least);
+    taken = least;
+  } else if (!SameSize(actual, known)) {
     record->PresentAllNext();
     if (!record->Refused(actual)) {
       const RECT frame = FrameInsets();

@@ -21,24 +21,71 @@ bool Matches(const MSG& message, HWND filter, UINT first, UINT last) {
   return InRange(message.message, first, last);
 }
 
-MSG Made(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return {window, message, wParam, lParam, Now(), State().Cursor};
+bool IsInternal(ROUTE route) {
+  return route == ROUTE::NATIVE_FOCUS_GAINED || route == ROUTE::NATIVE_FOCUS_LOST ||
+         route == ROUTE::CLICK_ACTIVATION;
 }
 
+void Activates(HWND top) {
+  STATE& state = State();
+  if (top && state.Active != top && !Find(state.Capture)) Activate(top, WA_CLICKACTIVE);
+}
+
+// What an entry that dispatches nothing does when its turn comes.
+void Perform(const QUEUED_MESSAGE& entry) {
+  switch (entry.Route) {
+    case ROUTE::NATIVE_FOCUS_GAINED: NativeFocusChanged(entry.Message.hwnd, true); break;
+    case ROUTE::NATIVE_FOCUS_LOST: NativeFocusChanged(entry.Message.hwnd, false); break;
+    case ROUTE::CLICK_ACTIVATION: Activates(entry.Message.hwnd); break;
+    default: break;
+  }
+}
+
+// Entries are routed in their turn: a focus change or an activating press takes effect before
+// the entries behind it are addressed. Without `remove` nothing takes effect, and keys are
+// addressed as the focus stands.
 bool TakeQueued(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   auto& queue = State().Queue;
-  if (queue.empty()) return false;
-  auto found = std::find_if(queue.begin(), queue.end(), [&](const QUEUED_MESSAGE& q) {
-    return Matches(q.Message, filter, first, last);
-  });
-  if (found == queue.end()) return false;
-  *out = found->Message;
-  if (remove) {
-    QUEUED_MESSAGE taken = *found;
-    queue.erase(found);
-    TookFromQueue(taken);
+  for (std::size_t i = 0; i < queue.size();) {
+    QUEUED_MESSAGE entry = queue[i];
+    if (IsInternal(entry.Route)) {
+      if (!remove) {
+        ++i;
+        continue;
+      }
+      queue.erase(queue.begin() + std::ptrdiff_t(i));
+      Perform(entry);  // may send messages, which may queue or take others: look again
+      i = 0;
+      continue;
+    }
+    if (entry.Route == ROUTE::TO_FOCUS) {
+      entry.Message.hwnd = KeyTarget();
+      if (!entry.Message.hwnd) {
+        if (!remove) {
+          ++i;
+          continue;
+        }
+        // Nothing may take it; the key state still follows it.
+        queue.erase(queue.begin() + std::ptrdiff_t(i));
+        TookFromQueue(entry);
+        continue;
+      }
+    }
+    if (!Matches(entry.Message, filter, first, last)) {
+      ++i;
+      continue;
+    }
+    if (!remove) {
+      *out = entry.Message;
+      return true;
+    }
+    queue.erase(queue.begin() + std::ptrdiff_t(i));
+    Activates(entry.Activates);
+    *out = entry.Message;
+    TookFromQueue(entry);
+    return true;
   }
-  return true;
+  return false;
 }
 
 HWND WindowToPaint(HWND at, HWND filter) {
@@ -186,6 +233,10 @@ LRESULT GetTextUtf8(HWND window, WPARAM capacity, char* buffer) {
 
 DWORD Now() { return GetTickCount(); }
 
+MSG Made(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return {window, message, wParam, lParam, Now(), State().Cursor};
+}
+
 LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   WINDOW* window = Find(handle);
   if (!window || !window->Proc) return 0;
@@ -196,6 +247,8 @@ void Enqueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint3
              bool fromText) {
   State().Queue.push_back({Made(window, message, wParam, lParam), keySerial, fromText});
 }
+
+void Enqueue(const QUEUED_MESSAGE& queued) { State().Queue.push_back(queued); }
 
 void RemoveQueuedFor(HWND window) {
   auto& queue = State().Queue;

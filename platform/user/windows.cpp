@@ -191,6 +191,11 @@ void Show(HWND handle) {
   window->Style |= WS_VISIBLE;
   if (IsTopLevel(*window)) {
     EnsureNative(*window);
+    TellMinimumSize(handle);
+    if (!(window = Find(handle)) || !(window->Style & WS_VISIBLE)) return;
+    if (WINDOW* owner = Find(window->Owner); owner && owner->Top && window->Top->Native) {
+      Driver().SetNativeOwner(window->Top->Native, owner->Top->Native);
+    }
     if (window->Top->Native) Driver().ShowNativeWindow(window->Top->Native, true);
     MarkAllDirty(*window);
   }
@@ -198,6 +203,25 @@ void Show(HWND handle) {
 }
 
 }  // namespace
+
+SIZE MinimumClientSize(HWND handle) {
+  WINDOW* window = Find(handle);
+  if (!window) return {1, 1};
+  const RECT frame = FrameOf(*window);
+  const LONG frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+  MINMAXINFO info{};
+  info.ptMinTrackSize = {frameWidth + 1, frameHeight + 1};
+  info.ptMaxTrackSize = {LONG(0x7FFF), LONG(0x7FFF)};
+  Send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!(window = Find(handle))) return {1, 1};
+  RECT probe{window->Rect.left, window->Rect.top,
+             window->Rect.left + std::max(info.ptMinTrackSize.x, frameWidth + 1),
+             window->Rect.top + std::max(info.ptMinTrackSize.y, frameHeight + 1)};
+  Send(handle, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&probe));
+  return {std::max<LONG>(1, std::max(probe.right - probe.left, info.ptMinTrackSize.x) - frameWidth),
+          std::max<LONG>(1, std::max(probe.bottom - probe.top, info.ptMinTrackSize.y) -
+                                frameHeight)};
+}
 
 void EnsureNative(WINDOW& top) {
   if (top.Top->Native) return;
@@ -209,6 +233,14 @@ void EnsureNative(WINDOW& top) {
   if (!top.Top->Native) return;
   ApplyIcon(top);
   if (top.Style & WS_DISABLED) Driver().SetNativeEnabled(top.Top->Native, false);
+}
+
+void TellMinimumSize(HWND handle) {
+  SIZE minimum = MinimumClientSize(handle);
+  WINDOW* window = Find(handle);
+  if (window && window->Top && window->Top->Native) {
+    Driver().SetNativeMinimumSize(window->Top->Native, minimum);
+  }
 }
 
 void DestroyNative(WINDOW& top) {

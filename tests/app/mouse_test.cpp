@@ -292,6 +292,39 @@ TEST_F(MainWindowTest, UserResizeKeepsTheMinimumAndTheGraphFollows) {
                      "  1\t1\r\n\r\n");
 }
 
+// A desktop that insists on a client area below the sizing rule's minimum: the panel keeps its
+// own minimum, nothing gets a negative size, and the controls are all there once it grows.
+TEST_F(MainWindowTest, ATooSmallClientKeepsThePanelsMinimum) {
+  auto insist = [](LONG width, LONG height) {
+    POINT origin{0, 0};
+    ClientToScreen(State.MainForm, &origin);
+    PLATFORM::INPUT::Moved(State.MainForm,
+                           RECT{origin.x, origin.y, origin.x + width, origin.y + height});
+  };
+  Then([&] { insist(40, 1); });
+  Then([&] {
+    EXPECT_EQ(ClientSize().cx, 40);
+    EXPECT_EQ(State.PanelWidth, 100);
+    EXPECT_GT(State.GraphBitmap.Width, 0);
+    RECT table{};
+    GetWindowRect(State.TableBox, &table);
+    EXPECT_GE(table.bottom - table.top, 0);
+    insist(800, 400);
+  });
+  RunProgram();
+  EXPECT_EQ(State.PanelWidth, 100);
+  for (HWND control : {State.ExpressionEdit, State.DrawButton, State.CalcButton,
+                       State.PointsButton, State.TableBox}) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    EXPECT_EQ(r.right - r.left, 100);
+  }
+  RECT table{};
+  GetWindowRect(State.TableBox, &table);
+  EXPECT_EQ(table.bottom - table.top, 400 - 85);
+  ExpectViewConsistent();
+}
+
 TEST_F(MainWindowTest, MinimisedWindowChangesNothing) {
   Then([] {
     POINT origin{0, 0};

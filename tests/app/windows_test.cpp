@@ -34,6 +34,30 @@ struct CALC_CASE {
   std::string Box;  // the error box's text, if one comes up
 };
 
+// The desktop knows each window's sizing rule before the user drags, and which windows belong
+// to the main window.
+TEST_F(MainWindowTest, TheDesktopIsToldTheMinimumSizesAndTheOwner) {
+  Then([] { HEADLESS::PressKey('C', HEADLESS::ALT); });
+  Then([] { ShowWindow(points_window::State.Form, SW_SHOW); });
+  Then([] {
+    struct CASE {
+      HWND Form;
+      SIZE Minimum;
+    };
+    for (const CASE& c :
+         {CASE{State.MainForm, {400, 300}}, CASE{calc_window::State.Form, {200, 100}},
+          CASE{points_window::State.Form, {200, 150}}}) {
+      const HEADLESS::NATIVE_STATE* native = HEADLESS::Native(c.Form);
+      ASSERT_NE(native, nullptr);
+      EXPECT_EQ(native->MinimumSize.cx, c.Minimum.cx) << native->Title;
+      EXPECT_EQ(native->MinimumSize.cy, c.Minimum.cy) << native->Title;
+      EXPECT_EQ(native->Owner, c.Form == State.MainForm ? nullptr : State.MainForm)
+          << native->Title;
+    }
+  });
+  RunProgram();
+}
+
 TEST_F(MainWindowTest, CalculatorListsEveryExpressionOfItsInput) {
   OpenCalculator();
   Then([] {

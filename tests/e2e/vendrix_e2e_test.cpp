@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <signal.h>
 #include <sstream>
 #include <thread>
 
@@ -69,7 +70,11 @@ class VendrixDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XVFB_SERVER::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    if (UnderWindowManager() && !WINDOW_MANAGER::Installed()) GTEST_SKIP() << "no openbox";
     ASSERT_TRUE(server_.Start()) << server_.Error();
+    if (UnderWindowManager()) {
+      ASSERT_TRUE(windowManager_.Start(server_)) << "openbox did not start";
+    }
     folder_ = std::make_unique<SCREENSHOT_FOLDER>(std::string(VENDRIX_TEST_OUTPUT_DIR) + "/" +
                                                   Name());
     startMicros_ = NowMicros();
@@ -90,6 +95,32 @@ class VendrixDesktop : public ::testing::Test {
     ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
     EXPECT_EQ(*status, 0) << DiagnosticErrors();
     EXPECT_EQ(program_.Output(), "") << "leak report";
+  }
+
+  virtual bool UnderWindowManager() const { return false; }
+
+  // The program has ended by itself, as a user ends it: status 0 and no leak report.
+  void ExpectEndedCleanly(std::chrono::milliseconds timeout, const std::string& how) {
+    std::optional<int> status = program_.Wait(timeout);
+    ASSERT_TRUE(status.has_value()) << how << " did not end the program";
+    EXPECT_EQ(*status, 0) << DiagnosticErrors();
+    EXPECT_EQ(program_.Output(), "") << "leak report";
+  }
+
+  std::string Property(unsigned long window, const std::string& name) {
+    return RunTool(server_, {"xprop", "-id", std::to_string(window), name}).Output;
+  }
+
+  // While the program is stopped the desktop keeps what happens, and hands it all over at once
+  // when the program runs on: a click on the expression and the keys after it, taken together.
+  void ClickAndTypeExitWhileStopped() {
+    ASSERT_EQ(kill(program_.Pid(), SIGSTOP), 0);
+    MoveTo(150, 12);
+    Xdotool({"click", "1"});
+    Key("ctrl+a");
+    Type("exit");
+    Key("Return");
+    ASSERT_EQ(kill(program_.Pid(), SIGCONT), 0);
   }
 
   // Standard error of the program without the frame log.
@@ -115,18 +146,19 @@ class VendrixDesktop : public ::testing::Test {
     return true;
   }
 
+  // The client area on the screen (xwininfo's absolute position is right also when a window
+  // manager has put the window into its frame).
   GEOMETRY Geometry(unsigned long window) {
-    TOOL_RESULT shell =
-        RunTool(server_, {"xdotool", "getwindowgeometry", "--shell", std::to_string(window)});
+    TOOL_RESULT info = RunTool(server_, {"xwininfo", "-id", std::to_string(window)});
     GEOMETRY g;
-    std::istringstream lines(shell.Output);
+    std::istringstream lines(info.Output);
     std::string line;
     while (std::getline(lines, line)) {
-      int value = std::atoi(line.substr(line.find('=') + 1).c_str());
-      if (line.rfind("X=", 0) == 0) g.X = value;
-      if (line.rfind("Y=", 0) == 0) g.Y = value;
-      if (line.rfind("WIDTH=", 0) == 0) g.Width = value;
-      if (line.rfind("HEIGHT=", 0) == 0) g.Height = value;
+      int value = std::atoi(line.substr(line.find(':') + 1).c_str());
+      if (line.find("Absolute upper-left X:") != std::string::npos) g.X = value;
+      if (line.find("Absolute upper-left Y:") != std::string::npos) g.Y = value;
+      if (line.find("  Width:") != std::string::npos) g.Width = value;
+      if (line.find("  Height:") != std::string::npos) g.Height = value;
     }
     return g;
   }
@@ -188,6 +220,7 @@ class VendrixDesktop : public ::testing::Test {
   bool Visible(const std::string& title) { return FindWindowByTitle(server_, title, true) != 0; }
 
   XVFB_SERVER server_;
+  WINDOW_MANAGER windowManager_;
   CHILD_PROCESS program_;
   std::unique_ptr<SCREENSHOT_FOLDER> folder_;
   unsigned long main_ = 0;
@@ -376,6 +409,82 @@ TEST_F(VendrixDesktop, StaysResponsiveDuringASlowRedraw) {
   RecordProperty("input_to_frame_ms", std::to_string(inputToFrame));
   EXPECT_GT(firstPresent, 0);
   EXPECT_GE(inputToFrame, 0);
+}
+
+// The click moved the focus to the expression before the keys were taken, though all of them
+// came at once while a slow redraw ran.
+TEST_F(VendrixDesktop, KeysAfterAClickDuringASlowRedrawReachTheExpression) {
+  Enter("integral(sin(intvar),0,x,1e6)");
+  std::this_thread::sleep_for(1s);
+  ClickAndTypeExitWhileStopped();
+  ExpectEndedCleanly(20s, "\"exit\" typed after the click");
+}
+
+class VendrixUnderOpenbox : public VendrixDesktop {
+ protected:
+  bool UnderWindowManager() const override { return true; }
+};
+
+TEST_F(VendrixUnderOpenbox, TheWindowKeepsItsMinimumAndItsTitleReadsAsUtf8) {
+  EXPECT_NE(Property(main_, "WM_NORMAL_HINTS").find("minimum size: 400 by 300"),
+            std::string::npos);
+  EXPECT_NE(Property(main_, "WM_NAME").find(std::string("WM_NAME(UTF8_STRING) = \"") + MAIN_TITLE),
+            std::string::npos)
+      << Property(main_, "WM_NAME");
+  Xdotool({"windowsize", std::to_string(main_), "200", "60"});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Eventually([&] {
+    GEOMETRY g = Geometry(main_);
+    return g.Width == 400 && g.Height == 300;
+  })) << "the desktop's smaller size stayed";
+  Xdotool({"windowsize", std::to_string(main_), "800", "400"});
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("grown");
+    return Geometry(main_).Width == 800 && Graph(shot, 480, 380) == BACKGROUND;
+  })) << "the graph did not fill the larger window";
+  EXPECT_EQ(shot.At(origin_.X + 150, origin_.Y + 12), WHITE) << "the expression field";
+}
+
+TEST_F(VendrixUnderOpenbox, TheCalculatorStaysAboveTheMainWindowAndItsCloseBoxHidesIt) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("alt+c");
+  const std::string title = "Вычислить выражение";
+  unsigned long calculator = 0;
+  ASSERT_TRUE(Eventually([&] { return (calculator = FindWindowByTitle(server_, title, true)); }));
+  std::ostringstream mainId;
+  mainId << "window id # 0x" << std::hex << main_;
+  EXPECT_NE(Property(calculator, "WM_TRANSIENT_FOR").find(mainId.str()), std::string::npos);
+  MoveTo(PANEL_WIDTH + 280, 280);  // the main window's graph, clear of the calculator
+  Xdotool({"click", "1"});
+  auto stackedAbove = [&] {
+    std::string stacking =
+        RunTool(server_, {"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).Output;
+    std::ostringstream c, m;
+    c << "0x" << std::hex << calculator;
+    m << "0x" << std::hex << main_;
+    auto at = stacking.find(c.str()), mainAt = stacking.find(m.str());
+    return at != std::string::npos && mainAt != std::string::npos && at > mainAt;
+  };
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(stackedAbove()) << "the main window covers the calculator";
+  Xdotool({"windowactivate", "--sync", std::to_string(calculator)});
+  EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(calculator)}).Status, 0);
+  EXPECT_TRUE(Eventually([&] { return !Visible(title); })) << "the close box left it open";
+  EXPECT_TRUE(program_.Running());
+}
+
+TEST_F(VendrixUnderOpenbox, TheMainWindowsCloseBoxEndsTheProgram) {
+  EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(main_)}).Status, 0);
+  ExpectEndedCleanly(15s, "the close box");
+}
+
+TEST_F(VendrixUnderOpenbox, KeysAfterAClickDuringASlowRedrawReachTheExpression) {
+  Enter("integral(sin(intvar),0,x,1e6)");
+  std::this_thread::sleep_for(1s);
+  ClickAndTypeExitWhileStopped();
+  ExpectEndedCleanly(20s, "\"exit\" typed after the click");
 }
 
 }  // namespace

@@ -206,6 +206,21 @@ TOOL_RESULT RunTool(const XVFB_SERVER& server, const std::vector<std::string>& a
   return {*status, tool.Output()};
 }
 
+bool WINDOW_MANAGER::Installed() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
+
+bool WINDOW_MANAGER::Start(const XVFB_SERVER& server) {
+  if (!process_.Start({"openbox", "--sm-disable"}, {"DISPLAY=" + server.Display()}, true)) {
+    return false;
+  }
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline && process_.Running()) {
+    TOOL_RESULT root = RunTool(server, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    if (root.Output.find("window id") != std::string::npos) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
 // Names are compared here rather than by xdotool's pattern, which misses non-ASCII titles.
 unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title,
                                 bool visibleOnly) {

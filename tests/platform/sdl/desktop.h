@@ -72,6 +72,18 @@ class XVFB_SERVER {
   std::string error_;
 };
 
+// A window manager (openbox) on a server, stopped with it.
+class WINDOW_MANAGER {
+ public:
+  static bool Installed();
+  // Starts it and waits until it manages the screen (it names itself on the root window).
+  bool Start(const XVFB_SERVER& server);
+  void Stop() { process_.Stop(); }
+
+ private:
+  CHILD_PROCESS process_;
+};
+
 struct TOOL_RESULT {
   int Status = -1;
   std::string Output;
