@@ -287,9 +287,9 @@ TEST_F(MainWindowTest, CalculationAndAcceptWhileTheMainWindowRedraws) {
     const GRAPH_IMAGE graph = Graph();
     const int row = int(std::lround(150 - 100 * (1 - std::cos(0.5))));
     EXPECT_EQ(graph.At(200, row), OLIVE);
-    // The draw command ended by focusing the expression edit, so the main window is in front
-    // again; the user clicks the calculator before closing it.
-    EXPECT_EQ(GetFocus(), State.ExpressionEdit);
+    // The draw command gave the focus to the expression edit when the drawing began, so the
+    // calculator the user opened meanwhile keeps it once the drawing ends.
+    EXPECT_EQ(GetFocus(), calc_window::State.InputEdit);
     HEADLESS::FocusNative(calc_window::State.Form);
     HEADLESS::PressCloseBox(calc_window::State.Form);
   });
