@@ -74,10 +74,11 @@ void Calculate(THANDLER_VALUES&) {
     expression_input::ParseAndReport(Module.InputEdit, list, *Module.Dictionary, {}, 1,
                                      std::numeric_limits<std::int32_t>::min(),
                                      std::numeric_limits<std::int32_t>::max());
+    // Before the evaluation, so that keys typed while it runs reach the input.
+    SetFocus(Module.InputEdit);
     // An evaluation error leaves here for the error box; the previous results stay.
     const std::string results = calculation::ResultLines(list, *Module.XCell, "\r\n");
     WINAPI::STRINGS::SetText(Module.ResultEdit, results);
-    SetFocus(Module.InputEdit);
     return true;
   });
 }

@@ -69,10 +69,9 @@ TEST_F(MainWindowTest, CalculatorListsEveryExpressionOfItsInput) {
     Then([c] {
       EXPECT_FALSE(BoxOpen()) << c.Input;
       EXPECT_EQ(Results(), c.Results) << c.Input;
-      // An evaluation error leaves the focus on the button that Enter focused.
+      // The input has the focus again from the start of the evaluation, failed or not.
       const bool evaluationError = c.Box.starts_with("Exception");
-      const calc_window::CALC_WINDOW_STATE& calc = calc_window::State;
-      EXPECT_EQ(GetFocus(), evaluationError ? calc.CalcButton : calc.InputEdit) << c.Input;
+      EXPECT_EQ(GetFocus(), calc_window::State.InputEdit) << c.Input;
       if (!c.Box.empty() && !evaluationError) {
         EXPECT_EQ(Selection(calc_window::State.InputEdit), std::make_pair(DWORD(0), DWORD(0)));
       }
