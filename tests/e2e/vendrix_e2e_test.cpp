@@ -378,4 +378,22 @@ TEST_F(VendrixDesktop, StaysResponsiveDuringASlowRedraw) {
   EXPECT_GE(inputToFrame, 0);
 }
 
+// An expression that takes about a second per sample, and so hours per picture: "exit" typed
+// into it ends the program at once, cleanly (the checks of TearDown are made here).
+TEST_F(VendrixDesktop, ExitEndsASlowRedrawAtOnce) {
+  Enter("integral(sin(intvar),0,x,1e8)");
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(program_.Running());
+  Enter("exit");
+  const long long sent = NowMicros();
+  std::optional<int> status = program_.Wait(10s);
+  ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
+  const double sentToEnd = double(NowMicros() - sent) / 1000;
+  std::cout << "from Enter of \"exit\" to the end of the program: " << sentToEnd << " ms\n";
+  RecordProperty("exit_to_end_ms", std::to_string(sentToEnd));
+  EXPECT_LT(sentToEnd, 1000);
+  EXPECT_EQ(*status, 0) << DiagnosticErrors();
+  EXPECT_EQ(program_.Output(), "") << "leak report";
+}
+
 }  // namespace
