@@ -384,14 +384,16 @@ TEST_F(VendrixDesktop, ExitEndsASlowRedrawAtOnce) {
   Enter("integral(sin(intvar),0,x,1e8)");
   std::this_thread::sleep_for(2s);
   ASSERT_TRUE(program_.Running());
+  // Timed from the click into the edit: xdotool may return from the Return key only once the
+  // program has already ended.
+  const long long typing = NowMicros();
   Enter("exit");
-  const long long sent = NowMicros();
   std::optional<int> status = program_.Wait(10s);
   ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
-  const double sentToEnd = double(NowMicros() - sent) / 1000;
-  std::cout << "from Enter of \"exit\" to the end of the program: " << sentToEnd << " ms\n";
-  RecordProperty("exit_to_end_ms", std::to_string(sentToEnd));
-  EXPECT_LT(sentToEnd, 1000);
+  const double typingToEnd = double(NowMicros() - typing) / 1000;
+  std::cout << "from typing \"exit\" to the end of the program: " << typingToEnd << " ms\n";
+  RecordProperty("exit_to_end_ms", std::to_string(typingToEnd));
+  EXPECT_LT(typingToEnd, 1000);
   EXPECT_EQ(*status, 0) << DiagnosticErrors();
   EXPECT_EQ(program_.Output(), "") << "leak report";
 }
