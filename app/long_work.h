@@ -22,7 +22,7 @@ namespace long_work {
 using CLOCK = std::int64_t (*)();
 
 // While a computation runs, queued messages are handled at least this often.
-inline constexpr std::int64_t PUMP_INTERVAL_US = 10'000;
+inline constexpr std::int64_t PUMP_INTERVAL_US = 5'000;
 
 class JOB;
 
