@@ -69,9 +69,10 @@ const DOT_PATTERN& DashPattern(std::int32_t k);
 // reaches it. Returns true when the curve was drawn across the whole width (also for a width
 // of 0), false when a yield changed the view (SameView against a copy taken just before the
 // yield) or the bitmap generation, or when eval was interrupted: the caller then starts again,
-// and eval has not been called after that yield or interruption. The curve brush is made and deleted here and the brush that was selected
-// before is selected again, also when an exception passes. A pattern without dots raises
-// std::invalid_argument before anything is drawn.
+// and eval has not been called after that yield or interruption. The curve brush is made and
+// deleted here and the brush that was selected before is selected again, also when an
+// exception passes. A pattern without dots raises std::invalid_argument before anything is
+// drawn.
 bool DRAW_FUNC(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval, COLORREF colour,
                bool clearAhead, const YIELD_CALLBACK& yield, const DOT_PATTERN& pattern,
                const BITMAP_GENERATION* generation = nullptr);
