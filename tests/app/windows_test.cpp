@@ -93,10 +93,9 @@ TEST_F(MainWindowTest, CalculatorListsEveryExpressionOfItsInput) {
     Then([c] {
       EXPECT_FALSE(BoxOpen()) << c.Input;
       EXPECT_EQ(Results(), c.Results) << c.Input;
-      // An evaluation error leaves the focus on the button that Enter focused.
+      // The input has the focus again from the start of the evaluation, failed or not.
       const bool evaluationError = c.Box.starts_with("Exception");
-      const calc_window::CALC_WINDOW_STATE& calc = calc_window::State;
-      EXPECT_EQ(GetFocus(), evaluationError ? calc.CalcButton : calc.InputEdit) << c.Input;
+      EXPECT_EQ(GetFocus(), calc_window::State.InputEdit) << c.Input;
       if (!c.Box.empty() && !evaluationError) {
         EXPECT_EQ(Selection(calc_window::State.InputEdit), std::make_pair(DWORD(0), DWORD(0)));
       }
@@ -311,9 +310,9 @@ TEST_F(MainWindowTest, CalculationAndAcceptWhileTheMainWindowRedraws) {
     const GRAPH_IMAGE graph = Graph();
     const int row = int(std::lround(150 - 100 * (1 - std::cos(0.5))));
     EXPECT_EQ(graph.At(200, row), OLIVE);
-    // The draw command ended by focusing the expression edit, so the main window is in front
-    // again; the user clicks the calculator before closing it.
-    EXPECT_EQ(GetFocus(), State.ExpressionEdit);
+    // The draw command gave the focus to the expression edit when the drawing began, so the
+    // calculator the user opened meanwhile keeps it once the drawing ends.
+    EXPECT_EQ(GetFocus(), calc_window::State.InputEdit);
     HEADLESS::FocusNative(calc_window::State.Form);
     HEADLESS::PressCloseBox(calc_window::State.Form);
   });

@@ -487,4 +487,24 @@ TEST_F(VendrixUnderOpenbox, KeysAfterAClickDuringASlowRedrawReachTheExpression) 
   ExpectEndedCleanly(20s, "\"exit\" typed after the click");
 }
 
+// An expression that takes about a second per sample, and so hours per picture: "exit" typed
+// into it ends the program at once, cleanly (the checks of TearDown are made here).
+TEST_F(VendrixDesktop, ExitEndsASlowRedrawAtOnce) {
+  Enter("integral(sin(intvar),0,x,1e8)");
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(program_.Running());
+  // Timed from the click into the edit: xdotool may return from the Return key only once the
+  // program has already ended.
+  const long long typing = NowMicros();
+  Enter("exit");
+  std::optional<int> status = program_.Wait(10s);
+  ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
+  const double typingToEnd = double(NowMicros() - typing) / 1000;
+  std::cout << "from typing \"exit\" to the end of the program: " << typingToEnd << " ms\n";
+  RecordProperty("exit_to_end_ms", std::to_string(typingToEnd));
+  EXPECT_LT(typingToEnd, 1000);
+  EXPECT_EQ(*status, 0) << DiagnosticErrors();
+  EXPECT_EQ(program_.Output(), "") << "leak report";
+}
+
 }  // namespace
