@@ -21,6 +21,12 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   SIZE ScreenSize() override { return SCREEN_SIZE; }
   RECT FrameInsets() override { return FRAME_INSETS; }
 
+  NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) override {
+    auto* native = static_cast<NATIVE_STATE*>(CreateNativeWindow(window, std::string(), client));
+    native->Popup = true;
+    if (auto* ownerState = Of(owner)) native->Owner = ownerState->Window;
+    return native;
+  }
   NATIVE_WINDOW CreateNativeWindow(HWND window, const std::string& title, RECT client) override {
     auto native = std::make_unique<NATIVE_STATE>();
     native->Window = window;

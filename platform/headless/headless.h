@@ -111,6 +111,8 @@ struct NATIVE_STATE {
   bool Enabled = true;
   bool HasIcon = false;
   bool Captured = false;
+  bool Popup = false;     // a popup (a menu): no frame, no focus, above Owner
+  HWND Owner = nullptr;
   int Presents = 0;   // Present calls so far
   RECT LastDirty{};   // the dirty rectangle of the last Present
 };

@@ -14,9 +14,9 @@ namespace PLATFORM::SDL {
 
 class NATIVE_RECORD {
  public:
-  // Created hidden and resizable; nullptr when SDL refuses.
+  // Created hidden, with `flags` besides (resizable unless told); nullptr when SDL refuses.
   static std::unique_ptr<NATIVE_RECORD> Create(HWND window, const std::string& titleUtf8,
-                                               RECT client);
+                                               RECT client, Uint32 flags = SDL_WINDOW_RESIZABLE);
 
   // Takes ownership of `native`; Create is the way in.
   NATIVE_RECORD(SDL_Window* native, HWND window, RECT client);

@@ -328,7 +328,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_ERASEBKGND: return EraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
       return found->Parent ? SendMessageW(found->Parent, message, wParam, lParam) : 0;
+    case WM_RBUTTONUP: {
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &at);
+      return SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                          MAKELPARAM(WORD(at.x), WORD(at.y)));
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(window);
       return 0;
