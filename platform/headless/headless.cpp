@@ -394,6 +394,13 @@ const NATIVE_STATE* Native(HWND topLevel) { return Desktop().OfWindow(topLevel);
 
 HWND FocusedNative() { return Desktop().Focused ? Desktop().Focused->Window : nullptr; }
 
+HWND OpenPopup() {
+  for (const NATIVE_STATE* state : Desktop().ZOrder) {
+    if (state->Popup && state->Visible) return state->Window;
+  }
+  return nullptr;
+}
+
 const std::vector<MESSAGE_BOX>& MessageBoxes() { return Desktop().Boxes; }
 
 int Beeps() { return Desktop().BeepCount; }

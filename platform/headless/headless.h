@@ -120,6 +120,8 @@ struct NATIVE_STATE {
 const NATIVE_STATE* Native(HWND topLevel);
 // The top-level window whose native window has the desktop focus, or nullptr.
 HWND FocusedNative();
+// The topmost visible popup (a menu being tracked), or nullptr.
+HWND OpenPopup();
 
 struct MESSAGE_BOX {
   HWND Box = nullptr;
