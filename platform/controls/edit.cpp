@@ -289,10 +289,6 @@ void EDIT::OnKeyDown(UINT key) {
       if (control) return Copy();
       if (shift) return Paste();
       return;
-    case VK_F10:
-      if (shift) OnContextMenu(-1);
-      return;
-    case VK_APPS: OnContextMenu(-1); return;
     default: return;
   }
 }
