@@ -289,6 +289,9 @@ void SDL_DRIVER::DestroyNativeWindow(NATIVE_WINDOW native) {
                             [native](const auto& record) { return record.get() == native; });
   if (found == Windows_.end()) return;
   if ((*found)->Captured()) SDL_CaptureMouse(SDL_FALSE);
+  if ((*found)->IsPopup() && (*found)->HasFocus()) {
+    if (NATIVE_RECORD* owner = FindByWindow((*found)->ModalOwner())) owner->Focus();
+  }
   Windows_.erase(found);
 }
 
@@ -477,6 +480,11 @@ bool SDL_DRIVER::Reconcile(Uint32 id) {
 // would make two windows hand the focus back and forth for ever.
 bool SDL_DRIVER::OnFocus(const NATIVE_RECORD& record, bool gained) {
   if (record.HasFocus() != gained) return false;
+  // A desktop without a window manager gives the keyboard focus to a menu as it is shown; for
+  // the window manager the owner keeps it.
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  NATIVE_RECORD* now = focused ? FindById(SDL_GetWindowID(focused)) : nullptr;
+  if (!gained && now && now->IsPopup()) return false;
   if (!gained) Keys_.ReleaseAll();
   INPUT::Focus(record.Window(), gained);
   return true;

@@ -219,7 +219,8 @@ void Close(HWND topLevel) {
 void Focus(HWND topLevel, bool gained) {
   STATE& state = State();
   WINDOW* top = Find(topLevel);
-  if (!top || !IsTopLevel(*top)) return;
+  // A menu never becomes active: the desktop focusing one leaves the activation alone.
+  if (!top || !IsTopLevel(*top) || IsFramelessPopup(*top)) return;
   if (gained) {
     if (!(top->Style & WS_VISIBLE)) return;
     if (top->Style & WS_DISABLED) {
