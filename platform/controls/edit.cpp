@@ -301,7 +301,9 @@ void EDIT::OnChar(char16_t unit) {
     case 24: return Cut();                     // Ctrl+X
     case 26: Undo(); return;                   // Ctrl+Z
     case 8:
-      if (KeyHeld(VK_CONTROL)) return DeleteOr(Text_.PreviousWord(Caret_), Caret_, EDIT_ACTION::OTHER);
+      if (KeyHeld(VK_CONTROL)) {
+        return DeleteOr(Text_.PreviousWord(Caret_), Caret_, EDIT_ACTION::OTHER);
+      }
       return DeleteOr(Text_.Previous(Caret_), Caret_, EDIT_ACTION::BACKSPACE);
     default: break;
   }

@@ -6,8 +6,8 @@
 // system's default word break makes of the text: runs of anything but blanks and line breaks.
 // Typing or pasting beyond the text limit keeps what fits, sends EN_MAXTEXT and beeps.
 //
-// FIXME: Lines never wrap: a multi-line edit without ES_AUTOHSCROLL
-// scrolls like one with it, and a one-line edit without ES_AUTOHSCROLL is not held to its width.
+// FIXME: Lines never wrap: a multi-line edit without ES_AUTOHSCROLL scrolls like one with it,
+// and a one-line edit without ES_AUTOHSCROLL is not held to its width.
 #pragma once
 
 #include <platform/controls/edit_text.h>

@@ -36,7 +36,9 @@ class NATIVE_RECORD {
   // Raises the window and gives it the keyboard focus unless it has it already.
   void Focus();
   bool HasFocus() const;
-  bool IsPopup() const { return (SDL_GetWindowFlags(Native_.get()) & SDL_WINDOW_POPUP_MENU) != 0; }
+  bool IsPopup() const {
+    return (SDL_GetWindowFlags(Native_.get()) & SDL_WINDOW_POPUP_MENU) != 0;
+  }
   void StayAbove(const NATIVE_RECORD& owner);
 
   // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows

@@ -81,7 +81,8 @@ void Layout(TRACKING& menu) {
   int itemHeight = metrics.tmHeight + 2 * ITEM_PADDING;
   int widest = 0;
   for (const MENU_ITEM& item : menu.Items) {
-    if (!Separator(item)) widest = std::max<int>(widest, TextSize(dc, Mnemonic(item.Text).first).cx);
+    if (Separator(item)) continue;
+    widest = std::max<int>(widest, TextSize(dc, Mnemonic(item.Text).first).cx);
   }
   SelectObject(dc, previous);
   DeleteDC(dc);

@@ -209,7 +209,8 @@ void EnsureNative(WINDOW& top) {
     NATIVE_WINDOW ownerNative = owner && owner->Top ? owner->Top->Native : nullptr;
     top.Top->Native = Driver().CreateNativePopup(top.Handle, client, ownerNative);
   } else {
-    top.Top->Native = Driver().CreateNativeWindow(top.Handle, KERNEL::Utf16ToUtf8(top.Text), client);
+    top.Top->Native =
+        Driver().CreateNativeWindow(top.Handle, KERNEL::Utf16ToUtf8(top.Text), client);
   }
   if (!top.Top->Native) return;
   ApplyIcon(top);
