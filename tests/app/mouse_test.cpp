@@ -323,7 +323,7 @@ std::vector<bool> ShownMenuGreying() {
 TEST_F(MainWindowTest, TheEditsHaveTheirContextMenuAndTheGraphNone) {
   Then([] { HEADLESS::Click(State.TableBox, 20, 20, MOUSE_BUTTON::RIGHT); });
   Then([] {
-    // The read-only form: only Копировать (nothing is selected yet) and Выделить всё apply.
+    // The read-only form, nothing selected yet: only Выделить всё applies.
     EXPECT_EQ(ShownMenuGreying(),
               (std::vector<bool>{true, true, true, true, true, false, false}));
     HEADLESS::TypeText("\xD0\xB2");  // "в": Выделить всё
