@@ -305,6 +305,43 @@ bool RunMenu(HWND window, TRACKING& menu, HWND active, int* exitCode) {
   return true;
 }
 
+// While it lives: the menu's font and, once shown, its window holding the capture. Ending it
+// (also by an exception out of a window procedure) closes the window before the tracking state
+// it points to goes.
+class SHOWN_MENU {
+ public:
+  explicit SHOWN_MENU(TRACKING& menu) : Menu_(menu) {
+    menu.Font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                            u"Lucida Console");
+  }
+  SHOWN_MENU(const SHOWN_MENU&) = delete;
+  SHOWN_MENU& operator=(const SHOWN_MENU&) = delete;
+  ~SHOWN_MENU() {
+    Close();
+    DeleteObject(Menu_.Font);
+  }
+
+  HWND Window() const { return Window_; }
+  bool Show(POINT at, HWND ownerTop) {
+    Window_ = CreateWindowExW(0, MENU_CLASS, u"", WS_POPUP, at.x, at.y, Menu_.Size.cx,
+                              Menu_.Size.cy, ownerTop, nullptr, nullptr, nullptr);
+    if (!Window_) return false;
+    SetWindowLongPtrW(Window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&Menu_));
+    ShowWindow(Window_, SW_SHOWNOACTIVATE);
+    SetCapture(Window_);
+    return true;
+  }
+  void Close() {
+    if (!IsWindow(Window_)) return;
+    SetWindowLongPtrW(Window_, GWLP_USERDATA, 0);
+    DestroyWindow(Window_);
+  }
+
+ private:
+  TRACKING& Menu_;
+  HWND Window_ = nullptr;
+};
+
 }  // namespace
 
 }  // namespace PLATFORM::USER
@@ -380,28 +417,15 @@ BOOL TrackPopupMenu(HMENU handle, UINT flags, int x, int y, int, HWND owner, con
   menu.Handle = handle;
   menu.Items = source->Items;
   menu.RightButton = flags & TPM_RIGHTBUTTON;
-  menu.Font = CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                          u"Lucida Console");
+  SHOWN_MENU shown(menu);
   Layout(menu);
   POINT at = Placement(flags, x, y, menu.Size);
   HWND active = GetActiveWindow();
-  HWND window = CreateWindowExW(0, MENU_CLASS, u"", WS_POPUP, at.x, at.y, menu.Size.cx,
-                                menu.Size.cy, GetTopLevelWindow(owner), nullptr, nullptr, nullptr);
+  if (!shown.Show(at, GetTopLevelWindow(owner))) return FALSE;
   int exitCode = 0;
-  bool quit = false;
-  if (window) {
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&menu));
-    ShowWindow(window, SW_SHOWNOACTIVATE);
-    SetCapture(window);
-    quit = !RunMenu(window, menu, active, &exitCode);
-    if (IsWindow(window)) {
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      DestroyWindow(window);
-    }
-  }
-  DeleteObject(menu.Font);
+  bool quit = !RunMenu(shown.Window(), menu, active, &exitCode);
+  shown.Close();
   if (quit) PostQuitMessage(exitCode);
-  if (!window) return FALSE;
   if (flags & TPM_RETURNCMD) return BOOL(menu.Chosen);
   if (menu.Chosen && !(flags & TPM_NONOTIFY) && IsWindow(owner)) {
     PostMessageW(owner, WM_COMMAND, MAKEWPARAM(int(menu.Chosen), 0), 0);
