@@ -86,6 +86,13 @@ class DISPLAY_DRIVER {
   }
   virtual void MessageBoxClosed(HWND box) { (void)box; }
 
+  // A popup such as a menu: a native window without frame or taskbar entry, kept above its
+  // owner's native window (nullptr: none), that does not take the focus when shown.
+  virtual NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) {
+    (void)owner;
+    return CreateNativeWindow(window, std::string(), client);
+  }
+  // A short signal (MessageBeep): a sound or a flash where the desktop has one, else nothing.
   virtual void Beep() {}
 
  private:

@@ -21,6 +21,12 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   SIZE ScreenSize() override { return SCREEN_SIZE; }
   RECT FrameInsets() override { return FRAME_INSETS; }
 
+  NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) override {
+    auto* native = static_cast<NATIVE_STATE*>(CreateNativeWindow(window, std::string(), client));
+    native->Popup = true;
+    if (auto* ownerState = Of(owner)) native->Owner = ownerState->Window;
+    return native;
+  }
   NATIVE_WINDOW CreateNativeWindow(HWND window, const std::string& title, RECT client) override {
     auto native = std::make_unique<NATIVE_STATE>();
     native->Window = window;
@@ -392,6 +398,13 @@ IMAGE Capture(HWND window) {
 const NATIVE_STATE* Native(HWND topLevel) { return Desktop().OfWindow(topLevel); }
 
 HWND FocusedNative() { return Desktop().Focused ? Desktop().Focused->Window : nullptr; }
+
+HWND OpenPopup() {
+  for (const NATIVE_STATE* state : Desktop().ZOrder) {
+    if (state->Popup && state->Visible) return state->Window;
+  }
+  return nullptr;
+}
 
 const std::vector<MESSAGE_BOX>& MessageBoxes() { return Desktop().Boxes; }
 

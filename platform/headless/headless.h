@@ -112,6 +112,7 @@ struct NATIVE_STATE {
   bool Enabled = true;
   bool HasIcon = false;
   bool Captured = false;
+  bool Popup = false;     // a popup (a menu): no frame, no focus, above Owner
   int Presents = 0;   // Present calls so far
   RECT LastDirty{};   // the dirty rectangle of the last Present
 };
@@ -119,6 +120,8 @@ struct NATIVE_STATE {
 const NATIVE_STATE* Native(HWND topLevel);
 // The top-level window whose native window has the desktop focus, or nullptr.
 HWND FocusedNative();
+// The topmost visible popup (a menu being tracked), or nullptr.
+HWND OpenPopup();
 
 struct MESSAGE_BOX {
   HWND Box = nullptr;

@@ -54,10 +54,10 @@ NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client)
       Known_(client) {}
 
 std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::string& titleUtf8,
-                                                     RECT client) {
+                                                     RECT client, Uint32 flags) {
   SDL_Window* native =
       SDL_CreateWindow(titleUtf8.c_str(), client.left, client.top, std::max(1, Width(client)),
-                       std::max(1, Height(client)), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                       std::max(1, Height(client)), SDL_WINDOW_HIDDEN | flags);
   if (!native) return nullptr;
   X11::SetTitle(native, titleUtf8);
   return std::make_unique<NATIVE_RECORD>(native, window, client);

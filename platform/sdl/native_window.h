@@ -14,9 +14,9 @@ namespace PLATFORM::SDL {
 
 class NATIVE_RECORD {
  public:
-  // Created hidden and resizable; nullptr when SDL refuses.
+  // Created hidden, with `flags` besides (resizable unless told); nullptr when SDL refuses.
   static std::unique_ptr<NATIVE_RECORD> Create(HWND window, const std::string& titleUtf8,
-                                               RECT client);
+                                               RECT client, Uint32 flags = SDL_WINDOW_RESIZABLE);
 
   // Takes ownership of `native`; Create is the way in.
   NATIVE_RECORD(SDL_Window* native, HWND window, RECT client);
@@ -40,6 +40,9 @@ class NATIVE_RECORD {
   // Raises the window and gives it the keyboard focus unless it has it already.
   void Focus();
   bool HasFocus() const;
+  bool IsPopup() const {
+    return (SDL_GetWindowFlags(Native_.get()) & SDL_WINDOW_POPUP_MENU) != 0;
+  }
   void StayAbove(const NATIVE_RECORD& owner);  // modal for it
   void SetOwner(const NATIVE_RECORD* owner);    // transient for it, kept above it
 

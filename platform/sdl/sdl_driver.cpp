@@ -6,6 +6,7 @@
 #include <platform/rect.h>
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
+#include <platform/sdl/x11_bell.h>
 #include <platform/sdl/x11_errors.h>
 #include <platform/sdl/x11_geometry.h>
 #include <platform/start.h>
@@ -191,6 +192,8 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   std::string GetClipboardText() override;
   void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
                         const std::u16string& caption) override;
+  NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) override;
+  void Beep() override;
 
  private:
   NATIVE_RECORD* Find(NATIVE_WINDOW native);
@@ -263,11 +266,33 @@ NATIVE_WINDOW SDL_DRIVER::CreateNativeWindow(HWND window, const std::string& tit
   return Windows_.back().get();
 }
 
+// A menu: the desktop shows it without frame or taskbar entry, does not focus it, and keeps it
+// above the owner.
+NATIVE_WINDOW SDL_DRIVER::CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) {
+  auto record = NATIVE_RECORD::Create(
+      window, std::string(), client,
+      SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+  if (!record) return nullptr;
+  if (NATIVE_RECORD* ownerRecord = Find(owner)) record->SetModalOwner(ownerRecord->Window());
+  Windows_.push_back(std::move(record));
+  return Windows_.back().get();
+}
+
+// The bell of the display of any of the program's windows; nothing without one.
+void SDL_DRIVER::Beep() {
+  for (auto& record : Windows_) {
+    if (X11::Bell(SDL_GetWindowFromID(record->Id()))) return;
+  }
+}
+
 void SDL_DRIVER::DestroyNativeWindow(NATIVE_WINDOW native) {
   auto found = std::find_if(Windows_.begin(), Windows_.end(),
                             [native](const auto& record) { return record.get() == native; });
   if (found == Windows_.end()) return;
   if ((*found)->Captured()) SDL_CaptureMouse(SDL_FALSE);
+  if ((*found)->IsPopup() && (*found)->HasFocus()) {
+    if (NATIVE_RECORD* owner = FindByWindow((*found)->ModalOwner())) owner->Focus();
+  }
   Windows_.erase(found);
 }
 
@@ -466,6 +491,11 @@ bool SDL_DRIVER::Reconcile(Uint32 id) {
 // would make two windows hand the focus back and forth for ever.
 bool SDL_DRIVER::OnFocus(const NATIVE_RECORD& record, bool gained) {
   if (record.HasFocus() != gained) return false;
+  // A desktop without a window manager gives the keyboard focus to a menu as it is shown; for
+  // the window manager the owner keeps it.
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  NATIVE_RECORD* now = focused ? FindById(SDL_GetWindowID(focused)) : nullptr;
+  if (!gained && now && now->IsPopup()) return false;
   if (!gained) Keys_.ReleaseAll();
   INPUT::Focus(record.Window(), gained);
   return true;

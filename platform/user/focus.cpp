@@ -121,7 +121,7 @@ void ForgetInputState(HWND window) {
 void NativeFocusChanged(HWND topLevel, bool gained) {
   STATE& state = State();
   WINDOW* top = Find(topLevel);
-  if (!top || !IsTopLevel(*top)) return;
+  if (!top || !IsTopLevel(*top) || IsFramelessPopup(*top)) return;
   if (gained) {
     if (!(top->Style & WS_VISIBLE)) return;
     if (top->Style & WS_DISABLED) {

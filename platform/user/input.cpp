@@ -207,7 +207,8 @@ void Close(HWND topLevel) {
 // window that had it.
 void Focus(HWND topLevel, bool gained) {
   WINDOW* top = Find(topLevel);
-  if (!top || !IsTopLevel(*top)) return;
+  // A menu never becomes active: the desktop focusing one leaves the activation alone.
+  if (!top || !IsTopLevel(*top) || IsFramelessPopup(*top)) return;
   Enqueue({Made(topLevel, 0, 0, 0), 0, false,
            gained ? ROUTE::NATIVE_FOCUS_GAINED : ROUTE::NATIVE_FOCUS_LOST});
 }

@@ -189,6 +189,11 @@ LRESULT EraseBackground(HWND handle, HDC dc) {
   return 1;
 }
 
+// Shift+F10 and the menu key ask for the context menu at no position: (-1, -1).
+void SendContextMenuKey(HWND window) {
+  SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(-1, -1));
+}
+
 LRESULT SetTextDefault(HWND handle, LPCWSTR text) {
   WINDOW* window = Find(handle);
   if (!window) return FALSE;
@@ -381,7 +386,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_ERASEBKGND: return EraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
       return found->Parent ? SendMessageW(found->Parent, message, wParam, lParam) : 0;
+    case WM_RBUTTONUP: {
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &at);
+      return SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                          MAKELPARAM(WORD(at.x), WORD(at.y)));
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(window);
       return 0;
@@ -389,6 +401,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29))) {
         PostMessageW(Top(*found).Handle, WM_CLOSE, 0, 0);
       }
+      if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) SendContextMenuKey(window);
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_APPS) SendContextMenuKey(window);
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(window, WM_CLOSE, 0, 0);

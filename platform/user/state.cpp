@@ -78,7 +78,12 @@ int NonClientBorder(DWORD style, DWORD exStyle) {
   return (style & WS_BORDER) ? 1 : 0;
 }
 
+bool IsFramelessPopup(const WINDOW& window) {
+  return IsTopLevel(window) && (window.Style & WS_POPUP) && (window.Style & WS_CAPTION) == 0;
+}
+
 RECT FrameOf(const WINDOW& window) {
+  if (IsFramelessPopup(window)) return {0, 0, 0, 0};
   if (IsTopLevel(window)) return Driver().FrameInsets();
   int border = NonClientBorder(window.Style, window.ExStyle);
   return {border, border, border, border};

@@ -104,6 +104,16 @@ struct ACCEL_TABLE {
   std::vector<ACCEL> Entries;
 };
 
+struct MENU_ITEM {
+  UINT Flags = 0;  // MF_GRAYED, MF_DISABLED, MF_SEPARATOR
+  UINT_PTR Id = 0;
+  std::u16string Text;  // "&" marks the mnemonic
+};
+
+struct MENU {
+  std::vector<MENU_ITEM> Items;
+};
+
 // A DC that draws into a window, from GetDC, GetWindowDC or BeginPaint until ReleaseDC.
 struct WINDOW_DC {
   HDC Dc = nullptr;
@@ -129,6 +139,7 @@ struct REGISTRY {
   std::vector<std::unique_ptr<ICON>> Icons;
   std::vector<std::unique_ptr<CURSOR>> Cursors;
   std::vector<std::unique_ptr<ACCEL_TABLE>> AccelTables;
+  std::vector<std::unique_ptr<MENU>> Menus;
   DISPLAY_DRIVER DefaultDriver;
   DISPLAY_DRIVER* InstalledDriver = nullptr;
 };
@@ -174,6 +185,8 @@ const WINDOW_CLASS* FindClass(LPCWSTR nameOrAtom);  // without case; an atom als
 WINDOW* Find(HWND window);
 WINDOW& Top(WINDOW& window);  // the top-level ancestor, or the window itself
 bool IsTopLevel(const WINDOW& window);
+// A top-level WS_POPUP window without a caption (a menu): no frame, shown as a native popup.
+bool IsFramelessPopup(const WINDOW& window);
 bool IsEffectivelyVisible(const WINDOW& window);  // it and all its ancestors visible
 bool IsEffectivelyEnabled(const WINDOW& window);  // it and all its ancestors enabled
 bool IsWithin(HWND window, HWND ancestor);        // the window is the ancestor or below it

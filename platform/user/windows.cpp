@@ -227,9 +227,15 @@ void EnsureNative(WINDOW& top) {
   if (top.Top->Native) return;
   SIZE size = ClientSize(top);
   POINT origin = ClientOriginOnScreen(top);
-  top.Top->Native = Driver().CreateNativeWindow(
-      top.Handle, KERNEL::Utf16ToUtf8(top.Text),
-      {origin.x, origin.y, origin.x + size.cx, origin.y + size.cy});
+  RECT client{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
+  if (IsFramelessPopup(top)) {
+    WINDOW* owner = Find(top.Owner);
+    NATIVE_WINDOW ownerNative = owner && owner->Top ? owner->Top->Native : nullptr;
+    top.Top->Native = Driver().CreateNativePopup(top.Handle, client, ownerNative);
+  } else {
+    top.Top->Native =
+        Driver().CreateNativeWindow(top.Handle, KERNEL::Utf16ToUtf8(top.Text), client);
+  }
   if (!top.Top->Native) return;
   ApplyIcon(top);
   if (top.Style & WS_DISABLED) Driver().SetNativeEnabled(top.Top->Native, false);
@@ -368,7 +374,7 @@ BOOL ShowWindow(HWND handle, int command) {
   if (!wasVisible) Show(handle);
   window = Find(handle);
   if (window && IsTopLevel(*window) && (window->Style & WS_VISIBLE) &&
-      !(window->Style & WS_DISABLED)) {
+      !(window->Style & WS_DISABLED) && command != SW_SHOWNOACTIVATE) {
     Activate(handle, WA_ACTIVE);
   }
   if ((window = Find(handle)) && window->SizeOnFirstShow) SendSizeAndMove(handle);

@@ -357,5 +357,48 @@ TEST_F(MainWindowTest, MinimisedWindowChangesNothing) {
   RunProgram();
 }
 
+// The greyed items of the menu being shown, in order; empty when none is shown.
+std::vector<bool> ShownMenuGreying() {
+  std::vector<bool> greyed;
+  HWND popup = HEADLESS::OpenPopup();
+  auto menu = reinterpret_cast<HMENU>(popup ? SendMessageW(popup, MN_GETHMENU, 0, 0) : 0);
+  for (int i = 0; popup && i < GetMenuItemCount(menu); ++i) {
+    greyed.push_back((GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED) != 0);
+  }
+  return greyed;
+}
+
+TEST_F(MainWindowTest, TheEditsHaveTheirContextMenuAndTheGraphNone) {
+  Then([] { HEADLESS::Click(State.TableBox, 20, 20, MOUSE_BUTTON::RIGHT); });
+  Then([] {
+    // The read-only form, nothing selected yet: only Выделить всё applies.
+    EXPECT_EQ(ShownMenuGreying(),
+              (std::vector<bool>{true, true, true, true, true, false, false}));
+    HEADLESS::TypeText("\xD0\xB2");  // "в": Выделить всё
+  });
+  Then([] {
+    EXPECT_TRUE(HEADLESS::OpenPopup() == nullptr);
+    DWORD start = 1, end = 0;
+    SendMessageW(State.TableBox, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, DWORD(GetWindowTextLengthW(State.TableBox)));
+    HEADLESS::Click(State.ExpressionEdit, 5, 5, MOUSE_BUTTON::RIGHT);
+  });
+  Then([] {
+    EXPECT_EQ(ShownMenuGreying().size(), 7u);
+    HEADLESS::PressKey(VK_ESCAPE);
+  });
+  Then([] {
+    const POINT graph = ClientOf(150, 150);
+    HEADLESS::Click(State.MainForm, graph.x, graph.y, MOUSE_BUTTON::RIGHT);
+  });
+  Then([] {
+    EXPECT_TRUE(HEADLESS::OpenPopup() == nullptr);
+    EXPECT_FALSE(State.RightDrag);
+  });
+  RunProgram();
+}
+
 }  // namespace
 }  // namespace APP_TESTS

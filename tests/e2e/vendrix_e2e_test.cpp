@@ -362,6 +362,36 @@ TEST_F(VendrixDesktop, PointsWindowMarksTheOrigin) {
   Xdotool({"windowfocus", "--sync", std::to_string(main_)});
 }
 
+TEST_F(VendrixDesktop, TheEditUndoesAndItsContextMenuSelectsAll) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("ctrl+a");
+  Type("sin(x)");
+  Key("ctrl+z");  // the typing over "x" was one step: "x" is back, selected
+  Key("End");     // so that "Выделить всё" has something to do
+  Xdotool({"click", "3"});
+  GEOMETRY window = Geometry(main_);
+  auto highlighted = [&](const SCREENSHOT& shot) {
+    for (int y = window.Y + 12; y < window.Y + 200; ++y) {
+      for (int x = window.X + 150; x < window.X + 350; ++x) {
+        if (shot.At(x, y) == 0x0078D7) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_FALSE(highlighted(Shot("before-menu")));
+  Key("Up");  // round to the last item, "Выделить всё"
+  ASSERT_TRUE(Eventually([&] { return highlighted(Shot("menu")); })) << "no menu";
+  Key("Return");
+  ASSERT_TRUE(Eventually([&] { return !highlighted(Shot("after-menu")); })) << "the menu stayed";
+  Key("ctrl+c");
+  std::string copied;
+  EXPECT_TRUE(Eventually([&] {
+    copied = RunTool(server_, {"xclip", "-o", "-selection", "clipboard"}).Output;
+    return copied == "x";
+  })) << "copied \"" << copied << "\"";
+}
+
 TEST_F(VendrixDesktop, DesktopResizeGrowsTheGraphAndKeepsTheMinimum) {
   Xdotool({"windowsize", std::to_string(main_), "800", "400"});
   SCREENSHOT shot;
