@@ -6,8 +6,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <type_traits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #ifdef _WIN32
@@ -16,6 +16,7 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <link.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #endif
@@ -264,12 +265,39 @@ STACK_RANGE FindStack() {
   return range;
 }
 
+struct CODE_RANGE {
+  std::uintptr_t Low = 0;
+  std::uintptr_t High = 0;
+  bool Holds(std::uintptr_t address) const { return address >= Low && address < High; }
+};
+
+// The executable code of the program itself (the first object the dynamic linker lists), all
+// of which is built with frame pointers.
+CODE_RANGE FindProgramCode() {
+  CODE_RANGE range;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& code = *static_cast<CODE_RANGE*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+          code.Low = info->dlpi_addr + segment.p_vaddr;
+          code.High = code.Low + segment.p_memsz;
+        }
+        return 1;
+      },
+      &range);
+  return range;
+}
+
 // Return addresses from the frame-pointer chain: the first is the return address `skip` frames
 // above the caller of this function. The chain is followed only while each frame lies on this
-// thread's stack, word-aligned, above the one before; where it breaks before `wanted` frames,
-// the unwinder takes the trace instead.
+// thread's stack, word-aligned, above the one before. Where it breaks in a caller outside the
+// program's own code (the C library's start of main, say), the trace is complete; where it
+// breaks inside it before `wanted` frames, the unwinder takes the trace instead.
 [[gnu::noinline]] POOL_UNSANITIZED int CaptureFrames(void** frames, int wanted, int skip) {
   thread_local const STACK_RANGE stack = FindStack();
+  static const CODE_RANGE program = FindProgramCode();
   auto fp = AddressOf(__builtin_frame_address(0));
   int got = 0;
   for (int walked = 0;; ++walked) {
@@ -282,7 +310,12 @@ STACK_RANGE FindStack() {
       if (got == wanted) return got;
     }
     if (next == 0) return got;
-    if (next <= fp) break;
+    const bool onward = next > fp && next + 2 * sizeof(void*) <= stack.High &&
+                        next % sizeof(void*) == 0;
+    if (!onward) {
+      if (got > 0 && !program.Holds(ret)) return got;
+      break;
+    }
     fp = next;
   }
   // backtrace's first entry is this function's own return address.
