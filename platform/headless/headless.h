@@ -35,8 +35,8 @@ constexpr RECT FRAME_INSETS{8, 31, 8, 8};
 
 // Installs the headless driver (again if it is already installed) and starts from a clean
 // desktop: every window destroyed, the message queue, quit flag, timers, key, mouse, focus and
-// capture state, steps, message boxes, beeps, clipboard and PRIMARY selection cleared. Window classes stay
-// registered. Call it at the start of every test.
+// capture state, steps, message boxes, beeps, clipboard and PRIMARY selection cleared. Window
+// classes stay registered. Call it at the start of every test.
 void Install();
 
 // ---- Steps
