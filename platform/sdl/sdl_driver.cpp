@@ -8,6 +8,7 @@
 #include <platform/sdl/native_window.h>
 #include <platform/sdl/x11_errors.h>
 #include <platform/sdl/x11_geometry.h>
+#include <platform/sdl/x11_selection.h>
 #include <platform/start.h>
 
 #include <SDL2/SDL.h>
@@ -167,7 +168,7 @@ class FRAME_LOG {
 
 class SDL_DRIVER final : public DISPLAY_DRIVER {
  public:
-  bool Open(std::string& reason) { return Session_.Open(reason); }
+  bool Open(std::string& reason);
   ~SDL_DRIVER() override { Windows_.clear(); }
 
   SIZE ScreenSize() override;
@@ -189,6 +190,8 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void PollEvents() override;
   void SetClipboardText(const std::string& utf8) override;
   std::string GetClipboardText() override;
+  void SetPrimarySelectionText(const std::string& utf8) override;
+  std::string GetPrimarySelectionText() override;
   void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
                         const std::u16string& caption) override;
 
@@ -211,12 +214,19 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool Reconcile(Uint32 id);
 
   SDL_SESSION Session_;  // first in, last out: the windows go before the display
+  std::unique_ptr<X11::PRIMARY_SELECTION> Primary_;  // on X11 only
   std::vector<std::unique_ptr<NATIVE_RECORD>> Windows_;
   KEY_STATE Keys_;
   FRAME_LOG FrameLog_;
   float WheelRemainder_ = 0;
   std::chrono::steady_clock::time_point LastPoll_{};
 };
+
+bool SDL_DRIVER::Open(std::string& reason) {
+  if (!Session_.Open(reason)) return false;
+  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") Primary_ = X11::PRIMARY_SELECTION::Open();
+  return true;
+}
 
 NATIVE_RECORD* SDL_DRIVER::Find(NATIVE_WINDOW native) {
   for (auto& record : Windows_) {
@@ -319,19 +329,33 @@ void SDL_DRIVER::SetNativeCapture(NATIVE_WINDOW native, bool on) {
 }
 
 // The desktop's texts end their lines with LF; the controls hand over CR LF, and take both.
-void SDL_DRIVER::SetClipboardText(const std::string& utf8) {
+std::string DesktopLines(const std::string& utf8) {
   std::string text;
   text.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
     text += utf8[i];
   }
-  SDL_SetClipboardText(text.c_str());
+  return text;
+}
+
+void SDL_DRIVER::SetClipboardText(const std::string& utf8) {
+  SDL_SetClipboardText(DesktopLines(utf8).c_str());
 }
 
 std::string SDL_DRIVER::GetClipboardText() {
   std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
   return text ? std::string(text.get()) : std::string();
+}
+
+// Off X11 the selection stays inside the program.
+void SDL_DRIVER::SetPrimarySelectionText(const std::string& utf8) {
+  if (!Primary_) return DISPLAY_DRIVER::SetPrimarySelectionText(utf8);
+  Primary_->Own(DesktopLines(utf8));
+}
+
+std::string SDL_DRIVER::GetPrimarySelectionText() {
+  return Primary_ ? Primary_->Text() : DISPLAY_DRIVER::GetPrimarySelectionText();
 }
 
 void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner, const std::u16string&,
@@ -350,15 +374,24 @@ void SDL_DRIVER::ApplyModalOwner(NATIVE_RECORD& record) {
 
 // ---- Events
 
+// While this program owns the PRIMARY selection, other programs' requests for it arrive on its
+// own connection, which SDL does not watch: the wait is cut into slices to serve them.
 bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
   using CLOCK = std::chrono::steady_clock;
   const auto deadline = CLOCK::now() + std::chrono::milliseconds(std::max(0, timeoutMilliseconds));
   for (;;) {
     int left = int(std::chrono::ceil<std::chrono::milliseconds>(deadline - CLOCK::now()).count());
+    int wait = timeoutMilliseconds < 0 ? -1 : std::max(0, left);
+    if (Primary_) Primary_->Serve();
+    bool sliced = Primary_ && Primary_->Owned();
+    constexpr int SLICE = X11::PRIMARY_SELECTION::SERVE_INTERVAL_MS;
+    if (sliced) wait = wait < 0 ? SLICE : std::min(wait, SLICE);
     SDL_Event event;
-    int got = timeoutMilliseconds < 0 ? SDL_WaitEvent(&event)
-                                      : SDL_WaitEventTimeout(&event, std::max(0, left));
-    if (!got) return false;
+    int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
+    if (!got) {
+      if (sliced && (timeoutMilliseconds < 0 || CLOCK::now() < deadline)) continue;
+      return false;
+    }
     bool delivered = Deliver(event);
     delivered = DeliverAll() || delivered;
     LastPoll_ = CLOCK::now();
@@ -371,6 +404,7 @@ void SDL_DRIVER::PollEvents() {
   auto now = std::chrono::steady_clock::now();
   if (now - LastPoll_ < POLL_INTERVAL) return;
   LastPoll_ = now;
+  if (Primary_) Primary_->Serve();
   DeliverAll();
 }
 

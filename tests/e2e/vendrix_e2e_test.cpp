@@ -219,6 +219,10 @@ class VendrixDesktop : public ::testing::Test {
 
   bool Visible(const std::string& title) { return FindWindowByTitle(server_, title, true) != 0; }
 
+  std::string PrimarySelection() {
+    return RunTool(server_, {"xclip", "-o", "-selection", "primary"}).Output;
+  }
+
   XVFB_SERVER server_;
   WINDOW_MANAGER windowManager_;
   CHILD_PROCESS program_;
@@ -485,6 +489,23 @@ TEST_F(VendrixUnderOpenbox, KeysAfterAClickDuringASlowRedrawReachTheExpression) 
   std::this_thread::sleep_for(1s);
   ClickAndTypeExitWhileStopped();
   ExpectEndedCleanly(20s, "\"exit\" typed after the click");
+}
+
+// Another program reads what the user selected; what another program selected is pasted with
+// the middle button where it is clicked.
+TEST_F(VendrixUnderOpenbox, SelectedTextIsThePrimarySelectionAndAMiddleClickPastesIt) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("ctrl+a");
+  Type("sin(x)");
+  Key("shift+Home");
+  EXPECT_TRUE(Eventually([&] { return PrimarySelection() == "sin(x)"; })) << PrimarySelection();
+  ASSERT_EQ(RunTool(server_, {"sh", "-c", "printf '*2' | xclip -selection primary"}).Status, 0);
+  ASSERT_EQ(PrimarySelection(), "*2");
+  MoveTo(150, 12);  // right of the text's end
+  Xdotool({"click", "2"});
+  Key("ctrl+a");
+  EXPECT_TRUE(Eventually([&] { return PrimarySelection() == "sin(x)*2"; })) << PrimarySelection();
 }
 
 }  // namespace
