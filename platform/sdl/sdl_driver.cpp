@@ -6,6 +6,7 @@
 #include <platform/rect.h>
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
+#include <platform/sdl/scale.h>
 #include <platform/sdl/x11_errors.h>
 #include <platform/sdl/x11_geometry.h>
 #include <platform/sdl/x11_selection.h>
@@ -215,6 +216,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
 
   SDL_SESSION Session_;  // first in, last out: the windows go before the display
   std::unique_ptr<X11::PRIMARY_SELECTION> Primary_;  // on X11 only
+  int Scale_ = 1;  // the native windows' pixels per pixel of the program, each way
   std::vector<std::unique_ptr<NATIVE_RECORD>> Windows_;
   KEY_STATE Keys_;
   FRAME_LOG FrameLog_;
@@ -224,7 +226,11 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
 
 bool SDL_DRIVER::Open(std::string& reason) {
   if (!Session_.Open(reason)) return false;
-  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") Primary_ = X11::PRIMARY_SELECTION::Open();
+  const bool onX11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
+  if (onX11) Primary_ = X11::PRIMARY_SELECTION::Open();
+  std::string warning;
+  Scale_ = DesktopScale(onX11, warning);
+  if (!warning.empty()) std::fprintf(stderr, "vendrix: %s\n", warning.c_str());
   return true;
 }
 
@@ -262,12 +268,12 @@ SIZE SDL_DRIVER::ScreenSize() {
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
     return DISPLAY_DRIVER::ScreenSize();
   }
-  return {mode.w, mode.h};
+  return {mode.w / Scale_, mode.h / Scale_};
 }
 
 NATIVE_WINDOW SDL_DRIVER::CreateNativeWindow(HWND window, const std::string& titleUtf8,
                                              RECT client) {
-  auto record = NATIVE_RECORD::Create(window, titleUtf8, client);
+  auto record = NATIVE_RECORD::Create(window, titleUtf8, client, Scale_);
   if (!record) return nullptr;
   Windows_.push_back(std::move(record));
   return Windows_.back().get();
@@ -524,7 +530,7 @@ bool SDL_DRIVER::OnText(const SDL_TextInputEvent& event) {
 bool SDL_DRIVER::OnMotion(const SDL_MouseMotionEvent& event) {
   NATIVE_RECORD* record = FindById(event.windowID);
   if (!record) return false;
-  INPUT::MouseMove(record->Window(), event.x, event.y);
+  INPUT::MouseMove(record->Window(), Unscaled(event.x, Scale_), Unscaled(event.y, Scale_));
   return true;
 }
 
@@ -539,8 +545,8 @@ bool SDL_DRIVER::OnButton(const SDL_MouseButtonEvent& event) {
     case SDL_BUTTON_MIDDLE: button = MOUSE_BUTTON::MIDDLE; break;
     default: return false;
   }
-  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN, event.x,
-                     event.y);
+  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN,
+                     Unscaled(event.x, Scale_), Unscaled(event.y, Scale_));
   return true;
 }
 
@@ -554,7 +560,8 @@ bool SDL_DRIVER::OnWheel(const SDL_MouseWheelEvent& event) {
   int delta = int(std::trunc(units));
   WheelRemainder_ = units - float(delta);
   if (delta == 0) return false;
-  INPUT::MouseWheel(record->Window(), delta, event.mouseX, event.mouseY);
+  INPUT::MouseWheel(record->Window(), delta, Unscaled(event.mouseX, Scale_),
+                    Unscaled(event.mouseY, Scale_));
   return true;
 }
 

@@ -483,4 +483,61 @@ TEST_F(SdlDesktop, MessageBoxStaysAboveItsOwnerAndEnterAnswersIt) {
       << user.Output();
 }
 
+// A desktop at scale 2: the native window is twice the client size, its picture every pixel
+// twice each way, the mouse and the desktop's sizes mapped back to the program's pixels.
+class SdlScaledDesktop : public SdlDesktop {
+ protected:
+  void SetUp() override {
+    setenv("VENDRIX_SCALE", "2", 1);
+    SdlDesktop::SetUp();
+  }
+  void TearDown() override {
+    SdlDesktop::TearDown();
+    unsetenv("VENDRIX_SCALE");
+  }
+};
+
+TEST_F(SdlScaledDesktop, ShowsTwiceAsLargeAndMapsTheMouseAndSizesBack) {
+  SCREENSHOT_FOLDER folder(Screenshots());
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 512);
+  HWND window = OpenWindow();
+  const std::string id = std::to_string(nativeId_);
+  RECT client;
+  GetClientRect(window, &client);
+  TOOL_RESULT geometry;
+  const std::string expected = "Geometry: " + std::to_string(client.right * 2) + "x" +
+                               std::to_string(client.bottom * 2);
+  EXPECT_TRUE(PumpUntil([&] {
+    geometry = RunTool(server_, {"xdotool", "getwindowgeometry", id});
+    return geometry.Output.find("Position: 200,200") != std::string::npos &&
+           geometry.Output.find(expected) != std::string::npos;
+  })) << geometry.Output;
+
+  SCREENSHOT shot;
+  auto at = [&](int x, int y) { return shot.At(200 + x, 200 + y); };
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "doubled");
+    return at(MARK_RECT.left * 2, MARK_RECT.top * 2) == 0x888800 &&
+           at(MARK_RECT.right * 2 - 1, MARK_RECT.bottom * 2 - 1) == 0x888800 &&
+           at(MARK_RECT.left * 2 - 1, MARK_RECT.top * 2) == 0xEEEECC &&
+           at(MARK_RECT.right * 2, MARK_RECT.bottom * 2 - 1) == 0xEEEECC &&
+           at(client.right * 2 - 1, client.bottom * 2 - 1) == 0xEEEECC;
+  })) << "see " << shot.Path;
+
+  Xdotool({"mousemove", "241", "261"});  // client pixel (20, 30), its second column and row
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(PumpUntil([&] { return SawMessage(WM_LBUTTONUP); }));
+  LPARAM press = Received(WM_LBUTTONDOWN).back().LParam;
+  EXPECT_EQ(GET_X_LPARAM(press), 20);
+  EXPECT_EQ(GET_Y_LPARAM(press), 30);
+
+  // A desktop size that is no multiple of the scale is rounded down.
+  Xdotool({"windowsize", id, "601", "451"});
+  EXPECT_TRUE(PumpUntil([&] {
+    GetClientRect(window, &client);
+    return client.right == 300 && client.bottom == 225;
+  })) << client.right << " x " << client.bottom;
+}
+
 }  // namespace
