@@ -13,7 +13,7 @@ namespace PLATFORM::SDL::X11 {
 struct PRIMARY_SELECTION::STATE {
   Display* Connection = nullptr;
   Window Self = 0;
-  Atom Targets = 0, Utf8 = 0, Text = 0, Incremental = 0, Property = 0;
+  Atom Targets = 0, Utf8 = 0, Text = 0, Property = 0;
   Time OwnedSince = CurrentTime;
   ~STATE() {
     if (!Connection) return;
@@ -125,10 +125,9 @@ std::unique_ptr<PRIMARY_SELECTION> PRIMARY_SELECTION::Open() {
   state->Targets = XInternAtom(display, "TARGETS", False);
   state->Utf8 = XInternAtom(display, "UTF8_STRING", False);
   state->Text = XInternAtom(display, "TEXT", False);
-  state->Incremental = XInternAtom(display, "INCR", False);
   state->Property = XInternAtom(display, "VENDRIX_SELECTION", False);
   XFlush(display);
-  return std::unique_ptr<PRIMARY_SELECTION>(new PRIMARY_SELECTION(std::move(state)));
+  return std::make_unique<PRIMARY_SELECTION>(std::move(state));
 }
 
 PRIMARY_SELECTION::PRIMARY_SELECTION(std::unique_ptr<STATE> state) : State_(std::move(state)) {}
@@ -162,13 +161,10 @@ void PRIMARY_SELECTION::Handle(const XEvent& event) {
   }
 }
 
-// Answers with UTF-8 (UTF8_STRING, TEXT), Latin-1 (STRING, refused for text beyond it) or the
-// list of targets; refuses everything else, requests from before the selection was taken, and
-// texts too long for one property (no incremental transfers).
 void PRIMARY_SELECTION::Answer(const XEvent& event) {
   const XSelectionRequestEvent& request = event.xselectionrequest;
-  const STATE& state = *State_;
-  Display* display = state.Connection;
+  Display* display = State_->Connection;
+  ERROR_TRAP trap(display);
   XEvent reply{};
   reply.xselection.type = SelectionNotify;
   reply.xselection.display = display;
@@ -176,28 +172,38 @@ void PRIMARY_SELECTION::Answer(const XEvent& event) {
   reply.xselection.selection = request.selection;
   reply.xselection.target = request.target;
   reply.xselection.time = request.time;
-  reply.xselection.property = None;
+  // Requestors of old name no property: the target is the property then.
   Atom property = request.property != None ? request.property : request.target;
+  reply.xselection.property = Provide(event, property) ? property : None;
+  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+}
+
+// The selection as UTF-8 (UTF8_STRING, TEXT), Latin-1 (STRING, refused for text beyond it) or
+// the list of targets, written into the requestor's property. False for other targets, for
+// requests from before the selection was taken, and for texts too long for one property (there
+// are no incremental transfers).
+bool PRIMARY_SELECTION::Provide(const XEvent& event, unsigned long property) {
+  const XSelectionRequestEvent& request = event.xselectionrequest;
+  const STATE& state = *State_;
+  Display* display = state.Connection;
   bool current = Owned_ && request.selection == XA_PRIMARY && request.owner == state.Self &&
                  (request.time == CurrentTime || request.time >= state.OwnedSince);
-  ERROR_TRAP trap(display);
-  if (current && request.target == state.Targets) {
+  if (!current) return false;
+  if (request.target == state.Targets) {
     const Atom targets[] = {state.Targets, state.Utf8, state.Text, XA_STRING};
     XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(targets), 4);
-    reply.xselection.property = property;
-  } else if (current && (request.target == state.Utf8 || request.target == state.Text ||
-                         request.target == XA_STRING)) {
-    std::string bytes = Text_;
-    Atom type = request.target == XA_STRING ? XA_STRING : state.Utf8;
-    bool fits = type == XA_STRING ? Utf8ToLatin1(Text_, bytes) : true;
-    if (fits && long(bytes.size()) <= MaximumBytes(display)) {
-      XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-      reply.xselection.property = property;
-    }
+    return true;
   }
-  XSendEvent(display, request.requestor, False, NoEventMask, &reply);
+  if (request.target != state.Utf8 && request.target != state.Text && request.target != XA_STRING)
+    return false;
+  std::string bytes = Text_;
+  Atom type = request.target == XA_STRING ? XA_STRING : state.Utf8;
+  if (type == XA_STRING && !Utf8ToLatin1(Text_, bytes)) return false;
+  if (long(bytes.size()) > MaximumBytes(display)) return false;
+  XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+  return true;
 }
 
 std::string PRIMARY_SELECTION::Text() {
@@ -240,25 +246,29 @@ bool PRIMARY_SELECTION::Receive(unsigned long target, int timeoutMilliseconds, s
         refused = true;
         return false;
       }
-      Atom type = None;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      int status = XGetWindowProperty(display, state.Self, state.Property, 0, LONG_MAX / 4, True,
-                                      AnyPropertyType, &type, &format, &count, &after, &data);
-      std::string bytes;
-      if (status == Success && data && format == 8) {
-        bytes.assign(reinterpret_cast<const char*>(data), count);
-      }
-      if (data) XFree(data);
       refused = true;  // an answer this program cannot take is as good as a refusal
-      if (status != Success || format != 8 || type == state.Incremental) return false;
-      if (type != state.Utf8 && type != XA_STRING) return false;
-      text = type == XA_STRING ? Latin1ToUtf8(bytes) : bytes;
-      return true;
+      return TakeAnswer(text);
     }
     if (!WaitReadable(display, deadline)) return false;
   }
+}
+
+// The answer the owner left in this program's property, which is deleted on the way; false for
+// anything but text in one piece (an incremental transfer is not taken).
+bool PRIMARY_SELECTION::TakeAnswer(std::string& text) {
+  const STATE& state = *State_;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  int status = XGetWindowProperty(state.Connection, state.Self, state.Property, 0, LONG_MAX / 4,
+                                  True, AnyPropertyType, &type, &format, &count, &after, &data);
+  std::unique_ptr<unsigned char, decltype(&XFree)> owned(data, &XFree);
+  if (status != Success || !data || format != 8) return false;
+  if (type != state.Utf8 && type != XA_STRING) return false;
+  std::string bytes(reinterpret_cast<const char*>(data), count);
+  text = type == XA_STRING ? Latin1ToUtf8(bytes) : bytes;
+  return true;
 }
 
 }  // namespace PLATFORM::SDL::X11

@@ -31,12 +31,14 @@ class PRIMARY_SELECTION {
   static constexpr int READ_TIMEOUT_MS = 1000;
 
   struct STATE;  // the connection, the window and the atoms
+  explicit PRIMARY_SELECTION(std::unique_ptr<STATE> state);  // Open is the way in
 
  private:
-  explicit PRIMARY_SELECTION(std::unique_ptr<STATE> state);
   void Handle(const _XEvent& event);
   void Answer(const _XEvent& request);
+  bool Provide(const _XEvent& request, unsigned long property);
   bool Receive(unsigned long target, int timeoutMilliseconds, std::string& text, bool& refused);
+  bool TakeAnswer(std::string& text);
 
   std::unique_ptr<STATE> State_;
   std::string Text_;
