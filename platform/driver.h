@@ -78,6 +78,10 @@ class DISPLAY_DRIVER {
   // Clipboard text, UTF-8.
   virtual void SetClipboardText(const std::string& utf8) { Clipboard_ = utf8; }
   virtual std::string GetClipboardText() { return Clipboard_; }
+  // The PRIMARY selection of X desktops, UTF-8: the text the user selected last, in this
+  // program or another; a middle click pastes it. Reading may wait a moment for its owner.
+  virtual void SetPrimarySelectionText(const std::string& utf8) { Primary_ = utf8; }
+  virtual std::string GetPrimarySelectionText() { return Primary_; }
 
   // Told when a message box opens and closes (the box is an ordinary top-level window).
   virtual void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
@@ -97,6 +101,7 @@ class DISPLAY_DRIVER {
 
  private:
   std::string Clipboard_;
+  std::string Primary_;
 };
 
 // The driver in use; a do-nothing driver until a program or a test installs another.

@@ -68,6 +68,7 @@ DWORD EDIT::Style() const { return DWORD(GetWindowLongPtrW(Window_, GWL_STYLE));
 
 LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  SELECTION_WATCH watch = WatchSelection(message);
   switch (message) {
     case WM_SETTEXT:
     case WM_GETTEXT:
@@ -96,6 +97,7 @@ LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: OnDoubleClick(point, (wParam & MK_SHIFT) != 0); return 0;
     case WM_MOUSEMOVE: OnMouseMove(point); return 0;
     case WM_LBUTTONUP: OnMouseUp(); return 0;
+    case WM_MBUTTONDOWN: PastePrimaryAt(point); return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != Window_) {
         Dragging_ = false;
@@ -452,6 +454,42 @@ void EDIT::OnContextMenu(LPARAM lParam) {
   DestroyMenu(menu);
   if (!Alive_ || command == 0) return;
   SendMessageW(Window_, command, 0, command == EM_SETSEL ? -1 : 0);
+}
+
+EDIT::SELECTION_WATCH EDIT::WatchSelection(UINT message) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_TIMER:  // the timer extends a drag
+    case WM_CONTEXTMENU: return {this, Anchor_, Caret_};  // "Выделить всё"
+    default: return {nullptr, 0, 0};
+  }
+}
+
+EDIT::SELECTION_WATCH::~SELECTION_WATCH() {
+  if (Edit && (Edit->Anchor_ != Anchor || Edit->Caret_ != Caret)) Edit->PublishSelection();
+}
+
+void EDIT::PublishSelection() {
+  if (!Alive_ || SelMax() == SelMin()) return;
+  std::u16string_view text(Text_.Text());
+  USER::SetPrimarySelectionText(
+      text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin())));
+}
+
+// As X programs do: the text goes in where the click lands, whatever is selected stays in the
+// text, and a click on a scroll bar pastes nothing.
+void EDIT::PastePrimaryAt(POINT point) {
+  if (GetFocus() != Window_) SetFocus(Window_);
+  if (ReadOnly() || BarAt(point)) return;
+  std::u16string text = PasteForm(USER::PrimarySelectionText(), MultiLine());
+  if (text.empty()) return;
+  int position = PositionAt(point);
+  Select(position, position);
+  ReplaceSelection(text);
 }
 
 void EDIT::Notify(WORD code) {

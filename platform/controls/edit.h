@@ -76,6 +76,18 @@ class EDIT {
   void Paste();
   void Notify(WORD code);
 
+  // The PRIMARY selection of X desktops: a selection the user makes becomes it, and a middle
+  // click pastes it where it lands. The watch, made at the start of a message, publishes the
+  // selection when that message came from the user and left a new non-empty one.
+  struct SELECTION_WATCH {
+    EDIT* Edit;  // null for messages the program sends
+    int Anchor, Caret;
+    ~SELECTION_WATCH();
+  };
+  SELECTION_WATCH WatchSelection(UINT message);
+  void PublishSelection();
+  void PastePrimaryAt(POINT point);
+
   // Geometry, measuring and scrolling
   void Layout();
   RECT TextArea() const { return TextArea_; }

@@ -102,6 +102,8 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
 
   void SetClipboardText(const std::string& utf8) override { ClipboardText = utf8; }
   std::string GetClipboardText() override { return ClipboardText; }
+  void SetPrimarySelectionText(const std::string& utf8) override { PrimaryText = utf8; }
+  std::string GetPrimarySelectionText() override { return PrimaryText; }
 
   void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
                         const std::u16string& caption) override {
@@ -128,6 +130,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
     Boxes.clear();
     BeepCount = 0;
     ClipboardText.clear();
+    PrimaryText.clear();
     Cursor = {};
   }
 
@@ -180,6 +183,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   std::vector<MESSAGE_BOX> Boxes;
   int BeepCount = 0;
   std::string ClipboardText;
+  std::string PrimaryText;
   POINT Cursor{};
 };
 
@@ -413,5 +417,9 @@ int Beeps() { return Desktop().BeepCount; }
 void SetClipboard(const std::string& utf8) { Desktop().ClipboardText = utf8; }
 
 std::string Clipboard() { return Desktop().ClipboardText; }
+
+void SetPrimarySelection(const std::string& utf8) { Desktop().PrimaryText = utf8; }
+
+std::string PrimarySelection() { return Desktop().PrimaryText; }
 
 }  // namespace HEADLESS

@@ -35,8 +35,8 @@ constexpr RECT FRAME_INSETS{8, 31, 8, 8};
 
 // Installs the headless driver (again if it is already installed) and starts from a clean
 // desktop: every window destroyed, the message queue, quit flag, timers, key, mouse, focus and
-// capture state, steps, message boxes, beeps and clipboard cleared. Window classes stay
-// registered. Call it at the start of every test.
+// capture state, steps, message boxes, beeps, clipboard and PRIMARY selection cleared. Window
+// classes stay registered. Call it at the start of every test.
 void Install();
 
 // ---- Steps
@@ -136,5 +136,8 @@ const std::vector<MESSAGE_BOX>& MessageBoxes();
 int Beeps();
 void SetClipboard(const std::string& utf8);
 std::string Clipboard();
+// The PRIMARY selection as the desktop holds it (UTF-8).
+void SetPrimarySelection(const std::string& utf8);
+std::string PrimarySelection();
 
 }  // namespace HEADLESS

@@ -9,17 +9,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PLATFORM::SDL {
 
+// Everything here is in the program's pixels; with a desktop scale above 1 the native window
+// is `scale` times as large (see platform/sdl/scale.h).
 class NATIVE_RECORD {
  public:
   // Created hidden, with `flags` besides (resizable unless told); nullptr when SDL refuses.
   static std::unique_ptr<NATIVE_RECORD> Create(HWND window, const std::string& titleUtf8,
-                                               RECT client, Uint32 flags = SDL_WINDOW_RESIZABLE);
+                                               RECT client, int scale,
+                                               Uint32 flags = SDL_WINDOW_RESIZABLE);
 
   // Takes ownership of `native`; Create is the way in.
-  NATIVE_RECORD(SDL_Window* native, HWND window, RECT client);
+  NATIVE_RECORD(SDL_Window* native, HWND window, RECT client, int scale);
 
   Uint32 Id() const { return Id_; }
   HWND Window() const { return Window_; }
@@ -52,7 +56,8 @@ class NATIVE_RECORD {
   void PresentAllNext() { PresentAll_ = true; }
 
   // The client rectangle the desktop shows now (on X11 the position as the server has it, not
-  // SDL's copy, which can miss a move) and the one the window manager knows.
+  // SDL's copy, which can miss a move; a native size that is no multiple of the scale rounded
+  // down) and the one the window manager knows.
   RECT Actual() const;
   RECT Known() const { return Known_; }
   void SetKnown(RECT client) { Known_ = client; }
@@ -74,6 +79,8 @@ class NATIVE_RECORD {
   Uint32 Id_;
   HWND Window_;
   unsigned long XWindow_;
+  int Scale_;
+  std::vector<std::uint32_t> Row_;  // one scaled row, for targets in another pixel format
   RECT Known_;
   RECT Refused_{};
   SIZE Minimum_{1, 1};

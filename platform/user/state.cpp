@@ -128,6 +128,14 @@ void SetClipboardText(std::u16string_view text) {
 
 std::u16string ClipboardText() { return KERNEL::Utf8ToUtf16(Driver().GetClipboardText()); }
 
+void SetPrimarySelectionText(std::u16string_view text) {
+  Driver().SetPrimarySelectionText(KERNEL::Utf16ToUtf8(text));
+}
+
+std::u16string PrimarySelectionText() {
+  return KERNEL::Utf8ToUtf16(Driver().GetPrimarySelectionText());
+}
+
 void MessageBoxOpened(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption) {
   Driver().MessageBoxOpened(box, owner, std::u16string(text), std::u16string(caption));
 }

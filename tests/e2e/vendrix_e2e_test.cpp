@@ -66,24 +66,41 @@ long long ResidentKilobytes(pid_t pid) {
   return -1;
 }
 
+// How the screen is set up, and the scale the program should show its windows at.
+struct SCREEN {
+  int Dpi = 0;               // Xvfb's own when 0
+  std::string XftDpi;        // the X resource, when not empty
+  std::string ScaleVariable; // VENDRIX_SCALE, when not empty
+  int Scale = 1;
+};
+
 class VendrixDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XVFB_SERVER::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     if (UnderWindowManager() && !WINDOW_MANAGER::Installed()) GTEST_SKIP() << "no openbox";
-    ASSERT_TRUE(server_.Start()) << server_.Error();
+    ASSERT_TRUE(server_.Start(1280, 1024, Screen().Dpi)) << server_.Error();
     if (UnderWindowManager()) {
       ASSERT_TRUE(windowManager_.Start(server_)) << "openbox did not start";
+    }
+    if (!Screen().XftDpi.empty()) {
+      ASSERT_EQ(RunTool(server_, {"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                  "RESOURCE_MANAGER", "Xft.dpi:\t" + Screen().XftDpi + "\n"})
+                    .Status,
+                0);
     }
     folder_ = std::make_unique<SCREENSHOT_FOLDER>(std::string(VENDRIX_TEST_OUTPUT_DIR) + "/" +
                                                   Name());
     startMicros_ = NowMicros();
-    ASSERT_TRUE(program_.Start({VENDRIX_PROGRAM},
-                               {"DISPLAY=" + server_.Display(), "VENDRIX_FRAME_LOG=1"}, true));
+    std::vector<std::string> environment{"DISPLAY=" + server_.Display(), "VENDRIX_FRAME_LOG=1"};
+    if (!Screen().ScaleVariable.empty()) {
+      environment.push_back("VENDRIX_SCALE=" + Screen().ScaleVariable);
+    }
+    ASSERT_TRUE(program_.Start({VENDRIX_PROGRAM}, environment, true));
     ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }))
         << "no main window; standard error:\n" << program_.Errors();
     ASSERT_TRUE(Eventually([&] {
-      return Geometry(main_).Width == 600 && Graph(Shot("start"), 20, 20) == BACKGROUND;
+      return Geometry(main_).Width == 600 * Scale() && Graph(Shot("start"), 20, 20) == BACKGROUND;
     })) << "no picture";
   }
 
@@ -98,6 +115,8 @@ class VendrixDesktop : public ::testing::Test {
   }
 
   virtual bool UnderWindowManager() const { return false; }
+  virtual SCREEN Screen() const { return {}; }
+  int Scale() const { return Screen().Scale; }
 
   // The program has ended by itself, as a user ends it: status 0 and no leak report.
   void ExpectEndedCleanly(std::chrono::milliseconds timeout, const std::string& how) {
@@ -168,9 +187,10 @@ class VendrixDesktop : public ::testing::Test {
     return TakeScreenshot(server_, folder_->Path(), name + "-" + std::to_string(shots_++));
   }
 
-  // A pixel of the graph, in graph (bitmap) coordinates of the side-by-side layout.
+  // A pixel of the graph, in graph (bitmap) coordinates of the side-by-side layout (the top-left
+  // screen pixel of its block on a scaled screen).
   std::uint32_t Graph(const SCREENSHOT& shot, int x, int y) const {
-    return shot.At(origin_.X + PANEL_WIDTH + x, origin_.Y + y);
+    return shot.At(origin_.X + (PANEL_WIDTH + x) * Scale(), origin_.Y + y * Scale());
   }
 
   bool GraphHas(const SCREENSHOT& shot, AREA area, std::uint32_t colour) const {
@@ -201,7 +221,7 @@ class VendrixDesktop : public ::testing::Test {
 
   std::vector<std::string> At(int clientX, int clientY) {
     GEOMETRY g = Geometry(main_);
-    return {std::to_string(g.X + clientX), std::to_string(g.Y + clientY)};
+    return {std::to_string(g.X + clientX * Scale()), std::to_string(g.Y + clientY * Scale())};
   }
   void MoveTo(int clientX, int clientY) {
     auto p = At(clientX, clientY);
@@ -218,6 +238,10 @@ class VendrixDesktop : public ::testing::Test {
   }
 
   bool Visible(const std::string& title) { return FindWindowByTitle(server_, title, true) != 0; }
+
+  std::string PrimarySelection() {
+    return RunTool(server_, {"xclip", "-o", "-selection", "primary"}).Output;
+  }
 
   XVFB_SERVER server_;
   WINDOW_MANAGER windowManager_;
@@ -536,5 +560,85 @@ TEST_F(VendrixDesktop, ExitEndsASlowRedrawAtOnce) {
   EXPECT_EQ(*status, 0) << DiagnosticErrors();
   EXPECT_EQ(program_.Output(), "") << "leak report";
 }
+
+// Another program reads what the user selected; what another program selected is pasted with
+// the middle button where it is clicked.
+TEST_F(VendrixUnderOpenbox, SelectedTextIsThePrimarySelectionAndAMiddleClickPastesIt) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("ctrl+a");
+  Type("sin(x)");
+  Key("shift+Home");
+  EXPECT_TRUE(Eventually([&] { return PrimarySelection() == "sin(x)"; })) << PrimarySelection();
+  ASSERT_EQ(RunTool(server_, {"sh", "-c", "printf '*2' | xclip -selection primary"}).Status, 0);
+  ASSERT_EQ(PrimarySelection(), "*2");
+  MoveTo(150, 12);  // right of the text's end
+  Xdotool({"click", "2"});
+  Key("ctrl+a");
+  EXPECT_TRUE(Eventually([&] { return PrimarySelection() == "sin(x)*2"; })) << PrimarySelection();
+}
+
+class VendrixOnA192DpiScreen : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {192, "", "", 2}; }
+};
+
+// Every pixel of the first picture is a 2 x 2 block, the line y = x where it is at 96 dpi, and
+// the mouse is mapped back: a click on the expression's doubled position takes the focus from
+// the graph, so the keys after it reach the expression.
+TEST_F(VendrixOnA192DpiScreen, ShowsEveryPixelTwiceAndMapsTheMouseBack) {
+  GEOMETRY g = Geometry(main_);
+  EXPECT_EQ(g.Width, 1200);
+  EXPECT_EQ(g.Height, 600);
+  SCREENSHOT shot = Shot("doubled");
+  for (int x : {70, 120, 200, 230}) {
+    EXPECT_TRUE(GraphHas(shot, {x - 2, 300 - x - 3, x + 3, 300 - x + 3}, OLIVE))
+        << "y = x at " << x;
+  }
+  EXPECT_EQ(Graph(shot, 120, 60), BACKGROUND);
+  int blocksApart = 0;
+  for (int y = 40; y < 260; ++y) {
+    for (int x = 40; x < 260; ++x) {
+      int left = origin_.X + (PANEL_WIDTH + x) * 2, top = origin_.Y + y * 2;
+      std::uint32_t pixel = shot.At(left, top);
+      if (shot.At(left + 1, top) != pixel || shot.At(left, top + 1) != pixel ||
+          shot.At(left + 1, top + 1) != pixel) {
+        ++blocksApart;
+      }
+    }
+  }
+  EXPECT_EQ(blocksApart, 0) << "blocks of 2 x 2 pixels that are not one colour";
+  MoveTo(PANEL_WIDTH + 150, 220);
+  Xdotool({"click", "1"});  // the graph takes the focus
+  MoveTo(150, 12);          // 300, 24 on the screen: the graph's edge if it were not mapped back
+  Xdotool({"click", "1"});
+  Key("ctrl+a");
+  Type("exit");
+  Key("Return");
+  ExpectEndedCleanly(15s, "\"exit\" typed after a click at doubled coordinates");
+}
+
+class VendrixWithXftDpi : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {0, "192", "", 2}; }
+};
+
+TEST_F(VendrixWithXftDpi, ScalesByTheXResource) { EXPECT_EQ(Geometry(main_).Height, 600); }
+
+class VendrixScaledByTheVariable : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {0, "", "2", 2}; }
+};
+
+TEST_F(VendrixScaledByTheVariable, ScalesAnOrdinaryScreen) {
+  EXPECT_EQ(Geometry(main_).Height, 600);
+}
+
+class VendrixScaleTurnedOff : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {192, "", "1", 1}; }
+};
+
+TEST_F(VendrixScaleTurnedOff, ShowsPixelsAsTheyAre) { EXPECT_EQ(Geometry(main_).Height, 300); }
 
 }  // namespace
