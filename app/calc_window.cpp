@@ -51,6 +51,8 @@ void CreateCalcWindow(HWND parent, const FUNC_DICTIONARY& dictionary, Float_80& 
                                     Module.Form, TBOUNDS{}, Calculate);
   Module.ResultEdit = CreateControl(app::EDIT_CLASS, "", app::READ_ONLY_TEXT_STYLE,
                                     WS_EX_CLIENTEDGE, Module.Form, TBOUNDS{}, nullptr);
+  Module.CancelButton = CreateControl(app::BUTTON_CLASS, "", WS_CHILD, 0, Module.Form, TBOUNDS{},
+                                      CancelCalculation);
   WINAPI::FORMS::SetHandler(Module.Form, WM_SIZING, OnSizing);
   WINAPI::FORMS::SetHandler(Module.Form, WM_SIZE, OnSize);
   WINAPI::FORMS::SetHandler(Module.Form, WM_ERASEBKGND, nullptr);
@@ -60,18 +62,30 @@ void CreateCalcWindow(HWND parent, const FUNC_DICTIONARY& dictionary, Float_80& 
                                                   {FVIRTKEY, VK_RETURN, Module.CalcButton},
                                                   {FVIRTKEY | FALT, 'E', Module.InputEdit},
                                                   {FVIRTKEY | FALT, 'R', Module.ResultEdit},
+                                                  {FVIRTKEY, VK_ESCAPE, Module.CancelButton},
                                               });
 }
 
 void Calculate(THANDLER_VALUES&) {
-  FUNC_LIB::F80_PARSER::FUNC_LIST list;
-  // After a parse error the message has been shown; the expressions before it are still listed.
-  expression_input::ParseAndReport(Module.InputEdit, list, *Module.Dictionary, {}, 1,
-                                   std::numeric_limits<std::int32_t>::min(),
-                                   std::numeric_limits<std::int32_t>::max());
-  // An evaluation error leaves here for the error box; the previous results stay.
-  const std::string results = calculation::ResultLines(list, *Module.XCell, "\r\n");
-  WINAPI::STRINGS::SetText(Module.ResultEdit, results);
+  Module.Calculation.Run(*Module.XCell, [] {
+    FUNC_LIB::F80_PARSER::FUNC_LIST list;
+    // After a parse error the message has been shown; the expressions before it are still
+    // listed.
+    expression_input::ParseAndReport(Module.InputEdit, list, *Module.Dictionary, {}, 1,
+                                     std::numeric_limits<std::int32_t>::min(),
+                                     std::numeric_limits<std::int32_t>::max());
+    // Before the evaluation, so that keys typed while it runs reach the input.
+    SetFocus(Module.InputEdit);
+    // An evaluation error leaves here for the error box; the previous results stay.
+    const std::string results = calculation::ResultLines(list, *Module.XCell, "\r\n");
+    WINAPI::STRINGS::SetText(Module.ResultEdit, results);
+    return true;
+  });
+}
+
+void CancelCalculation(THANDLER_VALUES&) {
+  Module.Calculation.Cancel();
+  // The accelerator focused the hidden button.
   SetFocus(Module.InputEdit);
 }
 

@@ -3,6 +3,7 @@
 #include <app/calc_window.h>
 #include <app/calculation.h>
 #include <app/expression_input.h>
+#include <app/long_work.h>
 #include <app/sizing.h>
 #include <app/window_styles.h>
 #include <func_graph/axes.h>
@@ -88,6 +89,8 @@ bool AppendTable(PARSED_FUNCTION& function, std::int32_t) {
     Float_80 y;
     try {
       y = function.EvaluateCounted().Value;
+    } catch (const FUNC_LIB::EINTERRUPTED&) {
+      throw;
     } catch (...) {
       y = std::numeric_limits<Float_80>::quiet_NaN();
     }
@@ -149,22 +152,44 @@ void ShowHelp() {
   SetText(Module.TableBox, help);
 }
 
-// One redraw pass; true when the view stayed as it was for the whole pass.
+void ParseExpression(std::string_view text) {
+  expression_input::ParseAndReport(Module.ExpressionEdit, FunctionList(), Dictionary(), text, 1,
+                                   std::numeric_limits<std::int32_t>::min(),
+                                   std::numeric_limits<std::int32_t>::max());
+}
+
+// The running pass draws for a view that is gone, or a draw command is waiting for its list.
+bool PassUseless() {
+  return !FUNC_GRAPH::SameView(Module.PassView, Module.View) ||
+         Module.PassGeneration != Module.BitmapGeneration;
+}
+
+// One redraw pass; true when the view stayed as it was for the whole pass. A draw command that
+// came during the pass before has its text parsed first, now that nothing evaluates the list.
 bool RedrawPass() {
-  Module.View.Restart = false;
-  const FUNC_GRAPH::GRAPH_VIEW snapshot = Module.View;
-  const FUNC_GRAPH::BITMAP_GENERATION generation = Module.BitmapGeneration;
-  FunctionList().ForEach(DrawFunction);
-  const bool unchanged =
-      FUNC_GRAPH::SameView(snapshot, Module.View) && generation == Module.BitmapGeneration;
-  // A pass the view changed under starts again at once: its table would be replaced by the
-  // next pass's anyway, and evaluating it first would keep the user waiting for the new picture.
-  if (unchanged && GetText(Module.ExpressionEdit) != "help") {
-    Module.TableText.clear();
-    FunctionList().ForEach(AppendTable);
-    SetText(Module.TableBox, Module.TableText);
+  while (Module.ReparsePending) {
+    Module.ReparsePending = false;
+    ParseExpression(std::exchange(Module.PendingText, {}));
   }
-  return unchanged;
+  Module.View.Restart = false;
+  Module.PassView = Module.View;
+  Module.PassGeneration = Module.BitmapGeneration;
+  const long_work::JOB job(Module.XCell, PassUseless);
+  try {
+    FunctionList().ForEach(DrawFunction);
+    // A pass the view changed under starts again at once: its table would be replaced by the
+    // next pass's anyway, and evaluating it first would keep the user waiting for the new
+    // picture.
+    if (PassUseless()) return false;
+    if (GetText(Module.ExpressionEdit) != "help") {
+      Module.TableText.clear();
+      FunctionList().ForEach(AppendTable);
+      SetText(Module.TableBox, Module.TableText);
+    }
+  } catch (const FUNC_LIB::EINTERRUPTED&) {
+    return false;
+  }
+  return !PassUseless();
 }
 
 void MoveControl(HWND control, int x, int y, int width, int height) {
@@ -245,6 +270,7 @@ void CreateMainWindow() {
                                                       {FVIRTKEY | FALT, 'P', Module.PointsButton},
                                                       {FVIRTKEY | FALT, 'T', Module.TableBox},
                                                   });
+  long_work::Install();
   calc_window::CreateCalcWindow(Module.MainForm, Dictionary(), Module.XCell);
   points_window::CreatePointsWindow(
       {Module.MainForm, &Dictionary(), &Module.XCell, &PointList(), DrawCommand});
@@ -277,13 +303,15 @@ void DrawCommand() {
   }
   if (text == "help") {
     ShowHelp();
+  } else if (Module.Busy) {
+    Module.ReparsePending = true;
+    Module.PendingText = text;
   } else {
-    expression_input::ParseAndReport(Module.ExpressionEdit, FunctionList(), Dictionary(), {}, 1,
-                                     std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max());
-    Redraw();
+    ParseExpression(text);
   }
+  // Before the drawing, so that keys typed while it runs reach the edit.
   SetFocus(Module.ExpressionEdit);
+  if (text != "help") Redraw();
 }
 
 void Redraw() {
@@ -354,6 +382,10 @@ void OnSizing(THANDLER_VALUES& values) {
 // The graph keeps at least this many pixels of the client width beside the panel (or of its
 // height below it).
 constexpr std::int32_t MIN_GRAPH_SIZE = 100;
+// The panel never gets smaller than these, by a right drag or by a client area smaller than the
+// sizing rule allows (a desktop may insist on one); the graph then gets what is left.
+constexpr std::int32_t MIN_PANEL_WIDTH = 100;
+constexpr std::int32_t MIN_PANEL_HEIGHT = 150;
 
 void OnSize(THANDLER_VALUES&) {
   RECT client{};
@@ -363,21 +395,22 @@ void OnSize(THANDLER_VALUES&) {
   if (cw == 0 || ch == 0) return;
   const bool vertical = Module.VerticalLayout;
   if (!vertical && cw - Module.PanelWidth < MIN_GRAPH_SIZE) {
-    Module.PanelWidth = cw - MIN_GRAPH_SIZE;
+    Module.PanelWidth = std::max(cw - MIN_GRAPH_SIZE, MIN_PANEL_WIDTH);
   }
   if (vertical && ch - Module.PanelHeight < MIN_GRAPH_SIZE) {
-    Module.PanelHeight = ch - MIN_GRAPH_SIZE;
+    Module.PanelHeight = std::max(ch - MIN_GRAPH_SIZE, MIN_PANEL_HEIGHT);
   }
   const std::int32_t panelWidth = vertical ? cw : Module.PanelWidth;
   MoveControl(Module.ExpressionEdit, 0, 0, panelWidth, 25);
   MoveControl(Module.DrawButton, 0, 25, panelWidth, 20);
   MoveControl(Module.CalcButton, 0, 45, panelWidth, 20);
   MoveControl(Module.PointsButton, 0, 65, panelWidth, 20);
-  MoveControl(Module.TableBox, 0, 85, panelWidth, (vertical ? Module.PanelHeight : ch) - 85);
+  MoveControl(Module.TableBox, 0, 85, panelWidth,
+              std::max((vertical ? Module.PanelHeight : ch) - 85, 0));
   if (vertical) {
-    ResizeBitmap(cw, ch - Module.PanelHeight);
+    ResizeBitmap(cw, std::max(ch - Module.PanelHeight, 1));
   } else {
-    ResizeBitmap(cw - Module.PanelWidth, ch);
+    ResizeBitmap(std::max(cw - Module.PanelWidth, 1), ch);
   }
 }
 
@@ -390,7 +423,10 @@ void OnPaint(THANDLER_VALUES&) {
   ReleaseDC(Module.MainForm, dc);
 }
 
-void OnMainClose(THANDLER_VALUES& values) { values.CallDefault = true; }
+void OnMainClose(THANDLER_VALUES& values) {
+  long_work::EndAll();
+  values.CallDefault = true;
+}
 
 // One wheel step zooms in (away from the user) or out by this factor.
 constexpr Float_80 WHEEL_ZOOM = 1.2L;
@@ -442,8 +478,6 @@ void OnRightUp(THANDLER_VALUES&) {
 // the button went down, the panel is beside (or above) the graph; the panel never gets smaller
 // than the minimums.
 constexpr std::int32_t LAYOUT_SWITCH_DISTANCE = 30;
-constexpr std::int32_t MIN_PANEL_WIDTH = 100;
-constexpr std::int32_t MIN_PANEL_HEIGHT = 150;
 
 void OnMouseMove(THANDLER_VALUES& values) {
   const POINT p = ClientPosition(values.LParam);

@@ -48,6 +48,13 @@ struct MAIN_WINDOW_STATE {
   std::int32_t PanelHeight = 150;  // panel above the graph
   bool VerticalLayout = false;     // true: panel above the graph
   bool Busy = false;               // a redraw is running
+  // The view and bitmap generation the running redraw pass began with.
+  FUNC_GRAPH::GRAPH_VIEW PassView;
+  FUNC_GRAPH::BITMAP_GENERATION PassGeneration = 0;
+  // A draw command came while a redraw was evaluating the function list: its text is parsed
+  // into the list once the running pass has been abandoned.
+  bool ReparsePending = false;
+  std::string PendingText;
 
   // Mouse drags.
   bool LeftDrag = false;
@@ -96,7 +103,9 @@ void Finish();
 // ---- The drawing pipeline
 
 // Acts on the expression edit's text: "exit" closes the program, "help" lists every name an
-// expression may use, anything else is parsed and drawn.
+// expression may use, anything else is parsed and drawn. The focus goes back to the edit before
+// the drawing starts. While a redraw runs, the list it evaluates is left alone: the running pass
+// is interrupted and the text parsed before the next pass.
 void DrawCommand();
 
 // Draws every function, fills the table box and draws the overlay, starting again while the

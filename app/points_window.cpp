@@ -58,17 +58,21 @@ void CreatePointsWindow(const POINTS_CONTEXT& context) {
 }
 
 void AcceptPoints(THANDLER_VALUES&) {
-  const std::string text = WINAPI::STRINGS::GetText(Module.Edit);
-  Module.Context.PointList->SetLength(0);
-  const auto length = std::int32_t(text.size());
-  std::int32_t s = 1;
-  for (std::int32_t i = 1; i <= length; ++i) {
-    const char c = text[std::size_t(i - 1)];
-    if (c != '\r' && c != '\n') continue;
-    if (!AcceptLine(text, s, i - 1)) return;
-    s = i + 1;
-  }
-  if (!AcceptLine(text, s, length)) return;
+  const bool accepted = Module.Acceptance.Run(*Module.Context.XCell, [] {
+    const std::string text = WINAPI::STRINGS::GetText(Module.Edit);
+    Module.Context.PointList->SetLength(0);
+    const auto length = std::int32_t(text.size());
+    std::int32_t s = 1;
+    for (std::int32_t i = 1; i <= length; ++i) {
+      const char c = text[std::size_t(i - 1)];
+      if (c != '\r' && c != '\n') continue;
+      if (!AcceptLine(text, s, i - 1)) return false;
+      s = i + 1;
+    }
+    return AcceptLine(text, s, length);
+  });
+  // Drawn once the points are evaluated, so that a long redraw runs on no computation of ours.
+  if (!accepted) return;
   Module.Context.DrawCommand();
   SetFocus(Module.Edit);
 }

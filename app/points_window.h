@@ -3,6 +3,7 @@
 // the points appear as markers.
 #pragma once
 
+#include <app/long_work.h>
 #include <engine/float_80.h>
 #include <engine/open_vectors.h>
 #include <engine/parser.h>
@@ -36,6 +37,8 @@ struct POINTS_WINDOW_STATE {
   HWND Edit = nullptr;
   HWND AcceptButton = nullptr;
   POINTS_CONTEXT Context;
+  // A new Accept while one evaluates the points starts it again with the text as it is then.
+  long_work::COMMAND Acceptance;
 };
 
 // The module's state, for reading; only this module writes it.

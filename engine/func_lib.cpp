@@ -21,6 +21,18 @@ Float_80 ComputedNaN() {
 
 Float_80 IntegrationVariable = ComputedNaN();
 
+POLL_HOOK PollHook = nullptr;
+std::int32_t SamplesBeforePoll = POLL_SAMPLES;
+
+[[gnu::cold, gnu::noinline]] void Poll() {
+  SamplesBeforePoll = POLL_SAMPLES;
+  if (PollHook != nullptr && PollHook()) throw EINTERRUPTED();
+}
+
+[[gnu::always_inline]] inline void CountSample() {
+  if (--SamplesBeforePoll == 0) [[unlikely]] Poll();
+}
+
 // An evaluator's error: raised, or in a counted evaluation stored (the first one only, as
 // raising would have stopped there) with NaN as the evaluator's result.
 template <class ERROR, F80_PARSER::EVAL_STATUS STATUS>
@@ -363,8 +375,9 @@ Float_80 Integral(const FUNC_TREE_VECTORS& args) {
   const std::int32_t limit = PointLimit(Arg(args, 4));
   const FUNC_NODE* f = args.Element(args.First());
   const Float_80 width = b - a;
+  // The poll comes before the cell is set: whatever ran inside it, the sample reads its own t.
   const auto sample = [&](Float_80 t) {
-    if (IntegralPoll != nullptr) IntegralPoll();
+    CountSample();
     IntegrationVariable = a + width * t;
     return Evaluate(f);
   };
@@ -531,5 +544,12 @@ Float_80 Power(Float_80 base, Float_80 exponent) {
 }
 
 Float_80& IntegrationCell() { return IntegrationVariable; }
+
+POLL_HOOK SetPollHook(POLL_HOOK hook) {
+  const POLL_HOOK replaced = PollHook;
+  PollHook = hook;
+  SamplesBeforePoll = POLL_SAMPLES;
+  return replaced;
+}
 
 }  // namespace FUNC_LIB

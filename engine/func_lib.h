@@ -22,6 +22,19 @@ struct EFUNCTION : NAMED<"EFUNCTION"> {};
 struct EARGUMENT : NAMED<"EARGUMENT"> {};
 // An argument at a pole: zero for "ln" and "ctg", a zero base with a negative exponent for "^".
 struct EPOLE : NAMED<"EPOLE"> {};
+// A long evaluation was given up because the poll hook asked for it. It is raised in counted
+// evaluations too: it says nothing about the value, so no caller may count it as one.
+struct EINTERRUPTED : NAMED<"EINTERRUPTED"> {};
+
+// Long evaluations call the poll hook once every POLL_SAMPLES samples of the integrals running
+// (nested integrals count together), just before a sample sets the integration variable. The
+// hook may run anything that neither frees nor changes a tree, list or dictionary entry being
+// evaluated; when it returns true, EINTERRUPTED is raised there. Without a hook nothing is
+// called and a sample costs one decrement more.
+using POLL_HOOK = bool (*)();
+inline constexpr std::int32_t POLL_SAMPLES = 1024;
+// Installs the hook (nullptr for none), counting samples afresh, and returns the one it replaces.
+POLL_HOOK SetPollHook(POLL_HOOK hook);
 
 // Registration: each stores one entry (a second registration of a name replaces the first).
 // AddSymbol takes TKEMPTY, TKDELIMITER, TKOPEN_BRACKET or TKCLOSE_BRACKET (else
@@ -52,11 +65,6 @@ void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell);
 // 0^negative raises EPOLE; b = 0 gives 1, a = 1 gives 1, b = 1 gives a. Like every built-in,
 // inside a counted evaluation it reports its error there and returns NaN instead.
 Float_80 Power(Float_80 base, Float_80 exponent);
-
-// Called before every sample an integral takes, when set; it may raise an error, which abandons
-// the evaluation as an error of the integrand would. Unset in the program.
-using INTEGRAL_POLL = void (*)();
-inline INTEGRAL_POLL IntegralPoll = nullptr;
 
 // The integration variable cell behind "intvar": NaN until an integral runs, restored after
 // each integral that completes.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #ifdef _WIN32
@@ -15,6 +16,7 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <link.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #endif
@@ -97,7 +99,10 @@ struct POOL_STATE {
   std::size_t HeldBytes = 0;
   // Free traces of the held-back blocks, in the order of their frees: a ring of records of
   // one length byte and the encoded trace, positions counted from the first free.
-  std::vector<std::uint8_t> FreeTraces;
+  // Plain memory, never given back: the state has nothing to destroy at exit, so blocks freed
+  // by other objects' destructors then still find the pool whole.
+  std::uint8_t* FreeTraces = nullptr;
+  std::size_t FreeTracesSize = 0;  // a power of two
   std::uint64_t FreeTracesHead = 0;
   std::uint64_t FreeTracesTail = 0;
   // Emptied one-chunk runs kept to be moved to the front rather than given back.
@@ -107,6 +112,7 @@ struct POOL_STATE {
   char Corruption[200] = {};  // what was found first (a plain array keeps State constinit)
 };
 
+static_assert(std::is_trivially_destructible_v<POOL_STATE>);
 constinit POOL_STATE State{};
 
 std::uintptr_t AddressOf(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
@@ -277,12 +283,39 @@ STACK_RANGE FindStack() {
   return range;
 }
 
+struct CODE_RANGE {
+  std::uintptr_t Low = 0;
+  std::uintptr_t High = 0;
+  bool Holds(std::uintptr_t address) const { return address >= Low && address < High; }
+};
+
+// The executable code of the program itself (the first object the dynamic linker lists), all
+// of which is built with frame pointers.
+CODE_RANGE FindProgramCode() {
+  CODE_RANGE range;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        auto& code = *static_cast<CODE_RANGE*>(data);
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
+          code.Low = info->dlpi_addr + segment.p_vaddr;
+          code.High = code.Low + segment.p_memsz;
+        }
+        return 1;
+      },
+      &range);
+  return range;
+}
+
 // Return addresses from the frame-pointer chain: the first is the return address `skip` frames
 // above the caller of this function. The chain is followed only while each frame lies on this
-// thread's stack, word-aligned, above the one before; where it breaks before `wanted` frames,
-// the unwinder takes the trace instead.
+// thread's stack, word-aligned, above the one before. Where it breaks in a caller outside the
+// program's own code (the C library's start of main, say), the trace is complete; where it
+// breaks inside it before `wanted` frames, the unwinder takes the trace instead.
 [[gnu::noinline]] POOL_UNSANITIZED int CaptureFrames(void** frames, int wanted, int skip) {
   thread_local const STACK_RANGE stack = FindStack();
+  static const CODE_RANGE program = FindProgramCode();
   auto fp = AddressOf(__builtin_frame_address(0));
   int got = 0;
   for (int walked = 0;; ++walked) {
@@ -295,7 +328,12 @@ STACK_RANGE FindStack() {
       if (got == wanted) return got;
     }
     if (next == 0) return got;
-    if (next <= fp) break;
+    const bool onward = next > fp && next + 2 * sizeof(void*) <= stack.High &&
+                        next % sizeof(void*) == 0;
+    if (!onward) {
+      if (got > 0 && !program.Holds(ret)) return got;
+      break;
+    }
     fp = next;
   }
   // backtrace's first entry is this function's own return address.
@@ -397,18 +435,22 @@ std::string AllocTraceText(const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
 
 // The free-trace ring.
 std::uint8_t& RingByte(std::uint64_t position) {
-  return State.FreeTraces[position & (State.FreeTraces.size() - 1)];
+  return State.FreeTraces[position & (State.FreeTracesSize - 1)];
 }
 
 std::uint64_t PushFreeTrace(const ENCODED_TRACE& trace) {
   const std::size_t need = trace.Length + 1;
   const std::uint64_t used = State.FreeTracesTail - State.FreeTracesHead;
-  if (used + need > State.FreeTraces.size()) {
-    std::vector<std::uint8_t> larger(std::bit_ceil(std::max<std::size_t>(4096, 2 * (used + need))));
+  if (used + need > State.FreeTracesSize) {
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(4096, 2 * (used + need)));
+    auto* larger = static_cast<std::uint8_t*>(std::malloc(size));
+    if (larger == nullptr) throw EOUT_OF_STORAGE();
     for (std::uint64_t p = State.FreeTracesHead; p < State.FreeTracesTail; ++p) {
-      larger[p & (larger.size() - 1)] = RingByte(p);
+      larger[p & (size - 1)] = RingByte(p);
     }
-    State.FreeTraces.swap(larger);
+    std::free(State.FreeTraces);
+    State.FreeTraces = larger;
+    State.FreeTracesSize = size;
   }
   const std::uint64_t position = State.FreeTracesTail;
   RingByte(position) = static_cast<std::uint8_t>(trace.Length);

@@ -2,6 +2,8 @@
 #include <func_graph/curves.h>
 #include <func_graph/numbers.h>
 
+#include <engine/func_lib.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -125,6 +127,8 @@ void CURVE_DRAWING::ClearAhead(std::int32_t column) {
 Float_80 CURVE_DRAWING::Sample(Float_80 x) const {
   try {
     return Eval(x);
+  } catch (const FUNC_LIB::EINTERRUPTED&) {
+    throw;
   } catch (...) {
     return std::numeric_limits<Float_80>::quiet_NaN();
   }
@@ -241,7 +245,11 @@ bool DRAW_FUNC(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval, COLORR
   GDI_COLLECTOR brush;
   CURVE_DRAWING drawing(dc, view, eval, yield, pattern, brush.Hold(CreateSolidBrush(colour)),
                         generation);
-  return drawing.Run(clearAhead);
+  try {
+    return drawing.Run(clearAhead);
+  } catch (const FUNC_LIB::EINTERRUPTED&) {
+    return false;
+  }
 }
 
 }  // namespace FUNC_GRAPH

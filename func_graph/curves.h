@@ -14,7 +14,8 @@
 
 namespace FUNC_GRAPH {
 
-// The function to draw. Any exception escaping it counts as the value NaN.
+// The function to draw. Any exception escaping it counts as the value NaN, except the engine's
+// EINTERRUPTED: that sample is not drawn and DRAW_FUNC ends as after a view change.
 using EVAL_CALLBACK = std::function<Float_80(Float_80)>;
 
 // Called after every segment (the main window passes its message processing); empty for none.
@@ -67,10 +68,11 @@ const DOT_PATTERN& DashPattern(std::int32_t k);
 // included) is painted in the background colour with BACK_PEN one step before the curve
 // reaches it. Returns true when the curve was drawn across the whole width (also for a width
 // of 0), false when a yield changed the view (SameView against a copy taken just before the
-// yield) or the bitmap generation: the caller then starts again, and eval has not been called
-// after that yield. The curve brush is made and deleted here and the brush that was selected
-// before is selected again, also when an exception passes. A pattern without dots raises
-// std::invalid_argument before anything is drawn.
+// yield) or the bitmap generation, or when eval was interrupted: the caller then starts again,
+// and eval has not been called after that yield or interruption. The curve brush is made and
+// deleted here and the brush that was selected before is selected again, also when an
+// exception passes. A pattern without dots raises std::invalid_argument before anything is
+// drawn.
 bool DRAW_FUNC(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval, COLORREF colour,
                bool clearAhead, const YIELD_CALLBACK& yield, const DOT_PATTERN& pattern,
                const BITMAP_GENERATION* generation = nullptr);

@@ -71,7 +71,7 @@ void RunOne(ENGINE& engine, std::string_view text) {
       EvaluateAtSamples(engine, function);
       return true;
     });
-  } catch (const FUZZ::ETIME_UP&) {
+  } catch (const FUNC_LIB::EINTERRUPTED&) {
   }
 }
 

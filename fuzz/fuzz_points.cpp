@@ -31,7 +31,6 @@ bool IsExpectedBox(std::string_view text) {
       "Exception name: EARGUMENT",
       "Exception name: EPOLE",
       "Exception name: EVALUE",
-      "Exception name: ETIME_UP",
   };
   return text.starts_with("Неверное число аргументов: ") ||
          std::find(std::begin(EXPECTED), std::end(EXPECTED), text) != std::end(EXPECTED);

@@ -12,23 +12,21 @@
 
 namespace FUZZ {
 
-// Raised by the poll once the input's time is up; the target catches it like an expected error.
-struct ETIME_UP : NAMED<"ETIME_UP"> {};
-
 inline std::chrono::steady_clock::time_point Deadline;
-inline unsigned PollCount = 0;
+inline FUNC_LIB::POLL_HOOK ProgramHook = nullptr;  // the program's own hook, asked after ours
 
-// The clock is read every 64 samples: a sample of a small integrand costs well under a
-// microsecond.
-inline void PollDeadline() {
-  if (++PollCount % 64 != 0) return;
-  if (std::chrono::steady_clock::now() > Deadline) throw ETIME_UP();
+// Once the input's time is up the evaluation is interrupted (EINTERRUPTED), as the program
+// interrupts one that has become useless; until then the program's hook has its say.
+inline bool PollDeadline() {
+  if (std::chrono::steady_clock::now() > Deadline) return true;
+  return ProgramHook != nullptr && ProgramHook();
 }
 
 // Integrals of this input may run for `budget` from now on.
 inline void StartBudget(std::chrono::milliseconds budget) {
   Deadline = std::chrono::steady_clock::now() + budget;
-  FUNC_LIB::IntegralPoll = PollDeadline;
+  const FUNC_LIB::POLL_HOOK replaced = FUNC_LIB::SetPollHook(PollDeadline);
+  if (replaced != PollDeadline) ProgramHook = replaced;
 }
 
 [[noreturn]] inline void Finding(const char* target, const char* what) {

@@ -38,6 +38,10 @@ class DISPLAY_DRIVER {
   virtual void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) {
     (void)native, (void)client;
   }
+  // The native window belongs to `owner`'s (null: to none) and stays above it.
+  virtual void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) {
+    (void)native, (void)owner;
+  }
   // 32-bit pixels 0x00RRGGBB, top-down rows.
   virtual void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                              int height) {
@@ -74,6 +78,10 @@ class DISPLAY_DRIVER {
   // Clipboard text, UTF-8.
   virtual void SetClipboardText(const std::string& utf8) { Clipboard_ = utf8; }
   virtual std::string GetClipboardText() { return Clipboard_; }
+  // The PRIMARY selection of X desktops, UTF-8: the text the user selected last, in this
+  // program or another; a middle click pastes it. Reading may wait a moment for its owner.
+  virtual void SetPrimarySelectionText(const std::string& utf8) { Primary_ = utf8; }
+  virtual std::string GetPrimarySelectionText() { return Primary_; }
 
   // Told when a message box opens and closes (the box is an ordinary top-level window).
   virtual void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
@@ -82,10 +90,18 @@ class DISPLAY_DRIVER {
   }
   virtual void MessageBoxClosed(HWND box) { (void)box; }
 
+  // A popup such as a menu: a native window without frame or taskbar entry, kept above its
+  // owner's native window (nullptr: none), that does not take the focus when shown.
+  virtual NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) {
+    (void)owner;
+    return CreateNativeWindow(window, std::string(), client);
+  }
+  // A short signal (MessageBeep): a sound or a flash where the desktop has one, else nothing.
   virtual void Beep() {}
 
  private:
   std::string Clipboard_;
+  std::string Primary_;
 };
 
 // The driver in use; a do-nothing driver until a program or a test installs another.

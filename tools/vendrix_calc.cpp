@@ -4,13 +4,14 @@
 // error and still lists the expressions read before it; an evaluation error prints the error's
 // description and no line of that text. Options come before "--"; a text that starts with "-"
 // follows it. Exit status: 0, 1 for a usage error, 2 after any parse error, 3 after any
-// evaluation error.
+// evaluation error, 130 after Ctrl+C (SIGINT), which stops a running calculation at once.
 #include <app/calculation.h>
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 #include <winapi/forms.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -32,6 +33,27 @@ namespace {
 constexpr int USAGE_ERROR = 1;
 constexpr int PARSE_FAILED = 2;
 constexpr int EVALUATION_FAILED = 3;
+constexpr int INTERRUPTED = 130;
+
+volatile std::sig_atomic_t InterruptRequested = 0;
+
+void OnInterrupt(int) { InterruptRequested = 1; }
+
+// Ctrl+C sets the flag; the engine's poll sees it inside a long calculation. Without
+// SA_RESTART, a read of standard input that waits for a line is interrupted too. Windows has
+// no sigaction: its C library calls the handler on a thread of its own, which only sets the
+// flag as well.
+void CatchInterrupt() {
+#ifdef _WIN32
+  std::signal(SIGINT, OnInterrupt);
+#else
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+#endif
+  FUNC_LIB::SetPollHook([] { return InterruptRequested != 0; });
+}
 
 void WriteError(const std::string& text) {
   std::fflush(stdout);
@@ -51,6 +73,8 @@ class CALCULATOR {
       const std::string lines = calculation::ResultLines(list, XCell, "\n");
       std::fwrite(lines.data(), 1, lines.size(), stdout);
       return message ? PARSE_FAILED : 0;
+    } catch (const FUNC_LIB::EINTERRUPTED&) {
+      return INTERRUPTED;
     } catch (...) {
       WriteError(WINAPI::FORMS::DescribeCurrentError());
       return EVALUATION_FAILED;
@@ -133,15 +157,18 @@ COMMAND_LINE ReadCommandLine(const std::vector<std::string>& arguments) {
 int CalculateAll(const std::vector<std::string>& texts) {
   CALCULATOR calculator;
   int status = 0;
-  for (const std::string& text : texts) status = std::max(status, calculator.Calculate(text));
+  for (const std::string& text : texts) {
+    status = std::max(status, calculator.Calculate(text));
+    if (InterruptRequested) return INTERRUPTED;
+  }
   if (!texts.empty()) return status;
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (!InterruptRequested && std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     status = std::max(status, calculator.Calculate(line));
     std::fflush(stdout);
   }
-  return status;
+  return InterruptRequested ? INTERRUPTED : status;
 }
 
 }  // namespace
@@ -150,6 +177,7 @@ int main(int argc, char** argv) {
   const COMMAND_LINE line = ReadCommandLine(Arguments(argc, argv));
   if (line.Status) return *line.Status;
   storage_pool::Configure();
+  CatchInterrupt();
   const int status = CalculateAll(line.Texts);
   std::fflush(stdout);
   storage_pool::PrintReport();

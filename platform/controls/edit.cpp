@@ -68,6 +68,7 @@ DWORD EDIT::Style() const { return DWORD(GetWindowLongPtrW(Window_, GWL_STYLE));
 
 LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  SELECTION_WATCH watch = WatchSelection(message);
   switch (message) {
     case WM_SETTEXT:
     case WM_GETTEXT:
@@ -86,11 +87,17 @@ LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS: OnFocus(false); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
     case WM_KEYDOWN: OnKeyDown(UINT(wParam)); return 0;
+    case WM_SYSKEYDOWN:
+      if (wParam != VK_BACK) break;
+      Undo();
+      return 0;
     case WM_CHAR: OnChar(char16_t(wParam)); return 0;
+    case WM_CONTEXTMENU: OnContextMenu(lParam); return 0;
     case WM_LBUTTONDOWN: OnMouseDown(point, (wParam & MK_SHIFT) != 0); return 0;
     case WM_LBUTTONDBLCLK: OnDoubleClick(point, (wParam & MK_SHIFT) != 0); return 0;
     case WM_MOUSEMOVE: OnMouseMove(point); return 0;
     case WM_LBUTTONUP: OnMouseUp(); return 0;
+    case WM_MBUTTONDOWN: PastePrimaryAt(point); return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != Window_) {
         Dragging_ = false;
@@ -113,6 +120,7 @@ LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLEAR:
       if (!ReadOnly()) ReplaceSelection(u"");
       return 0;
+    case WM_UNDO: return Undo();
     case WM_GETDLGCODE:
       return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
              (MultiLine() ? DLGC_WANTALLKEYS : 0);
@@ -137,6 +145,7 @@ LRESULT EDIT::OnTextMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   auto* text = reinterpret_cast<const WCHAR*>(lParam);
   Text_.Assign(text ? std::u16string_view(text) : std::u16string_view());
+  Undo_.Clear();
   Anchor_ = Caret_ = 0;
   GoalX_ = -1;
   MaxWidth_ = -1;
@@ -155,6 +164,9 @@ LRESULT EDIT::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_SETSEL:
     case EM_REPLACESEL:
     case EM_SCROLLCARET: return OnSelectionMessage(message, wParam, lParam);
+    case EM_CANUNDO: return CanUndo();
+    case EM_UNDO: return Undo() || !MultiLine();
+    case EM_EMPTYUNDOBUFFER: Undo_.Clear(); return 0;
     case EM_LIMITTEXT:
       Limit_ = (wParam == 0 || wParam > WPARAM(NO_LIMIT)) ? NO_LIMIT : int(wParam);
       return 0;
@@ -193,7 +205,8 @@ LRESULT EDIT::OnSelectionMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case EM_REPLACESEL: {
       auto* text = reinterpret_cast<const WCHAR*>(lParam);
-      ReplaceSelection(text ? std::u16string_view(text) : std::u16string_view());
+      ReplaceSelection(text ? std::u16string_view(text) : std::u16string_view(),
+                       EDIT_ACTION::OTHER, wParam != 0);
       return 0;
     }
     default: ScrollCaretIntoView(); return TRUE;
@@ -274,7 +287,8 @@ void EDIT::OnKeyDown(UINT key) {
     case VK_END: return MoveCaret(control ? Text_.Length() : Text_.LineEnd(line), shift);
     case VK_DELETE:
       if (shift) return Cut();
-      return DeleteOr(Caret_, control ? Text_.NextWord(Caret_) : Text_.Next(Caret_));
+      if (control) return DeleteOr(Caret_, Text_.NextWord(Caret_), EDIT_ACTION::OTHER);
+      return DeleteOr(Caret_, Text_.Next(Caret_), EDIT_ACTION::DELETE_KEY);
     case VK_INSERT:
       if (control) return Copy();
       if (shift) return Paste();
@@ -289,12 +303,17 @@ void EDIT::OnChar(char16_t unit) {
     case 3: return Copy();                     // Ctrl+C
     case 22: return Paste();                   // Ctrl+V
     case 24: return Cut();                     // Ctrl+X
-    case 8: return DeleteOr(Text_.Previous(Caret_), Caret_);
+    case 26: Undo(); return;                   // Ctrl+Z
+    case 8:
+      if (KeyHeld(VK_CONTROL)) {
+        return DeleteOr(Text_.PreviousWord(Caret_), Caret_, EDIT_ACTION::OTHER);
+      }
+      return DeleteOr(Text_.Previous(Caret_), Caret_, EDIT_ACTION::BACKSPACE);
     default: break;
   }
   if (ReadOnly()) return;
   if (unit == u'\r' || unit == u'\t') {
-    if (MultiLine()) ReplaceSelection(unit == u'\r' ? u"\r\n" : u"\t");
+    if (MultiLine()) ReplaceSelection(unit == u'\r' ? u"\r\n" : u"\t", EDIT_ACTION::TYPING);
     return;
   }
   if (unit < 32 || unit == 127) return;
@@ -306,7 +325,8 @@ void EDIT::OnChar(char16_t unit) {
   bool completesPair = IsLowSurrogate(unit) && PendingHigh_ != 0;
   PendingHigh_ = 0;
   if (IsLowSurrogate(unit) && !completesPair) return;
-  ReplaceSelection(completesPair ? std::u16string_view(pair, 2) : std::u16string_view(&unit, 1));
+  ReplaceSelection(completesPair ? std::u16string_view(pair, 2) : std::u16string_view(&unit, 1),
+                   EDIT_ACTION::TYPING);
 }
 
 void EDIT::Select(int anchor, int caret) {
@@ -331,14 +351,24 @@ void EDIT::MoveVertically(int lines, bool extend) {
   MoveCaret(PositionAtX(target, GoalX_), extend, true);
 }
 
-void EDIT::ReplaceSelection(std::u16string_view text) {
+void EDIT::ReplaceSelection(std::u16string_view text, EDIT_ACTION action, bool undoable) {
   int room = Limit_ - (Text_.Length() - (SelMax() - SelMin()));
   std::u16string_view fitting = FittingPrefix(text, room);
   bool truncated = fitting.size() < text.size();
   // Windows reports the truncation before the change.
-  if (truncated) Notify(EN_MAXTEXT);
+  if (truncated) {
+    Notify(EN_MAXTEXT);
+    MessageBeep(0);
+  }
   if (!fitting.empty() || SelMax() > SelMin()) {
     int start = SelMin();
+    std::u16string_view all(Text_.Text());
+    if (undoable) {
+      Undo_.Note(action, start, all.substr(std::size_t(start), std::size_t(SelMax() - start)),
+                 int(fitting.size()));
+    } else {
+      Undo_.Clear();
+    }
     Text_.Replace(start, SelMax(), fitting);
     MaxWidth_ = -1;
     Select(start + int(fitting.size()), start + int(fitting.size()));
@@ -349,14 +379,26 @@ void EDIT::ReplaceSelection(std::u16string_view text) {
   }
 }
 
-void EDIT::DeleteOr(int from, int to) {
+bool EDIT::Undo() {
+  if (!CanUndo()) return false;
+  auto [first, second] = Undo_.Apply(Text_);
+  MaxWidth_ = -1;
+  Select(first, second);
+  ScrollCaretIntoView();
+  Notify(EN_UPDATE);
+  Invalidate();
+  Notify(EN_CHANGE);
+  return true;
+}
+
+void EDIT::DeleteOr(int from, int to, EDIT_ACTION action) {
   if (ReadOnly()) return;
   if (Anchor_ == Caret_) {
     if (from == to) return;
     Anchor_ = from;
     Caret_ = to;
   }
-  ReplaceSelection(u"");
+  ReplaceSelection(u"", action);
 }
 
 void EDIT::Copy() {
@@ -375,6 +417,82 @@ void EDIT::Paste() {
   if (ReadOnly()) return;
   std::u16string text = PasteForm(USER::ClipboardText(), MultiLine());
   if (!text.empty()) ReplaceSelection(text);
+}
+
+// The system's edit menu; each item's identifier is the message that carries it out.
+void EDIT::OnContextMenu(LPARAM lParam) {
+  if (!Enabled()) return;
+  if (GetFocus() != Window_) SetFocus(Window_);
+  POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (at.x == -1 && at.y == -1) {  // from the keyboard: under the caret
+    int line = Text_.LineOf(Caret_);
+    at = {std::clamp<LONG>(TextArea_.left + UnitX(line, Caret_) - ScrollX_, TextArea_.left,
+                           TextArea_.right),
+          std::clamp<LONG>(LineTop(line) + LineHeight_, TextArea_.top, TextArea_.bottom)};
+    ClientToScreen(Window_, &at);
+  }
+  bool selection = SelMax() > SelMin(), editable = !ReadOnly();
+  bool everything = SelMin() == 0 && SelMax() == Text_.Length();
+  const struct {
+    UINT Id;
+    const char16_t* Text;
+    bool Enabled;
+  } items[] = {
+      {WM_UNDO, u"&Отменить", CanUndo()},
+      {WM_CUT, u"Вырезат&ь", selection && editable},
+      {WM_COPY, u"&Копировать", selection},
+      {WM_PASTE, u"Вст&авить", editable && !USER::ClipboardText().empty()},
+      {WM_CLEAR, u"&Удалить", selection && editable},
+      {0, nullptr, false},
+      {EM_SETSEL, u"Выделить &всё", !everything},
+  };
+  HMENU menu = CreatePopupMenu();
+  for (const auto& item : items) {
+    UINT flags = item.Text ? (MF_STRING | (item.Enabled ? MF_ENABLED : MF_GRAYED)) : MF_SEPARATOR;
+    AppendMenuW(menu, flags, item.Id, item.Text);
+  }
+  UINT command = UINT(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON |
+                                               TPM_RETURNCMD | TPM_NONOTIFY,
+                                     at.x, at.y, 0, Window_, nullptr));
+  DestroyMenu(menu);
+  if (!Alive_ || command == 0) return;
+  SendMessageW(Window_, command, 0, command == EM_SETSEL ? -1 : 0);
+}
+
+EDIT::SELECTION_WATCH EDIT::WatchSelection(UINT message) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_TIMER:  // the timer extends a drag
+    case WM_CONTEXTMENU: return {this, Anchor_, Caret_};  // "Выделить всё"
+    default: return {nullptr, 0, 0};
+  }
+}
+
+EDIT::SELECTION_WATCH::~SELECTION_WATCH() {
+  if (Edit && (Edit->Anchor_ != Anchor || Edit->Caret_ != Caret)) Edit->PublishSelection();
+}
+
+void EDIT::PublishSelection() {
+  if (!Alive_ || SelMax() == SelMin()) return;
+  std::u16string_view text(Text_.Text());
+  USER::SetPrimarySelectionText(
+      text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin())));
+}
+
+// As X programs do: the text goes in where the click lands, whatever is selected stays in the
+// text, and a click on a scroll bar pastes nothing.
+void EDIT::PastePrimaryAt(POINT point) {
+  if (GetFocus() != Window_) SetFocus(Window_);
+  if (ReadOnly() || BarAt(point)) return;
+  std::u16string text = PasteForm(USER::PrimarySelectionText(), MultiLine());
+  if (text.empty()) return;
+  int position = PositionAt(point);
+  Select(position, position);
+  ReplaceSelection(text);
 }
 
 void EDIT::Notify(WORD code) {

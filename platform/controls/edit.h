@@ -1,12 +1,17 @@
 // The "edit" control: one-line (ES_AUTOHSCROLL) and multi-line (ES_MULTILINE, with WS_VSCROLL,
 // WS_HSCROLL, ES_READONLY) text boxes with a caret, selection, the desktop clipboard, scrolling
-// and the usual EM_ messages and EN_ notifications.
+// and the usual EM_ messages and EN_ notifications, one level of undo (Ctrl+Z, Alt+Backspace,
+// EM_UNDO, WM_UNDO) and the context menu (a right click, Shift+F10 or the menu key).
+// Words, for Ctrl with the arrows, Backspace and Delete and for double clicks, are what the
+// system's default word break makes of the text: runs of anything but blanks and line breaks.
+// Typing or pasting beyond the text limit keeps what fits, sends EN_MAXTEXT and beeps.
 //
-// FIXME: no undo (Ctrl+Z, EM_UNDO). Lines never wrap: a multi-line edit without ES_AUTOHSCROLL
-// scrolls like one with it, and a one-line edit without ES_AUTOHSCROLL is not held to its width.
+// FIXME: Lines never wrap: a multi-line edit without ES_AUTOHSCROLL scrolls like one with it,
+// and a one-line edit without ES_AUTOHSCROLL is not held to its width.
 #pragma once
 
 #include <platform/controls/edit_text.h>
+#include <platform/controls/edit_undo.h>
 #include <platform/controls/look.h>
 #include <platform/controls/scroll_bar.h>
 #include <platform/win32.h>
@@ -36,6 +41,7 @@ class EDIT {
   LRESULT OnSelectionMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnKeyDown(UINT key);
   void OnChar(char16_t unit);
+  void OnContextMenu(LPARAM lParam);
   void OnFocus(bool gained);
   void OnTimer(UINT_PTR id);
   void OnMouseDown(POINT point, bool shift);
@@ -58,13 +64,29 @@ class EDIT {
   void Select(int anchor, int caret);
   void MoveCaret(int position, bool extend, bool keepGoal = false);
   void MoveVertically(int lines, bool extend);
-  // Replaces the selection as a user edit: the text limit applies and EN_ notifications follow.
-  void ReplaceSelection(std::u16string_view text);
-  void DeleteOr(int from, int to);
+  // Replaces the selection as a user edit: the text limit applies, EN_ notifications follow and
+  // the undo step notes it unless `undoable` is false (which empties it).
+  void ReplaceSelection(std::u16string_view text, EDIT_ACTION action = EDIT_ACTION::OTHER,
+                        bool undoable = true);
+  void DeleteOr(int from, int to, EDIT_ACTION action);
+  bool Undo();
+  bool CanUndo() const { return Undo_.CanUndo() && !ReadOnly(); }
   void Copy();
   void Cut();
   void Paste();
   void Notify(WORD code);
+
+  // The PRIMARY selection of X desktops: a selection the user makes becomes it, and a middle
+  // click pastes it where it lands. The watch, made at the start of a message, publishes the
+  // selection when that message came from the user and left a new non-empty one.
+  struct SELECTION_WATCH {
+    EDIT* Edit;  // null for messages the program sends
+    int Anchor, Caret;
+    ~SELECTION_WATCH();
+  };
+  SELECTION_WATCH WatchSelection(UINT message);
+  void PublishSelection();
+  void PastePrimaryAt(POINT point);
 
   // Geometry, measuring and scrolling
   void Layout();
@@ -102,6 +124,7 @@ class EDIT {
 
   HWND Window_;
   EDIT_TEXT Text_;
+  EDIT_UNDO Undo_;
   int Anchor_ = 0;
   int Caret_ = 0;
   int GoalX_ = -1;

@@ -61,18 +61,12 @@ int EDIT_TEXT::Previous(int position) const {
   return position <= 0 ? 0 : Snap(position - 1);
 }
 
+// The system's default word break: words are separated by blanks and line breaks only, so
+// "tg(x)sin(x)" is one word.
 EDIT_TEXT::KIND EDIT_TEXT::KindAt(int position) const {
   char16_t unit = Text_[position];
   if (unit == u'\r' || unit == u'\n') return MultiLine_ ? KIND::BREAK : KIND::SPACE;
-  if (unit == u' ' || unit == u'\t' || unit == 0x00A0 || unit == 0x3000) return KIND::SPACE;
-  bool ascii = unit < 0x80;
-  if (ascii) {
-    bool alnum = (unit >= u'0' && unit <= u'9') || (unit >= u'a' && unit <= u'z') ||
-                 (unit >= u'A' && unit <= u'Z') || unit == u'_';
-    return alnum ? KIND::WORD : KIND::PUNCT;
-  }
-  bool symbol = (unit < 0xC0 || unit == 0xD7 || unit == 0xF7 || (unit >= 0x2000 && unit <= 0x206F));
-  return symbol ? KIND::PUNCT : KIND::WORD;
+  return unit == u' ' || unit == u'\t' ? KIND::SPACE : KIND::WORD;
 }
 
 int EDIT_TEXT::NextWord(int position) const {

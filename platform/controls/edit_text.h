@@ -40,11 +40,12 @@ class EDIT_TEXT {
   int Previous(int position) const;
   int NextWord(int position) const;
   int PreviousWord(int position) const;
-  // The run of one kind (word, blanks, punctuation) around `position`, as [first, second).
+  // Words are runs of anything but blanks (space, tab) and line breaks.
+  // The run of one kind (word, blanks) around `position`, as [first, second).
   std::pair<int, int> WordAt(int position) const;
 
  private:
-  enum class KIND { WORD, SPACE, PUNCT, BREAK };
+  enum class KIND { WORD, SPACE, BREAK };
   KIND KindAt(int position) const;
   void Index();
 

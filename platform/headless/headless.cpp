@@ -21,6 +21,12 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   SIZE ScreenSize() override { return SCREEN_SIZE; }
   RECT FrameInsets() override { return FRAME_INSETS; }
 
+  NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) override {
+    auto* native = static_cast<NATIVE_STATE*>(CreateNativeWindow(window, std::string(), client));
+    native->Popup = true;
+    if (auto* ownerState = Of(owner)) native->Owner = ownerState->Window;
+    return native;
+  }
   NATIVE_WINDOW CreateNativeWindow(HWND window, const std::string& title, RECT client) override {
     auto native = std::make_unique<NATIVE_STATE>();
     native->Window = window;
@@ -51,6 +57,11 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   }
   void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) override {
     if (auto* state = Of(native)) state->MinimumSize = client;
+  }
+  void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) override {
+    auto* owned = Of(native);
+    auto* by = Of(owner);
+    if (owned) owned->Owner = by ? by->Window : nullptr;
   }
   void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* pixels, int width,
                      int height) override {
@@ -91,6 +102,8 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
 
   void SetClipboardText(const std::string& utf8) override { ClipboardText = utf8; }
   std::string GetClipboardText() override { return ClipboardText; }
+  void SetPrimarySelectionText(const std::string& utf8) override { PrimaryText = utf8; }
+  std::string GetPrimarySelectionText() override { return PrimaryText; }
 
   void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
                         const std::u16string& caption) override {
@@ -117,6 +130,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
     Boxes.clear();
     BeepCount = 0;
     ClipboardText.clear();
+    PrimaryText.clear();
     Cursor = {};
   }
 
@@ -169,6 +183,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   std::vector<MESSAGE_BOX> Boxes;
   int BeepCount = 0;
   std::string ClipboardText;
+  std::string PrimaryText;
   POINT Cursor{};
 };
 
@@ -388,6 +403,13 @@ const NATIVE_STATE* Native(HWND topLevel) { return Desktop().OfWindow(topLevel);
 
 HWND FocusedNative() { return Desktop().Focused ? Desktop().Focused->Window : nullptr; }
 
+HWND OpenPopup() {
+  for (const NATIVE_STATE* state : Desktop().ZOrder) {
+    if (state->Popup && state->Visible) return state->Window;
+  }
+  return nullptr;
+}
+
 const std::vector<MESSAGE_BOX>& MessageBoxes() { return Desktop().Boxes; }
 
 int Beeps() { return Desktop().BeepCount; }
@@ -395,5 +417,9 @@ int Beeps() { return Desktop().BeepCount; }
 void SetClipboard(const std::string& utf8) { Desktop().ClipboardText = utf8; }
 
 std::string Clipboard() { return Desktop().ClipboardText; }
+
+void SetPrimarySelection(const std::string& utf8) { Desktop().PrimaryText = utf8; }
+
+std::string PrimarySelection() { return Desktop().PrimaryText; }
 
 }  // namespace HEADLESS

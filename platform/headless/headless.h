@@ -35,8 +35,8 @@ constexpr RECT FRAME_INSETS{8, 31, 8, 8};
 
 // Installs the headless driver (again if it is already installed) and starts from a clean
 // desktop: every window destroyed, the message queue, quit flag, timers, key, mouse, focus and
-// capture state, steps, message boxes, beeps and clipboard cleared. Window classes stay
-// registered. Call it at the start of every test.
+// capture state, steps, message boxes, beeps, clipboard and PRIMARY selection cleared. Window
+// classes stay registered. Call it at the start of every test.
 void Install();
 
 // ---- Steps
@@ -107,10 +107,12 @@ struct NATIVE_STATE {
   std::string Title;  // UTF-8
   RECT Client{};      // screen coordinates
   SIZE MinimumSize{};
+  HWND Owner = nullptr;  // the window whose native window this one's belongs to
   bool Visible = false;
   bool Enabled = true;
   bool HasIcon = false;
   bool Captured = false;
+  bool Popup = false;     // a popup (a menu): no frame, no focus, above Owner
   int Presents = 0;   // Present calls so far
   RECT LastDirty{};   // the dirty rectangle of the last Present
 };
@@ -118,6 +120,8 @@ struct NATIVE_STATE {
 const NATIVE_STATE* Native(HWND topLevel);
 // The top-level window whose native window has the desktop focus, or nullptr.
 HWND FocusedNative();
+// The topmost visible popup (a menu being tracked), or nullptr.
+HWND OpenPopup();
 
 struct MESSAGE_BOX {
   HWND Box = nullptr;
@@ -132,5 +136,8 @@ const std::vector<MESSAGE_BOX>& MessageBoxes();
 int Beeps();
 void SetClipboard(const std::string& utf8);
 std::string Clipboard();
+// The PRIMARY selection as the desktop holds it (UTF-8).
+void SetPrimarySelection(const std::string& utf8);
+std::string PrimarySelection();
 
 }  // namespace HEADLESS

@@ -1,11 +1,14 @@
 #include <platform/sdl/native_window.h>
 
 #include <platform/rect.h>
+#include <platform/sdl/scale.h>
+#include <platform/sdl/x11_desktop.h>
 #include <platform/sdl/x11_geometry.h>
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace PLATFORM::SDL {
@@ -39,26 +42,59 @@ void CopyRows(SDL_Surface* target, const std::uint32_t* pixels, int stride, cons
   }
 }
 
+// Each pixel of `part` as a block of scale x scale, row by row: the first copy of a row is
+// written straight into the target when it takes the source's pixels as they are, else made
+// in `row` and converted; the other scale - 1 copies are that row again.
+void CopyScaledRows(SDL_Surface* target, const std::uint32_t* pixels, int stride,
+                    const RECT& part, int scale, std::vector<std::uint32_t>& row) {
+  auto* base = static_cast<std::uint8_t*>(target->pixels);
+  const int bytesPerPixel = target->format->BytesPerPixel;
+  const int width = Width(part), scaledWidth = width * scale;
+  const bool direct = target->format->format == SDL_PIXELFORMAT_RGB888;
+  if (!direct) row.resize(std::size_t(scaledWidth));
+  const std::size_t rowBytes = std::size_t(scaledWidth) * std::size_t(bytesPerPixel);
+  for (int y = part.top; y < part.bottom; ++y) {
+    const std::uint32_t* source = pixels + std::ptrdiff_t(y) * stride + part.left;
+    std::uint8_t* first = base + std::ptrdiff_t(y) * scale * target->pitch +
+                          std::ptrdiff_t(part.left) * scale * bytesPerPixel;
+    std::uint32_t* out = direct ? reinterpret_cast<std::uint32_t*>(first) : row.data();
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t pixel = source[x];
+      for (int copy = 0; copy < scale; ++copy) *out++ = pixel;
+    }
+    if (!direct) {
+      SDL_ConvertPixels(scaledWidth, 1, SDL_PIXELFORMAT_RGB888, row.data(), scaledWidth * 4,
+                        target->format->format, first, target->pitch);
+    }
+    for (int copy = 1; copy < scale; ++copy) {
+      std::memcpy(first + std::ptrdiff_t(copy) * target->pitch, first, rowBytes);
+    }
+  }
+}
+
 // The window the desktop was last asked to focus. The desktop reports focus changes late: SDL
 // may still name a window as focused while a request for another one is on its way.
 Uint32 lastFocusRequest = 0;
 
 }  // namespace
 
-NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client)
+NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client, int scale)
     : Native_(native),
       Id_(SDL_GetWindowID(native)),
       Window_(window),
       XWindow_(X11::WindowOf(native)),
+      Scale_(scale),
       Known_(client) {}
 
 std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::string& titleUtf8,
-                                                     RECT client) {
-  SDL_Window* native =
-      SDL_CreateWindow(titleUtf8.c_str(), client.left, client.top, std::max(1, Width(client)),
-                       std::max(1, Height(client)), SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                                                     RECT client, int scale, Uint32 flags) {
+  SDL_Window* native = SDL_CreateWindow(
+      titleUtf8.c_str(), client.left * scale, client.top * scale,
+      std::max(1, Width(client)) * scale, std::max(1, Height(client)) * scale,
+      SDL_WINDOW_HIDDEN | flags);
   if (!native) return nullptr;
-  return std::make_unique<NATIVE_RECORD>(native, window, client);
+  X11::SetTitle(native, titleUtf8);
+  return std::make_unique<NATIVE_RECORD>(native, window, client, scale);
 }
 
 void NATIVE_RECORD::Show(bool visible) {
@@ -72,6 +108,7 @@ void NATIVE_RECORD::Show(bool visible) {
 
 void NATIVE_RECORD::SetTitle(const std::string& titleUtf8) {
   SDL_SetWindowTitle(Native_.get(), titleUtf8.c_str());
+  X11::SetTitle(Native_.get(), titleUtf8);
 }
 
 void NATIVE_RECORD::SetRect(RECT client) {
@@ -79,16 +116,23 @@ void NATIVE_RECORD::SetRect(RECT client) {
   RECT actual = Actual();
   if (SameRect(actual, client)) return;
   if (actual.left != client.left || actual.top != client.top) {
-    SDL_SetWindowPosition(Native_.get(), client.left, client.top);
+    SDL_SetWindowPosition(Native_.get(), client.left * Scale_, client.top * Scale_);
   }
   if (Width(actual) != Width(client) || Height(actual) != Height(client)) {
     PresentAll_ = true;
-    SDL_SetWindowSize(Native_.get(), std::max(1, Width(client)), std::max(1, Height(client)));
+    SDL_SetWindowSize(Native_.get(), std::max(1, Width(client)) * Scale_,
+                      std::max(1, Height(client)) * Scale_);
   }
 }
 
 void NATIVE_RECORD::SetMinimumSize(SIZE client) {
-  SDL_SetWindowMinimumSize(Native_.get(), std::max(1, int(client.cx)), std::max(1, int(client.cy)));
+  Minimum_ = {std::max<LONG>(1, client.cx), std::max<LONG>(1, client.cy)};
+  SDL_SetWindowMinimumSize(Native_.get(), int(Minimum_.cx) * Scale_, int(Minimum_.cy) * Scale_);
+}
+
+RECT NATIVE_RECORD::AtLeastMinimum(RECT client) const {
+  return {client.left, client.top, client.left + std::max(Width(client), int(Minimum_.cx)),
+          client.top + std::max(Height(client), int(Minimum_.cy))};
 }
 
 void NATIVE_RECORD::SetResizable(bool resizable) {
@@ -124,6 +168,10 @@ void NATIVE_RECORD::StayAbove(const NATIVE_RECORD& owner) {
   SDL_SetWindowModalFor(Native_.get(), owner.Native_.get());
 }
 
+void NATIVE_RECORD::SetOwner(const NATIVE_RECORD* owner) {
+  X11::SetTransientFor(Native_.get(), owner ? owner->Native_.get() : nullptr);
+}
+
 bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, int stride,
                             RECT dirty) {
   if (!pixels || (SDL_GetWindowFlags(Native_.get()) & SDL_WINDOW_HIDDEN)) return false;
@@ -132,14 +180,20 @@ bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, 
   if (target != LastSurface_) PresentAll_ = true;
   LastSurface_ = target;
   RECT part = PresentAll_ ? RECT{0, 0, width, height} : dirty;
-  part = Intersect(part, {0, 0, std::min(width, target->w), std::min(height, target->h)});
+  part = Intersect(part, {0, 0, std::min(width, target->w / Scale_),
+                          std::min(height, target->h / Scale_)});
   if (Width(part) <= 0) return false;
   {
     SURFACE_LOCK lock(target);
     if (!lock.Locked()) return false;
-    CopyRows(target, pixels, stride, part);
+    if (Scale_ == 1) {
+      CopyRows(target, pixels, stride, part);
+    } else {
+      CopyScaledRows(target, pixels, stride, part, Scale_, Row_);
+    }
   }
-  SDL_Rect shown{part.left, part.top, Width(part), Height(part)};
+  SDL_Rect shown{part.left * Scale_, part.top * Scale_, Width(part) * Scale_,
+                 Height(part) * Scale_};
   if (SDL_UpdateWindowSurfaceRects(Native_.get(), &shown, 1) != 0) return false;
   PresentAll_ = false;
   return true;
@@ -149,6 +203,7 @@ RECT NATIVE_RECORD::Actual() const {
   int x = 0, y = 0, w = 0, h = 0;
   if (!X11::ScreenOrigin(Native_.get(), x, y)) SDL_GetWindowPosition(Native_.get(), &x, &y);
   SDL_GetWindowSize(Native_.get(), &w, &h);
+  x = Unscaled(x, Scale_), y = Unscaled(y, Scale_), w /= Scale_, h /= Scale_;
   return {x, y, x + w, y + h};
 }
 

@@ -9,17 +9,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace PLATFORM::SDL {
 
+// Everything here is in the program's pixels; with a desktop scale above 1 the native window
+// is `scale` times as large (see platform/sdl/scale.h).
 class NATIVE_RECORD {
  public:
-  // Created hidden and resizable; nullptr when SDL refuses.
+  // Created hidden, with `flags` besides (resizable unless told); nullptr when SDL refuses.
   static std::unique_ptr<NATIVE_RECORD> Create(HWND window, const std::string& titleUtf8,
-                                               RECT client);
+                                               RECT client, int scale,
+                                               Uint32 flags = SDL_WINDOW_RESIZABLE);
 
   // Takes ownership of `native`; Create is the way in.
-  NATIVE_RECORD(SDL_Window* native, HWND window, RECT client);
+  NATIVE_RECORD(SDL_Window* native, HWND window, RECT client, int scale);
 
   Uint32 Id() const { return Id_; }
   HWND Window() const { return Window_; }
@@ -29,14 +33,22 @@ class NATIVE_RECORD {
   void SetTitle(const std::string& titleUtf8);
   // Moves and sizes the native window as the window manager asks; it knows this rectangle.
   void SetRect(RECT client);
+  // Told to the desktop (WM_NORMAL_HINTS on X11); a desktop that sizes the window below it
+  // anyway is set back (see AtLeastMinimum).
   void SetMinimumSize(SIZE client);
+  // `client` grown to the minimum size where it is smaller, its top-left corner kept.
+  RECT AtLeastMinimum(RECT client) const;
   void SetResizable(bool resizable);
   // Pixels 0xAARRGGBB, or 0x00RRGGBB throughout for an opaque icon.
   void SetIcon(const std::uint32_t* pixels, int width, int height);
   // Raises the window and gives it the keyboard focus unless it has it already.
   void Focus();
   bool HasFocus() const;
-  void StayAbove(const NATIVE_RECORD& owner);
+  bool IsPopup() const {
+    return (SDL_GetWindowFlags(Native_.get()) & SDL_WINDOW_POPUP_MENU) != 0;
+  }
+  void StayAbove(const NATIVE_RECORD& owner);  // modal for it
+  void SetOwner(const NATIVE_RECORD* owner);    // transient for it, kept above it
 
   // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows
   // it; everything after the native window lost its picture. False when nothing was shown.
@@ -44,7 +56,8 @@ class NATIVE_RECORD {
   void PresentAllNext() { PresentAll_ = true; }
 
   // The client rectangle the desktop shows now (on X11 the position as the server has it, not
-  // SDL's copy, which can miss a move) and the one the window manager knows.
+  // SDL's copy, which can miss a move; a native size that is no multiple of the scale rounded
+  // down) and the one the window manager knows.
   RECT Actual() const;
   RECT Known() const { return Known_; }
   void SetKnown(RECT client) { Known_ = client; }
@@ -66,8 +79,11 @@ class NATIVE_RECORD {
   Uint32 Id_;
   HWND Window_;
   unsigned long XWindow_;
+  int Scale_;
+  std::vector<std::uint32_t> Row_;  // one scaled row, for targets in another pixel format
   RECT Known_;
   RECT Refused_{};
+  SIZE Minimum_{1, 1};
   bool HasRefused_ = false;
   bool PresentAll_ = true;
   const void* LastSurface_ = nullptr;

@@ -6,8 +6,11 @@
 #include <platform/rect.h>
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
+#include <platform/sdl/scale.h>
+#include <platform/sdl/x11_bell.h>
 #include <platform/sdl/x11_errors.h>
 #include <platform/sdl/x11_geometry.h>
+#include <platform/sdl/x11_selection.h>
 #include <platform/start.h>
 
 #include <SDL2/SDL.h>
@@ -167,7 +170,7 @@ class FRAME_LOG {
 
 class SDL_DRIVER final : public DISPLAY_DRIVER {
  public:
-  bool Open(std::string& reason) { return Session_.Open(reason); }
+  bool Open(std::string& reason);
   ~SDL_DRIVER() override { Windows_.clear(); }
 
   SIZE ScreenSize() override;
@@ -178,6 +181,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void SetNativeTitle(NATIVE_WINDOW native, const std::string& titleUtf8) override;
   void SetNativeRect(NATIVE_WINDOW native, RECT client) override;
   void SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) override;
+  void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) override;
   void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                      int height) override;
   void FocusNativeWindow(NATIVE_WINDOW native) override;
@@ -188,8 +192,12 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void PollEvents() override;
   void SetClipboardText(const std::string& utf8) override;
   std::string GetClipboardText() override;
+  void SetPrimarySelectionText(const std::string& utf8) override;
+  std::string GetPrimarySelectionText() override;
   void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
                         const std::u16string& caption) override;
+  NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) override;
+  void Beep() override;
 
  private:
   NATIVE_RECORD* Find(NATIVE_WINDOW native);
@@ -210,12 +218,24 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool Reconcile(Uint32 id);
 
   SDL_SESSION Session_;  // first in, last out: the windows go before the display
+  std::unique_ptr<X11::PRIMARY_SELECTION> Primary_;  // on X11 only
+  int Scale_ = 1;  // the native windows' pixels per pixel of the program, each way
   std::vector<std::unique_ptr<NATIVE_RECORD>> Windows_;
   KEY_STATE Keys_;
   FRAME_LOG FrameLog_;
   float WheelRemainder_ = 0;
   std::chrono::steady_clock::time_point LastPoll_{};
 };
+
+bool SDL_DRIVER::Open(std::string& reason) {
+  if (!Session_.Open(reason)) return false;
+  const bool onX11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
+  if (onX11) Primary_ = X11::PRIMARY_SELECTION::Open();
+  std::string warning;
+  Scale_ = DesktopScale(onX11, warning);
+  if (!warning.empty()) std::fprintf(stderr, "vendrix: %s\n", warning.c_str());
+  return true;
+}
 
 NATIVE_RECORD* SDL_DRIVER::Find(NATIVE_WINDOW native) {
   for (auto& record : Windows_) {
@@ -251,15 +271,34 @@ SIZE SDL_DRIVER::ScreenSize() {
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
     return DISPLAY_DRIVER::ScreenSize();
   }
-  return {mode.w, mode.h};
+  return {mode.w / Scale_, mode.h / Scale_};
 }
 
 NATIVE_WINDOW SDL_DRIVER::CreateNativeWindow(HWND window, const std::string& titleUtf8,
                                              RECT client) {
-  auto record = NATIVE_RECORD::Create(window, titleUtf8, client);
+  auto record = NATIVE_RECORD::Create(window, titleUtf8, client, Scale_);
   if (!record) return nullptr;
   Windows_.push_back(std::move(record));
   return Windows_.back().get();
+}
+
+// A menu: the desktop shows it without frame or taskbar entry, does not focus it, and keeps it
+// above the owner.
+NATIVE_WINDOW SDL_DRIVER::CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) {
+  auto record = NATIVE_RECORD::Create(
+      window, std::string(), client, Scale_,
+      SDL_WINDOW_POPUP_MENU | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR);
+  if (!record) return nullptr;
+  if (NATIVE_RECORD* ownerRecord = Find(owner)) record->SetModalOwner(ownerRecord->Window());
+  Windows_.push_back(std::move(record));
+  return Windows_.back().get();
+}
+
+// The bell of the display of any of the program's windows; nothing without one.
+void SDL_DRIVER::Beep() {
+  for (auto& record : Windows_) {
+    if (X11::Bell(SDL_GetWindowFromID(record->Id()))) return;
+  }
 }
 
 void SDL_DRIVER::DestroyNativeWindow(NATIVE_WINDOW native) {
@@ -267,6 +306,9 @@ void SDL_DRIVER::DestroyNativeWindow(NATIVE_WINDOW native) {
                             [native](const auto& record) { return record.get() == native; });
   if (found == Windows_.end()) return;
   if ((*found)->Captured()) SDL_CaptureMouse(SDL_FALSE);
+  if ((*found)->IsPopup() && (*found)->HasFocus()) {
+    if (NATIVE_RECORD* owner = FindByWindow((*found)->ModalOwner())) owner->Focus();
+  }
   Windows_.erase(found);
 }
 
@@ -287,6 +329,10 @@ void SDL_DRIVER::SetNativeRect(NATIVE_WINDOW native, RECT client) {
 
 void SDL_DRIVER::SetNativeMinimumSize(NATIVE_WINDOW native, SIZE client) {
   if (NATIVE_RECORD* record = Find(native)) record->SetMinimumSize(client);
+}
+
+void SDL_DRIVER::SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetOwner(Find(owner));
 }
 
 void SDL_DRIVER::SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
@@ -314,19 +360,33 @@ void SDL_DRIVER::SetNativeCapture(NATIVE_WINDOW native, bool on) {
 }
 
 // The desktop's texts end their lines with LF; the controls hand over CR LF, and take both.
-void SDL_DRIVER::SetClipboardText(const std::string& utf8) {
+std::string DesktopLines(const std::string& utf8) {
   std::string text;
   text.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
     text += utf8[i];
   }
-  SDL_SetClipboardText(text.c_str());
+  return text;
+}
+
+void SDL_DRIVER::SetClipboardText(const std::string& utf8) {
+  SDL_SetClipboardText(DesktopLines(utf8).c_str());
 }
 
 std::string SDL_DRIVER::GetClipboardText() {
   std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
   return text ? std::string(text.get()) : std::string();
+}
+
+// Off X11 the selection stays inside the program.
+void SDL_DRIVER::SetPrimarySelectionText(const std::string& utf8) {
+  if (!Primary_) return DISPLAY_DRIVER::SetPrimarySelectionText(utf8);
+  Primary_->Own(DesktopLines(utf8));
+}
+
+std::string SDL_DRIVER::GetPrimarySelectionText() {
+  return Primary_ ? Primary_->Text() : DISPLAY_DRIVER::GetPrimarySelectionText();
 }
 
 void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner, const std::u16string&,
@@ -345,15 +405,24 @@ void SDL_DRIVER::ApplyModalOwner(NATIVE_RECORD& record) {
 
 // ---- Events
 
+// While this program owns the PRIMARY selection, other programs' requests for it arrive on its
+// own connection, which SDL does not watch: the wait is cut into slices to serve them.
 bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
   using CLOCK = std::chrono::steady_clock;
   const auto deadline = CLOCK::now() + std::chrono::milliseconds(std::max(0, timeoutMilliseconds));
   for (;;) {
     int left = int(std::chrono::ceil<std::chrono::milliseconds>(deadline - CLOCK::now()).count());
+    int wait = timeoutMilliseconds < 0 ? -1 : std::max(0, left);
+    if (Primary_) Primary_->Serve();
+    bool sliced = Primary_ && Primary_->Owned();
+    constexpr int SLICE = X11::PRIMARY_SELECTION::SERVE_INTERVAL_MS;
+    if (sliced) wait = wait < 0 ? SLICE : std::min(wait, SLICE);
     SDL_Event event;
-    int got = timeoutMilliseconds < 0 ? SDL_WaitEvent(&event)
-                                      : SDL_WaitEventTimeout(&event, std::max(0, left));
-    if (!got) return false;
+    int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
+    if (!got) {
+      if (sliced && (timeoutMilliseconds < 0 || CLOCK::now() < deadline)) continue;
+      return false;
+    }
     bool delivered = Deliver(event);
     delivered = DeliverAll() || delivered;
     LastPoll_ = CLOCK::now();
@@ -366,6 +435,7 @@ void SDL_DRIVER::PollEvents() {
   auto now = std::chrono::steady_clock::now();
   if (now - LastPoll_ < POLL_INTERVAL) return;
   LastPoll_ = now;
+  if (Primary_) Primary_->Serve();
   DeliverAll();
 }
 
@@ -433,7 +503,13 @@ bool SDL_DRIVER::Reconcile(Uint32 id) {
   if (SameRect(actual, known)) return false;
   HWND window = record->Window();
   RECT taken = actual;
-  if (!SameSize(actual, known)) {
+  // Below the minimum the window is set back whatever the desktop does: no layout is made for
+  // a smaller client area.
+  if (RECT least = record->AtLeastMinimum(actual); !SameRect(least, actual)) {
+    record->PresentAllNext();
+    record->SetRect(least);
+    taken = least;
+  } else if (!SameSize(actual, known)) {
     record->PresentAllNext();
     if (!record->Refused(actual)) {
       const RECT frame = FrameInsets();
@@ -455,6 +531,11 @@ bool SDL_DRIVER::Reconcile(Uint32 id) {
 // would make two windows hand the focus back and forth for ever.
 bool SDL_DRIVER::OnFocus(const NATIVE_RECORD& record, bool gained) {
   if (record.HasFocus() != gained) return false;
+  // A desktop without a window manager gives the keyboard focus to a menu as it is shown; for
+  // the window manager the owner keeps it.
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  NATIVE_RECORD* now = focused ? FindById(SDL_GetWindowID(focused)) : nullptr;
+  if (!gained && now && now->IsPopup()) return false;
   if (!gained) Keys_.ReleaseAll();
   INPUT::Focus(record.Window(), gained);
   return true;
@@ -479,7 +560,7 @@ bool SDL_DRIVER::OnText(const SDL_TextInputEvent& event) {
 bool SDL_DRIVER::OnMotion(const SDL_MouseMotionEvent& event) {
   NATIVE_RECORD* record = FindById(event.windowID);
   if (!record) return false;
-  INPUT::MouseMove(record->Window(), event.x, event.y);
+  INPUT::MouseMove(record->Window(), Unscaled(event.x, Scale_), Unscaled(event.y, Scale_));
   return true;
 }
 
@@ -494,8 +575,8 @@ bool SDL_DRIVER::OnButton(const SDL_MouseButtonEvent& event) {
     case SDL_BUTTON_MIDDLE: button = MOUSE_BUTTON::MIDDLE; break;
     default: return false;
   }
-  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN, event.x,
-                     event.y);
+  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN,
+                     Unscaled(event.x, Scale_), Unscaled(event.y, Scale_));
   return true;
 }
 
@@ -509,7 +590,8 @@ bool SDL_DRIVER::OnWheel(const SDL_MouseWheelEvent& event) {
   int delta = int(std::trunc(units));
   WheelRemainder_ = units - float(delta);
   if (delta == 0) return false;
-  INPUT::MouseWheel(record->Window(), delta, event.mouseX, event.mouseY);
+  INPUT::MouseWheel(record->Window(), delta, Unscaled(event.mouseX, Scale_),
+                    Unscaled(event.mouseY, Scale_));
   return true;
 }
 

@@ -118,6 +118,32 @@ void ForgetInputState(HWND window) {
   }
 }
 
+void NativeFocusChanged(HWND topLevel, bool gained) {
+  STATE& state = State();
+  WINDOW* top = Find(topLevel);
+  if (!top || !IsTopLevel(*top) || IsFramelessPopup(*top)) return;
+  if (gained) {
+    if (!(top->Style & WS_VISIBLE)) return;
+    if (top->Style & WS_DISABLED) {
+      ActivateOwnedPopup(topLevel);
+    } else {
+      Activate(topLevel, WA_ACTIVE);
+    }
+    return;
+  }
+  if (state.Active != topLevel) return;
+  state.Active = nullptr;
+  Send(topLevel, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
+  if (IsWithin(state.Focus, topLevel)) SetFocus(nullptr);
+}
+
+HWND KeyTarget() {
+  STATE& state = State();
+  HWND target = Find(state.Focus) ? state.Focus : state.Active;
+  WINDOW* window = Find(target);
+  return window && IsEffectivelyEnabled(*window) ? target : nullptr;
+}
+
 void ActivateOwnedPopup(HWND owner) {
   for (HWND candidate : State().ActivationOrder) {
     WINDOW* window = Find(candidate);

@@ -67,15 +67,6 @@ LPARAM ClientPosition(HWND window) {
   return MAKELPARAM(point.x, point.y);
 }
 
-// Keys and characters go to the focus window, or to the active window when nothing has the
-// focus; never to a disabled window.
-HWND KeyTarget() {
-  STATE& state = State();
-  HWND target = Find(state.Focus) ? state.Focus : state.Active;
-  WINDOW* window = Find(target);
-  return window && IsEffectivelyEnabled(*window) ? target : nullptr;
-}
-
 }  // namespace
 
 void MouseMove(HWND topLevel, int x, int y) {
@@ -120,6 +111,7 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
     state.KeysTaken[info.Key] = down;
     return;
   }
+  bool activates = false;
   if (down && !Find(state.Capture)) {
     WINDOW* top = Find(topLevel);
     if (top->Style & WS_DISABLED) {
@@ -128,16 +120,18 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
       ActivateOwnedPopup(topLevel);
       return;
     }
-    if (state.Active != topLevel) Activate(topLevel, WA_CLICKACTIVE);
+    activates = true;
   }
   HWND target = MouseTarget(topLevel);
   if (!target) {
     state.KeysTaken[info.Key] = down;
+    if (activates) Enqueue({Made(topLevel, 0, 0, 0), 0, false, ROUTE::CLICK_ACTIVATION});
     return;
   }
   UINT message = down ? info.Down : info.Up;
   if (down && button == MOUSE_BUTTON::LEFT) message = LeftPress(target);
-  Enqueue(target, message, MouseKeyFlags(), ClientPosition(target));
+  Enqueue({Made(target, message, MouseKeyFlags(), ClientPosition(target)), 0, false,
+           ROUTE::AS_ADDRESSED, activates ? topLevel : nullptr});
 }
 
 void MouseWheel(HWND topLevel, int delta, int x, int y) {
@@ -167,25 +161,18 @@ void Key(UINT virtualKey, bool down) {
   UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
   LPARAM flags = 1 | (alt ? CONTEXT_ALT : 0) | (wasDown ? PREVIOUSLY_DOWN : 0) |
                  (down ? 0 : RELEASED | PREVIOUSLY_DOWN);
-  HWND target = KeyTarget();
-  if (!target) {
-    state.KeysTaken[key] = down;
-    return;
-  }
-  Enqueue(target, message, key, flags, state.KeySerial);
+  Enqueue({Made(nullptr, message, key, flags), state.KeySerial, false, ROUTE::TO_FOCUS});
 }
 
 void Text(const std::u16string& text) {
   STATE& state = State();
   std::uint32_t serial = state.TextKeySerial;
   if (serial != 0 && serial == state.AcceleratedKeySerial) return;
-  HWND target = KeyTarget();
-  if (!target) return;
   bool system = state.KeysNow[VK_MENU] && !state.KeysNow[VK_CONTROL];
   for (char16_t unit : text) {
     if (unit < 0x20 || unit == 0x7F) continue;  // control keys come through TranslateMessage
-    Enqueue(target, system ? WM_SYSCHAR : WM_CHAR, unit, 1 | (system ? CONTEXT_ALT : 0),
-            serial, true);
+    Enqueue({Made(nullptr, system ? WM_SYSCHAR : WM_CHAR, unit, 1 | (system ? CONTEXT_ALT : 0)),
+             serial, true, ROUTE::TO_FOCUS});
   }
 }
 
@@ -216,23 +203,14 @@ void Close(HWND topLevel) {
   PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+// Taken in its turn, so that keys typed before the desktop moved the focus still reach the
+// window that had it.
 void Focus(HWND topLevel, bool gained) {
-  STATE& state = State();
   WINDOW* top = Find(topLevel);
-  if (!top || !IsTopLevel(*top)) return;
-  if (gained) {
-    if (!(top->Style & WS_VISIBLE)) return;
-    if (top->Style & WS_DISABLED) {
-      ActivateOwnedPopup(topLevel);
-    } else {
-      Activate(topLevel, WA_ACTIVE);
-    }
-    return;
-  }
-  if (state.Active != topLevel) return;
-  state.Active = nullptr;
-  Send(topLevel, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), 0);
-  if (IsWithin(state.Focus, topLevel)) SetFocus(nullptr);
+  // A menu never becomes active: the desktop focusing one leaves the activation alone.
+  if (!top || !IsTopLevel(*top) || IsFramelessPopup(*top)) return;
+  Enqueue({Made(topLevel, 0, 0, 0), 0, false,
+           gained ? ROUTE::NATIVE_FOCUS_GAINED : ROUTE::NATIVE_FOCUS_LOST});
 }
 
 void Exposed(HWND topLevel) {

@@ -21,24 +21,71 @@ bool Matches(const MSG& message, HWND filter, UINT first, UINT last) {
   return InRange(message.message, first, last);
 }
 
-MSG Made(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return {window, message, wParam, lParam, Now(), State().Cursor};
+bool IsInternal(ROUTE route) {
+  return route == ROUTE::NATIVE_FOCUS_GAINED || route == ROUTE::NATIVE_FOCUS_LOST ||
+         route == ROUTE::CLICK_ACTIVATION;
 }
 
+void Activates(HWND top) {
+  STATE& state = State();
+  if (top && state.Active != top && !Find(state.Capture)) Activate(top, WA_CLICKACTIVE);
+}
+
+// What an entry that dispatches nothing does when its turn comes.
+void Perform(const QUEUED_MESSAGE& entry) {
+  switch (entry.Route) {
+    case ROUTE::NATIVE_FOCUS_GAINED: NativeFocusChanged(entry.Message.hwnd, true); break;
+    case ROUTE::NATIVE_FOCUS_LOST: NativeFocusChanged(entry.Message.hwnd, false); break;
+    case ROUTE::CLICK_ACTIVATION: Activates(entry.Message.hwnd); break;
+    default: break;
+  }
+}
+
+// Entries are routed in their turn: a focus change or an activating press takes effect before
+// the entries behind it are addressed. Without `remove` nothing takes effect, and keys are
+// addressed as the focus stands.
 bool TakeQueued(MSG* out, HWND filter, UINT first, UINT last, bool remove) {
   auto& queue = State().Queue;
-  if (queue.empty()) return false;
-  auto found = std::find_if(queue.begin(), queue.end(), [&](const QUEUED_MESSAGE& q) {
-    return Matches(q.Message, filter, first, last);
-  });
-  if (found == queue.end()) return false;
-  *out = found->Message;
-  if (remove) {
-    QUEUED_MESSAGE taken = *found;
-    queue.erase(found);
-    TookFromQueue(taken);
+  for (std::size_t i = 0; i < queue.size();) {
+    QUEUED_MESSAGE entry = queue[i];
+    if (IsInternal(entry.Route)) {
+      if (!remove) {
+        ++i;
+        continue;
+      }
+      queue.erase(queue.begin() + std::ptrdiff_t(i));
+      Perform(entry);  // may send messages, which may queue or take others: look again
+      i = 0;
+      continue;
+    }
+    if (entry.Route == ROUTE::TO_FOCUS) {
+      entry.Message.hwnd = KeyTarget();
+      if (!entry.Message.hwnd) {
+        if (!remove) {
+          ++i;
+          continue;
+        }
+        // Nothing may take it; the key state still follows it.
+        queue.erase(queue.begin() + std::ptrdiff_t(i));
+        TookFromQueue(entry);
+        continue;
+      }
+    }
+    if (!Matches(entry.Message, filter, first, last)) {
+      ++i;
+      continue;
+    }
+    if (!remove) {
+      *out = entry.Message;
+      return true;
+    }
+    queue.erase(queue.begin() + std::ptrdiff_t(i));
+    Activates(entry.Activates);
+    *out = entry.Message;
+    TookFromQueue(entry);
+    return true;
   }
-  return true;
+  return false;
 }
 
 HWND WindowToPaint(HWND at, HWND filter) {
@@ -142,6 +189,11 @@ LRESULT EraseBackground(HWND handle, HDC dc) {
   return 1;
 }
 
+// Shift+F10 and the menu key ask for the context menu at no position: (-1, -1).
+void SendContextMenuKey(HWND window) {
+  SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(-1, -1));
+}
+
 LRESULT SetTextDefault(HWND handle, LPCWSTR text) {
   WINDOW* window = Find(handle);
   if (!window) return FALSE;
@@ -186,6 +238,10 @@ LRESULT GetTextUtf8(HWND window, WPARAM capacity, char* buffer) {
 
 DWORD Now() { return GetTickCount(); }
 
+MSG Made(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return {window, message, wParam, lParam, Now(), State().Cursor};
+}
+
 LRESULT Send(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   WINDOW* window = Find(handle);
   if (!window || !window->Proc) return 0;
@@ -196,6 +252,8 @@ void Enqueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint3
              bool fromText) {
   State().Queue.push_back({Made(window, message, wParam, lParam), keySerial, fromText});
 }
+
+void Enqueue(const QUEUED_MESSAGE& queued) { State().Queue.push_back(queued); }
 
 void RemoveQueuedFor(HWND window) {
   auto& queue = State().Queue;
@@ -338,7 +396,14 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_ERASEBKGND: return EraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
       return found->Parent ? SendMessageW(found->Parent, message, wParam, lParam) : 0;
+    case WM_RBUTTONUP: {
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &at);
+      return SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window),
+                          MAKELPARAM(WORD(at.x), WORD(at.y)));
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) SetFocus(window);
       return 0;
@@ -346,6 +411,10 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29))) {
         PostMessageW(Top(*found).Handle, WM_CLOSE, 0, 0);
       }
+      if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) SendContextMenuKey(window);
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_APPS) SendContextMenuKey(window);
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(window, WM_CLOSE, 0, 0);

@@ -78,7 +78,12 @@ int NonClientBorder(DWORD style, DWORD exStyle) {
   return (style & WS_BORDER) ? 1 : 0;
 }
 
+bool IsFramelessPopup(const WINDOW& window) {
+  return IsTopLevel(window) && (window.Style & WS_POPUP) && (window.Style & WS_CAPTION) == 0;
+}
+
 RECT FrameOf(const WINDOW& window) {
+  if (IsFramelessPopup(window)) return {0, 0, 0, 0};
   if (IsTopLevel(window)) return Driver().FrameInsets();
   int border = NonClientBorder(window.Style, window.ExStyle);
   return {border, border, border, border};
@@ -122,6 +127,14 @@ void SetClipboardText(std::u16string_view text) {
 }
 
 std::u16string ClipboardText() { return KERNEL::Utf8ToUtf16(Driver().GetClipboardText()); }
+
+void SetPrimarySelectionText(std::u16string_view text) {
+  Driver().SetPrimarySelectionText(KERNEL::Utf16ToUtf8(text));
+}
+
+std::u16string PrimarySelectionText() {
+  return KERNEL::Utf8ToUtf16(Driver().GetPrimarySelectionText());
+}
 
 void MessageBoxOpened(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption) {
   Driver().MessageBoxOpened(box, owner, std::u16string(text), std::u16string(caption));

@@ -39,6 +39,9 @@ void ResetWindowManager();
 // The desktop clipboard's text, through the display driver.
 void SetClipboardText(std::u16string_view text);
 std::u16string ClipboardText();
+// The desktop's PRIMARY selection (the text the user selected last), through the display driver.
+void SetPrimarySelectionText(std::u16string_view text);
+std::u16string PrimarySelectionText();
 
 // A message box (an ordinary top-level window) tells the display driver that it opened and
 // closed.

@@ -61,10 +61,23 @@ struct WINDOW {
   std::unique_ptr<TOP_LEVEL> Top;
 };
 
+// Input from the desktop is routed when it is taken from the queue, not when it arrives, as
+// Windows does: a key typed right after a click goes to the window the click focused, even when
+// both arrived together while a long computation was not taking messages.
+enum class ROUTE : std::uint8_t {
+  AS_ADDRESSED,        // Message.hwnd as it stands
+  TO_FOCUS,            // keys and characters: the focus window when taken
+  NATIVE_FOCUS_GAINED, // the desktop focused Message.hwnd's native window (nothing dispatched)
+  NATIVE_FOCUS_LOST,   // and took the focus away from it
+  CLICK_ACTIVATION,    // a press that activates Message.hwnd and goes to no window of it
+};
+
 struct QUEUED_MESSAGE {
   MSG Message{};
   std::uint32_t KeySerial = 0;  // the key press a key or character message belongs to
   bool FromText = false;        // a character that came through INPUT::Text
+  ROUTE Route = ROUTE::AS_ADDRESSED;
+  HWND Activates = nullptr;     // a press that activates this top-level window when taken
 };
 
 struct TIMER {
@@ -89,6 +102,16 @@ struct CURSOR {
 
 struct ACCEL_TABLE {
   std::vector<ACCEL> Entries;
+};
+
+struct MENU_ITEM {
+  UINT Flags = 0;  // MF_GRAYED, MF_DISABLED, MF_SEPARATOR
+  UINT_PTR Id = 0;
+  std::u16string Text;  // "&" marks the mnemonic
+};
+
+struct MENU {
+  std::vector<MENU_ITEM> Items;
 };
 
 // A DC that draws into a window, from GetDC, GetWindowDC or BeginPaint until ReleaseDC.
@@ -116,6 +139,7 @@ struct REGISTRY {
   std::vector<std::unique_ptr<ICON>> Icons;
   std::vector<std::unique_ptr<CURSOR>> Cursors;
   std::vector<std::unique_ptr<ACCEL_TABLE>> AccelTables;
+  std::vector<std::unique_ptr<MENU>> Menus;
   DISPLAY_DRIVER DefaultDriver;
   DISPLAY_DRIVER* InstalledDriver = nullptr;
 };
@@ -161,6 +185,8 @@ const WINDOW_CLASS* FindClass(LPCWSTR nameOrAtom);  // without case; an atom als
 WINDOW* Find(HWND window);
 WINDOW& Top(WINDOW& window);  // the top-level ancestor, or the window itself
 bool IsTopLevel(const WINDOW& window);
+// A top-level WS_POPUP window without a caption (a menu): no frame, shown as a native popup.
+bool IsFramelessPopup(const WINDOW& window);
 bool IsEffectivelyVisible(const WINDOW& window);  // it and all its ancestors visible
 bool IsEffectivelyEnabled(const WINDOW& window);  // it and all its ancestors enabled
 bool IsWithin(HWND window, HWND ancestor);        // the window is the ancestor or below it
@@ -180,6 +206,8 @@ std::u16string_view Terminated(LPCWSTR text);  // an empty view for null
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void Enqueue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::uint32_t keySerial = 0,
              bool fromText = false);
+void Enqueue(const QUEUED_MESSAGE& queued);
+MSG Made(HWND window, UINT message, WPARAM wParam, LPARAM lParam);  // stamped with time and cursor
 DWORD Now();
 void RemoveQueuedFor(HWND window);
 void KillTimersOf(HWND window);
@@ -198,6 +226,11 @@ void PresentDirty();
 void Activate(HWND top, WORD how);
 void ActivateAnother(HWND leaving);  // after the active window is hidden or destroyed
 void ActivateOwnedPopup(HWND owner);  // the user went for a disabled owner: its popup instead
+// The desktop moved its focus to or away from a top-level window's native window.
+void NativeFocusChanged(HWND top, bool gained);
+// Keys and characters go to the focus window, or to the active window when nothing has the
+// focus; never to a disabled window. Null when there is no such window.
+HWND KeyTarget();
 void ForgetInputState(HWND window);  // the window is going: focus, capture, active cleared
 HWND DeepestWindowAt(WINDOW& top, POINT topClient);
 // After a key message left the queue: key state follows it, and the key press is current.
@@ -211,6 +244,12 @@ BOOL Move(HWND window, RECT rect, bool repaint, bool tellNative);
 
 // Native windows.
 void EnsureNative(WINDOW& top);
+// The smallest client area the user may give a top-level window: what WM_GETMINMAXINFO
+// answers, and what its WM_SIZING rule leaves of a frame dragged down to that (windows that keep
+// their minimum only in WM_SIZING have it known to the desktop beforehand too).
+SIZE MinimumClientSize(HWND top);
+// Tells the driver that size.
+void TellMinimumSize(HWND top);
 void DestroyNative(WINDOW& top);
 void ApplyIcon(WINDOW& top);
 

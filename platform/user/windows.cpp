@@ -191,6 +191,11 @@ void Show(HWND handle) {
   window->Style |= WS_VISIBLE;
   if (IsTopLevel(*window)) {
     EnsureNative(*window);
+    TellMinimumSize(handle);
+    if (!(window = Find(handle)) || !(window->Style & WS_VISIBLE)) return;
+    if (WINDOW* owner = Find(window->Owner); owner && owner->Top && window->Top->Native) {
+      Driver().SetNativeOwner(window->Top->Native, owner->Top->Native);
+    }
     if (window->Top->Native) Driver().ShowNativeWindow(window->Top->Native, true);
     MarkAllDirty(*window);
   }
@@ -199,16 +204,49 @@ void Show(HWND handle) {
 
 }  // namespace
 
+SIZE MinimumClientSize(HWND handle) {
+  WINDOW* window = Find(handle);
+  if (!window) return {1, 1};
+  const RECT frame = FrameOf(*window);
+  const LONG frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
+  MINMAXINFO info{};
+  info.ptMinTrackSize = {frameWidth + 1, frameHeight + 1};
+  info.ptMaxTrackSize = {LONG(0x7FFF), LONG(0x7FFF)};
+  Send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!(window = Find(handle))) return {1, 1};
+  RECT probe{window->Rect.left, window->Rect.top,
+             window->Rect.left + std::max(info.ptMinTrackSize.x, frameWidth + 1),
+             window->Rect.top + std::max(info.ptMinTrackSize.y, frameHeight + 1)};
+  Send(handle, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&probe));
+  return {std::max<LONG>(1, std::max(probe.right - probe.left, info.ptMinTrackSize.x) - frameWidth),
+          std::max<LONG>(1, std::max(probe.bottom - probe.top, info.ptMinTrackSize.y) -
+                                frameHeight)};
+}
+
 void EnsureNative(WINDOW& top) {
   if (top.Top->Native) return;
   SIZE size = ClientSize(top);
   POINT origin = ClientOriginOnScreen(top);
-  top.Top->Native = Driver().CreateNativeWindow(
-      top.Handle, KERNEL::Utf16ToUtf8(top.Text),
-      {origin.x, origin.y, origin.x + size.cx, origin.y + size.cy});
+  RECT client{origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
+  if (IsFramelessPopup(top)) {
+    WINDOW* owner = Find(top.Owner);
+    NATIVE_WINDOW ownerNative = owner && owner->Top ? owner->Top->Native : nullptr;
+    top.Top->Native = Driver().CreateNativePopup(top.Handle, client, ownerNative);
+  } else {
+    top.Top->Native =
+        Driver().CreateNativeWindow(top.Handle, KERNEL::Utf16ToUtf8(top.Text), client);
+  }
   if (!top.Top->Native) return;
   ApplyIcon(top);
   if (top.Style & WS_DISABLED) Driver().SetNativeEnabled(top.Top->Native, false);
+}
+
+void TellMinimumSize(HWND handle) {
+  SIZE minimum = MinimumClientSize(handle);
+  WINDOW* window = Find(handle);
+  if (window && window->Top && window->Top->Native) {
+    Driver().SetNativeMinimumSize(window->Top->Native, minimum);
+  }
 }
 
 void DestroyNative(WINDOW& top) {
@@ -336,7 +374,7 @@ BOOL ShowWindow(HWND handle, int command) {
   if (!wasVisible) Show(handle);
   window = Find(handle);
   if (window && IsTopLevel(*window) && (window->Style & WS_VISIBLE) &&
-      !(window->Style & WS_DISABLED)) {
+      !(window->Style & WS_DISABLED) && command != SW_SHOWNOACTIVATE) {
     Activate(handle, WA_ACTIVE);
   }
   if ((window = Find(handle)) && window->SizeOnFirstShow) SendSizeAndMove(handle);

@@ -292,6 +292,39 @@ TEST_F(MainWindowTest, UserResizeKeepsTheMinimumAndTheGraphFollows) {
                      "  1\t1\r\n\r\n");
 }
 
+// A desktop that insists on a client area below the sizing rule's minimum: the panel keeps its
+// own minimum, nothing gets a negative size, and the controls are all there once it grows.
+TEST_F(MainWindowTest, ATooSmallClientKeepsThePanelsMinimum) {
+  auto insist = [](LONG width, LONG height) {
+    POINT origin{0, 0};
+    ClientToScreen(State.MainForm, &origin);
+    PLATFORM::INPUT::Moved(State.MainForm,
+                           RECT{origin.x, origin.y, origin.x + width, origin.y + height});
+  };
+  Then([&] { insist(40, 1); });
+  Then([&] {
+    EXPECT_EQ(ClientSize().cx, 40);
+    EXPECT_EQ(State.PanelWidth, 100);
+    EXPECT_GT(State.GraphBitmap.Width, 0);
+    RECT table{};
+    GetWindowRect(State.TableBox, &table);
+    EXPECT_GE(table.bottom - table.top, 0);
+    insist(800, 400);
+  });
+  RunProgram();
+  EXPECT_EQ(State.PanelWidth, 100);
+  for (HWND control : {State.ExpressionEdit, State.DrawButton, State.CalcButton,
+                       State.PointsButton, State.TableBox}) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    EXPECT_EQ(r.right - r.left, 100);
+  }
+  RECT table{};
+  GetWindowRect(State.TableBox, &table);
+  EXPECT_EQ(table.bottom - table.top, 400 - 85);
+  ExpectViewConsistent();
+}
+
 TEST_F(MainWindowTest, MinimisedWindowChangesNothing) {
   Then([] {
     POINT origin{0, 0};
@@ -320,6 +353,49 @@ TEST_F(MainWindowTest, MinimisedWindowChangesNothing) {
     ExpectLayout({false, 300, {300, 300}}, "restored");
     EXPECT_EQ(State.View.ScaleX, 100.0L);
     EXPECT_EQ(State.View.CenterX, 0.0L);
+  });
+  RunProgram();
+}
+
+// The greyed items of the menu being shown, in order; empty when none is shown.
+std::vector<bool> ShownMenuGreying() {
+  std::vector<bool> greyed;
+  HWND popup = HEADLESS::OpenPopup();
+  auto menu = reinterpret_cast<HMENU>(popup ? SendMessageW(popup, MN_GETHMENU, 0, 0) : 0);
+  for (int i = 0; popup && i < GetMenuItemCount(menu); ++i) {
+    greyed.push_back((GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_GRAYED) != 0);
+  }
+  return greyed;
+}
+
+TEST_F(MainWindowTest, TheEditsHaveTheirContextMenuAndTheGraphNone) {
+  Then([] { HEADLESS::Click(State.TableBox, 20, 20, MOUSE_BUTTON::RIGHT); });
+  Then([] {
+    // The read-only form, nothing selected yet: only Выделить всё applies.
+    EXPECT_EQ(ShownMenuGreying(),
+              (std::vector<bool>{true, true, true, true, true, false, false}));
+    HEADLESS::TypeText("\xD0\xB2");  // "в": Выделить всё
+  });
+  Then([] {
+    EXPECT_TRUE(HEADLESS::OpenPopup() == nullptr);
+    DWORD start = 1, end = 0;
+    SendMessageW(State.TableBox, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, DWORD(GetWindowTextLengthW(State.TableBox)));
+    HEADLESS::Click(State.ExpressionEdit, 5, 5, MOUSE_BUTTON::RIGHT);
+  });
+  Then([] {
+    EXPECT_EQ(ShownMenuGreying().size(), 7u);
+    HEADLESS::PressKey(VK_ESCAPE);
+  });
+  Then([] {
+    const POINT graph = ClientOf(150, 150);
+    HEADLESS::Click(State.MainForm, graph.x, graph.y, MOUSE_BUTTON::RIGHT);
+  });
+  Then([] {
+    EXPECT_TRUE(HEADLESS::OpenPopup() == nullptr);
+    EXPECT_FALSE(State.RightDrag);
   });
   RunProgram();
 }

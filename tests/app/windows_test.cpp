@@ -34,6 +34,30 @@ struct CALC_CASE {
   std::string Box;  // the error box's text, if one comes up
 };
 
+// The desktop knows each window's sizing rule before the user drags, and which windows belong
+// to the main window.
+TEST_F(MainWindowTest, TheDesktopIsToldTheMinimumSizesAndTheOwner) {
+  Then([] { HEADLESS::PressKey('C', HEADLESS::ALT); });
+  Then([] { ShowWindow(points_window::State.Form, SW_SHOW); });
+  Then([] {
+    struct CASE {
+      HWND Form;
+      SIZE Minimum;
+    };
+    for (const CASE& c :
+         {CASE{State.MainForm, {400, 300}}, CASE{calc_window::State.Form, {200, 100}},
+          CASE{points_window::State.Form, {200, 150}}}) {
+      const HEADLESS::NATIVE_STATE* native = HEADLESS::Native(c.Form);
+      ASSERT_NE(native, nullptr);
+      EXPECT_EQ(native->MinimumSize.cx, c.Minimum.cx) << native->Title;
+      EXPECT_EQ(native->MinimumSize.cy, c.Minimum.cy) << native->Title;
+      EXPECT_EQ(native->Owner, c.Form == State.MainForm ? nullptr : State.MainForm)
+          << native->Title;
+    }
+  });
+  RunProgram();
+}
+
 TEST_F(MainWindowTest, CalculatorListsEveryExpressionOfItsInput) {
   OpenCalculator();
   Then([] {
@@ -69,10 +93,9 @@ TEST_F(MainWindowTest, CalculatorListsEveryExpressionOfItsInput) {
     Then([c] {
       EXPECT_FALSE(BoxOpen()) << c.Input;
       EXPECT_EQ(Results(), c.Results) << c.Input;
-      // An evaluation error leaves the focus on the button that Enter focused.
+      // The input has the focus again from the start of the evaluation, failed or not.
       const bool evaluationError = c.Box.starts_with("Exception");
-      const calc_window::CALC_WINDOW_STATE& calc = calc_window::State;
-      EXPECT_EQ(GetFocus(), evaluationError ? calc.CalcButton : calc.InputEdit) << c.Input;
+      EXPECT_EQ(GetFocus(), calc_window::State.InputEdit) << c.Input;
       if (!c.Box.empty() && !evaluationError) {
         EXPECT_EQ(Selection(calc_window::State.InputEdit), std::make_pair(DWORD(0), DWORD(0)));
       }
@@ -287,9 +310,9 @@ TEST_F(MainWindowTest, CalculationAndAcceptWhileTheMainWindowRedraws) {
     const GRAPH_IMAGE graph = Graph();
     const int row = int(std::lround(150 - 100 * (1 - std::cos(0.5))));
     EXPECT_EQ(graph.At(200, row), OLIVE);
-    // The draw command ended by focusing the expression edit, so the main window is in front
-    // again; the user clicks the calculator before closing it.
-    EXPECT_EQ(GetFocus(), State.ExpressionEdit);
+    // The draw command gave the focus to the expression edit when the drawing began, so the
+    // calculator the user opened meanwhile keeps it once the drawing ends.
+    EXPECT_EQ(GetFocus(), calc_window::State.InputEdit);
     HEADLESS::FocusNative(calc_window::State.Form);
     HEADLESS::PressCloseBox(calc_window::State.Form);
   });

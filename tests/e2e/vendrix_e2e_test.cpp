@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <signal.h>
 #include <sstream>
 #include <thread>
 
@@ -65,20 +66,41 @@ long long ResidentKilobytes(pid_t pid) {
   return -1;
 }
 
+// How the screen is set up, and the scale the program should show its windows at.
+struct SCREEN {
+  int Dpi = 0;               // Xvfb's own when 0
+  std::string XftDpi;        // the X resource, when not empty
+  std::string ScaleVariable; // VENDRIX_SCALE, when not empty
+  int Scale = 1;
+};
+
 class VendrixDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!XVFB_SERVER::Installed()) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(server_.Start()) << server_.Error();
+    if (UnderWindowManager() && !WINDOW_MANAGER::Installed()) GTEST_SKIP() << "no openbox";
+    ASSERT_TRUE(server_.Start(1280, 1024, Screen().Dpi)) << server_.Error();
+    if (UnderWindowManager()) {
+      ASSERT_TRUE(windowManager_.Start(server_)) << "openbox did not start";
+    }
+    if (!Screen().XftDpi.empty()) {
+      ASSERT_EQ(RunTool(server_, {"xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set",
+                                  "RESOURCE_MANAGER", "Xft.dpi:\t" + Screen().XftDpi + "\n"})
+                    .Status,
+                0);
+    }
     folder_ = std::make_unique<SCREENSHOT_FOLDER>(std::string(VENDRIX_TEST_OUTPUT_DIR) + "/" +
                                                   Name());
     startMicros_ = NowMicros();
-    ASSERT_TRUE(program_.Start({VENDRIX_PROGRAM},
-                               {"DISPLAY=" + server_.Display(), "VENDRIX_FRAME_LOG=1"}, true));
+    std::vector<std::string> environment{"DISPLAY=" + server_.Display(), "VENDRIX_FRAME_LOG=1"};
+    if (!Screen().ScaleVariable.empty()) {
+      environment.push_back("VENDRIX_SCALE=" + Screen().ScaleVariable);
+    }
+    ASSERT_TRUE(program_.Start({VENDRIX_PROGRAM}, environment, true));
     ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }))
         << "no main window; standard error:\n" << program_.Errors();
     ASSERT_TRUE(Eventually([&] {
-      return Geometry(main_).Width == 600 && Graph(Shot("start"), 20, 20) == BACKGROUND;
+      return Geometry(main_).Width == 600 * Scale() && Graph(Shot("start"), 20, 20) == BACKGROUND;
     })) << "no picture";
   }
 
@@ -90,6 +112,34 @@ class VendrixDesktop : public ::testing::Test {
     ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
     EXPECT_EQ(*status, 0) << DiagnosticErrors();
     EXPECT_EQ(program_.Output(), "") << "leak report";
+  }
+
+  virtual bool UnderWindowManager() const { return false; }
+  virtual SCREEN Screen() const { return {}; }
+  int Scale() const { return Screen().Scale; }
+
+  // The program has ended by itself, as a user ends it: status 0 and no leak report.
+  void ExpectEndedCleanly(std::chrono::milliseconds timeout, const std::string& how) {
+    std::optional<int> status = program_.Wait(timeout);
+    ASSERT_TRUE(status.has_value()) << how << " did not end the program";
+    EXPECT_EQ(*status, 0) << DiagnosticErrors();
+    EXPECT_EQ(program_.Output(), "") << "leak report";
+  }
+
+  std::string Property(unsigned long window, const std::string& name) {
+    return RunTool(server_, {"xprop", "-id", std::to_string(window), name}).Output;
+  }
+
+  // While the program is stopped the desktop keeps what happens, and hands it all over at once
+  // when the program runs on: a click on the expression and the keys after it, taken together.
+  void ClickAndTypeExitWhileStopped() {
+    ASSERT_EQ(kill(program_.Pid(), SIGSTOP), 0);
+    MoveTo(150, 12);
+    Xdotool({"click", "1"});
+    Key("ctrl+a");
+    Type("exit");
+    Key("Return");
+    ASSERT_EQ(kill(program_.Pid(), SIGCONT), 0);
   }
 
   // Standard error of the program without the frame log.
@@ -115,18 +165,19 @@ class VendrixDesktop : public ::testing::Test {
     return true;
   }
 
+  // The client area on the screen (xwininfo's absolute position is right also when a window
+  // manager has put the window into its frame).
   GEOMETRY Geometry(unsigned long window) {
-    TOOL_RESULT shell =
-        RunTool(server_, {"xdotool", "getwindowgeometry", "--shell", std::to_string(window)});
+    TOOL_RESULT info = RunTool(server_, {"xwininfo", "-id", std::to_string(window)});
     GEOMETRY g;
-    std::istringstream lines(shell.Output);
+    std::istringstream lines(info.Output);
     std::string line;
     while (std::getline(lines, line)) {
-      int value = std::atoi(line.substr(line.find('=') + 1).c_str());
-      if (line.rfind("X=", 0) == 0) g.X = value;
-      if (line.rfind("Y=", 0) == 0) g.Y = value;
-      if (line.rfind("WIDTH=", 0) == 0) g.Width = value;
-      if (line.rfind("HEIGHT=", 0) == 0) g.Height = value;
+      int value = std::atoi(line.substr(line.find(':') + 1).c_str());
+      if (line.find("Absolute upper-left X:") != std::string::npos) g.X = value;
+      if (line.find("Absolute upper-left Y:") != std::string::npos) g.Y = value;
+      if (line.find("  Width:") != std::string::npos) g.Width = value;
+      if (line.find("  Height:") != std::string::npos) g.Height = value;
     }
     return g;
   }
@@ -136,9 +187,10 @@ class VendrixDesktop : public ::testing::Test {
     return TakeScreenshot(server_, folder_->Path(), name + "-" + std::to_string(shots_++));
   }
 
-  // A pixel of the graph, in graph (bitmap) coordinates of the side-by-side layout.
+  // A pixel of the graph, in graph (bitmap) coordinates of the side-by-side layout (the top-left
+  // screen pixel of its block on a scaled screen).
   std::uint32_t Graph(const SCREENSHOT& shot, int x, int y) const {
-    return shot.At(origin_.X + PANEL_WIDTH + x, origin_.Y + y);
+    return shot.At(origin_.X + (PANEL_WIDTH + x) * Scale(), origin_.Y + y * Scale());
   }
 
   bool GraphHas(const SCREENSHOT& shot, AREA area, std::uint32_t colour) const {
@@ -169,7 +221,7 @@ class VendrixDesktop : public ::testing::Test {
 
   std::vector<std::string> At(int clientX, int clientY) {
     GEOMETRY g = Geometry(main_);
-    return {std::to_string(g.X + clientX), std::to_string(g.Y + clientY)};
+    return {std::to_string(g.X + clientX * Scale()), std::to_string(g.Y + clientY * Scale())};
   }
   void MoveTo(int clientX, int clientY) {
     auto p = At(clientX, clientY);
@@ -187,7 +239,12 @@ class VendrixDesktop : public ::testing::Test {
 
   bool Visible(const std::string& title) { return FindWindowByTitle(server_, title, true) != 0; }
 
+  std::string PrimarySelection() {
+    return RunTool(server_, {"xclip", "-o", "-selection", "primary"}).Output;
+  }
+
   XVFB_SERVER server_;
+  WINDOW_MANAGER windowManager_;
   CHILD_PROCESS program_;
   std::unique_ptr<SCREENSHOT_FOLDER> folder_;
   unsigned long main_ = 0;
@@ -329,6 +386,36 @@ TEST_F(VendrixDesktop, PointsWindowMarksTheOrigin) {
   Xdotool({"windowfocus", "--sync", std::to_string(main_)});
 }
 
+TEST_F(VendrixDesktop, TheEditUndoesAndItsContextMenuSelectsAll) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("ctrl+a");
+  Type("sin(x)");
+  Key("ctrl+z");  // the typing over "x" was one step: "x" is back, selected
+  Key("End");     // so that "Выделить всё" has something to do
+  Xdotool({"click", "3"});
+  GEOMETRY window = Geometry(main_);
+  auto highlighted = [&](const SCREENSHOT& shot) {
+    for (int y = window.Y + 12; y < window.Y + 200; ++y) {
+      for (int x = window.X + 150; x < window.X + 350; ++x) {
+        if (shot.At(x, y) == 0x0078D7) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_FALSE(highlighted(Shot("before-menu")));
+  Key("Up");  // round to the last item, "Выделить всё"
+  ASSERT_TRUE(Eventually([&] { return highlighted(Shot("menu")); })) << "no menu";
+  Key("Return");
+  ASSERT_TRUE(Eventually([&] { return !highlighted(Shot("after-menu")); })) << "the menu stayed";
+  Key("ctrl+c");
+  std::string copied;
+  EXPECT_TRUE(Eventually([&] {
+    copied = RunTool(server_, {"xclip", "-o", "-selection", "clipboard"}).Output;
+    return copied == "x";
+  })) << "copied \"" << copied << "\"";
+}
+
 TEST_F(VendrixDesktop, DesktopResizeGrowsTheGraphAndKeepsTheMinimum) {
   Xdotool({"windowsize", std::to_string(main_), "800", "400"});
   SCREENSHOT shot;
@@ -377,5 +464,181 @@ TEST_F(VendrixDesktop, StaysResponsiveDuringASlowRedraw) {
   EXPECT_GT(firstPresent, 0);
   EXPECT_GE(inputToFrame, 0);
 }
+
+// The click moved the focus to the expression before the keys were taken, though all of them
+// came at once while a slow redraw ran.
+TEST_F(VendrixDesktop, KeysAfterAClickDuringASlowRedrawReachTheExpression) {
+  Enter("integral(sin(intvar),0,x,1e6)");
+  std::this_thread::sleep_for(1s);
+  ClickAndTypeExitWhileStopped();
+  ExpectEndedCleanly(20s, "\"exit\" typed after the click");
+}
+
+class VendrixUnderOpenbox : public VendrixDesktop {
+ protected:
+  bool UnderWindowManager() const override { return true; }
+};
+
+TEST_F(VendrixUnderOpenbox, TheWindowKeepsItsMinimumAndItsTitleReadsAsUtf8) {
+  EXPECT_NE(Property(main_, "WM_NORMAL_HINTS").find("minimum size: 400 by 300"),
+            std::string::npos);
+  EXPECT_NE(Property(main_, "WM_NAME").find(std::string("WM_NAME(UTF8_STRING) = \"") + MAIN_TITLE),
+            std::string::npos)
+      << Property(main_, "WM_NAME");
+  Xdotool({"windowsize", std::to_string(main_), "200", "60"});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Eventually([&] {
+    GEOMETRY g = Geometry(main_);
+    return g.Width == 400 && g.Height == 300;
+  })) << "the desktop's smaller size stayed";
+  Xdotool({"windowsize", std::to_string(main_), "800", "400"});
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("grown");
+    return Geometry(main_).Width == 800 && Graph(shot, 480, 380) == BACKGROUND;
+  })) << "the graph did not fill the larger window";
+  EXPECT_EQ(shot.At(origin_.X + 150, origin_.Y + 12), WHITE) << "the expression field";
+}
+
+TEST_F(VendrixUnderOpenbox, TheCalculatorStaysAboveTheMainWindowAndItsCloseBoxHidesIt) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("alt+c");
+  const std::string title = "Вычислить выражение";
+  unsigned long calculator = 0;
+  ASSERT_TRUE(Eventually([&] { return (calculator = FindWindowByTitle(server_, title, true)); }));
+  std::ostringstream mainId;
+  mainId << "window id # 0x" << std::hex << main_;
+  EXPECT_NE(Property(calculator, "WM_TRANSIENT_FOR").find(mainId.str()), std::string::npos);
+  MoveTo(PANEL_WIDTH + 280, 280);  // the main window's graph, clear of the calculator
+  Xdotool({"click", "1"});
+  auto stackedAbove = [&] {
+    std::string stacking =
+        RunTool(server_, {"xprop", "-root", "_NET_CLIENT_LIST_STACKING"}).Output;
+    std::ostringstream c, m;
+    c << "0x" << std::hex << calculator;
+    m << "0x" << std::hex << main_;
+    auto at = stacking.find(c.str()), mainAt = stacking.find(m.str());
+    return at != std::string::npos && mainAt != std::string::npos && at > mainAt;
+  };
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(stackedAbove()) << "the main window covers the calculator";
+  Xdotool({"windowactivate", "--sync", std::to_string(calculator)});
+  EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(calculator)}).Status, 0);
+  EXPECT_TRUE(Eventually([&] { return !Visible(title); })) << "the close box left it open";
+  EXPECT_TRUE(program_.Running());
+}
+
+TEST_F(VendrixUnderOpenbox, TheMainWindowsCloseBoxEndsTheProgram) {
+  EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(main_)}).Status, 0);
+  ExpectEndedCleanly(15s, "the close box");
+}
+
+TEST_F(VendrixUnderOpenbox, KeysAfterAClickDuringASlowRedrawReachTheExpression) {
+  Enter("integral(sin(intvar),0,x,1e6)");
+  std::this_thread::sleep_for(1s);
+  ClickAndTypeExitWhileStopped();
+  ExpectEndedCleanly(20s, "\"exit\" typed after the click");
+}
+
+// An expression that takes about a second per sample, and so hours per picture: "exit" typed
+// into it ends the program at once, cleanly (the checks of TearDown are made here).
+TEST_F(VendrixDesktop, ExitEndsASlowRedrawAtOnce) {
+  Enter("integral(sin(intvar),0,x,1e8)");
+  std::this_thread::sleep_for(2s);
+  ASSERT_TRUE(program_.Running());
+  // Timed from the click into the edit: xdotool may return from the Return key only once the
+  // program has already ended.
+  const long long typing = NowMicros();
+  Enter("exit");
+  std::optional<int> status = program_.Wait(10s);
+  ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
+  const double typingToEnd = double(NowMicros() - typing) / 1000;
+  std::cout << "from typing \"exit\" to the end of the program: " << typingToEnd << " ms\n";
+  RecordProperty("exit_to_end_ms", std::to_string(typingToEnd));
+  EXPECT_LT(typingToEnd, 1000);
+  EXPECT_EQ(*status, 0) << DiagnosticErrors();
+  EXPECT_EQ(program_.Output(), "") << "leak report";
+}
+
+// Another program reads what the user selected; what another program selected is pasted with
+// the middle button where it is clicked.
+TEST_F(VendrixUnderOpenbox, SelectedTextIsThePrimarySelectionAndAMiddleClickPastesIt) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("ctrl+a");
+  Type("sin(x)");
+  Key("shift+Home");
+  EXPECT_TRUE(Eventually([&] { return PrimarySelection() == "sin(x)"; })) << PrimarySelection();
+  ASSERT_EQ(RunTool(server_, {"sh", "-c", "printf '*2' | xclip -selection primary"}).Status, 0);
+  ASSERT_EQ(PrimarySelection(), "*2");
+  MoveTo(150, 12);  // right of the text's end
+  Xdotool({"click", "2"});
+  Key("ctrl+a");
+  EXPECT_TRUE(Eventually([&] { return PrimarySelection() == "sin(x)*2"; })) << PrimarySelection();
+}
+
+class VendrixOnA192DpiScreen : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {192, "", "", 2}; }
+};
+
+// Every pixel of the first picture is a 2 x 2 block, the line y = x where it is at 96 dpi, and
+// the mouse is mapped back: a click on the expression's doubled position takes the focus from
+// the graph, so the keys after it reach the expression.
+TEST_F(VendrixOnA192DpiScreen, ShowsEveryPixelTwiceAndMapsTheMouseBack) {
+  GEOMETRY g = Geometry(main_);
+  EXPECT_EQ(g.Width, 1200);
+  EXPECT_EQ(g.Height, 600);
+  SCREENSHOT shot = Shot("doubled");
+  for (int x : {70, 120, 200, 230}) {
+    EXPECT_TRUE(GraphHas(shot, {x - 2, 300 - x - 3, x + 3, 300 - x + 3}, OLIVE))
+        << "y = x at " << x;
+  }
+  EXPECT_EQ(Graph(shot, 120, 60), BACKGROUND);
+  int blocksApart = 0;
+  for (int y = 40; y < 260; ++y) {
+    for (int x = 40; x < 260; ++x) {
+      int left = origin_.X + (PANEL_WIDTH + x) * 2, top = origin_.Y + y * 2;
+      std::uint32_t pixel = shot.At(left, top);
+      if (shot.At(left + 1, top) != pixel || shot.At(left, top + 1) != pixel ||
+          shot.At(left + 1, top + 1) != pixel) {
+        ++blocksApart;
+      }
+    }
+  }
+  EXPECT_EQ(blocksApart, 0) << "blocks of 2 x 2 pixels that are not one colour";
+  MoveTo(PANEL_WIDTH + 150, 220);
+  Xdotool({"click", "1"});  // the graph takes the focus
+  MoveTo(150, 12);          // 300, 24 on the screen: the graph's edge if it were not mapped back
+  Xdotool({"click", "1"});
+  Key("ctrl+a");
+  Type("exit");
+  Key("Return");
+  ExpectEndedCleanly(15s, "\"exit\" typed after a click at doubled coordinates");
+}
+
+class VendrixWithXftDpi : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {0, "192", "", 2}; }
+};
+
+TEST_F(VendrixWithXftDpi, ScalesByTheXResource) { EXPECT_EQ(Geometry(main_).Height, 600); }
+
+class VendrixScaledByTheVariable : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {0, "", "2", 2}; }
+};
+
+TEST_F(VendrixScaledByTheVariable, ScalesAnOrdinaryScreen) {
+  EXPECT_EQ(Geometry(main_).Height, 600);
+}
+
+class VendrixScaleTurnedOff : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {192, "", "1", 1}; }
+};
+
+TEST_F(VendrixScaleTurnedOff, ShowsPixelsAsTheyAre) { EXPECT_EQ(Geometry(main_).Height, 300); }
 
 }  // namespace

@@ -339,6 +339,53 @@ TEST_F(ENGINE, CountedIntegralStopsAtTheFirstFailedSample) {
   });
 }
 
+// The hook's view of the samples: how many had been taken at each call; true at the third.
+std::vector<std::size_t> PollsAt;
+bool PollAndStopAtTheThird() {
+  PollsAt.push_back(Samples.size());
+  return PollsAt.size() == 3;
+}
+
+TEST_F(ENGINE, PollHookRunsEveryPollSamplesAndItsAnswerInterrupts) {
+  AddFunction(Dictionary, "rec", "", Record, 1, 1);
+  const std::size_t n = POLL_SAMPLES;
+  // Plain and counted evaluations alike, with the samples of nested integrals counted together:
+  // an outer sample counts once, then its inner integral 5 times, and its own rec records
+  // after those 5, so a poll during an inner integral has seen one record less than counts.
+  struct CASE {
+    const char* Text;
+    bool Counted;
+    std::vector<std::size_t> Expected;
+  } cases[] = {
+      {"integral(rec(intvar),0,1,100000)", false, {n - 1, 2 * n - 1, 3 * n - 1}},
+      {"integral(rec(intvar),0,1,100000)", true, {n - 1, 2 * n - 1, 3 * n - 1}},
+      {"integral(rec(integral(rec(intvar),0,1,5)),0,1,100000)", true,
+       {n - 2, 2 * n - 2, 3 * n - 2}},
+  };
+  for (const CASE& c : cases) {
+    FUNC_LIST list;
+    list.Parse(std::string_view(c.Text), Dictionary);
+    Samples.clear();
+    PollsAt.clear();
+    EXPECT_EQ(SetPollHook(PollAndStopAtTheThird), nullptr);
+    list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+      if (c.Counted) {
+        EXPECT_THROW(f.EvaluateCounted(), EINTERRUPTED) << c.Text;
+      } else {
+        EXPECT_THROW(f.Evaluate(), EINTERRUPTED) << c.Text;
+      }
+      return false;
+    });
+    EXPECT_EQ(SetPollHook(nullptr), PollAndStopAtTheThird);
+    EXPECT_EQ(PollsAt, c.Expected) << c.Text;
+  }
+  // Without a hook the same integral runs to the end.
+  Samples.clear();
+  EXPECT_NEAR(double(Value("integral(rec(intvar),0,1,5000)")), 0.5, 1e-12);
+  EXPECT_EQ(Samples.size(), 4097u);
+  IntegrationCell() = std::numeric_limits<Float_80>::quiet_NaN();
+}
+
 TEST_F(ENGINE, IntegrationVariableAfterAFailedSampleHoldsThatSample) {
   EXPECT_TRUE(std::isnan(Value("intvar")));
   EXPECT_THROW(Value("integral(case(intvar-0.5,sqrt(0-1),intvar),0,1,2)"), EARGUMENT);

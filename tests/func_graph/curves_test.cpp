@@ -236,6 +236,30 @@ TEST(DRAW_FUNC, ErrorFromYieldRestoresTheBrushAndDeletesTheCurveBrush) {
             PLATFORM::HANDLE_KIND::FREE);
 }
 
+// An interrupted sample ends the drawing like a view change: not drawn, not a gap that the
+// drawing goes on past, and the brush put back.
+TEST(DRAW_FUNC, AnInterruptedSampleEndsTheDrawingWithoutADot) {
+  for (const int interruptedCall : {1, 100}) {
+    CANVAS canvas("curve_interrupted", 300, 300);
+    const HGDIOBJ before = GetCurrentObject(canvas.Dc(), OBJ_BRUSH);
+    int calls = 0;
+    const auto f = [&](Float_80 x) {
+      if (++calls == interruptedCall) throw FUNC_LIB::EINTERRUPTED();
+      return x;
+    };
+    EXPECT_FALSE(Draw(canvas, GRAPH_VIEW{}, f)) << interruptedCall;
+    EXPECT_EQ(calls, interruptedCall);
+    // y = x puts one dot per column, so the dots end at the column before the interrupted one.
+    const int lastDrawn = interruptedCall - 2;
+    EXPECT_EQ(canvas.Count(OLIVE, 0, 0, 299, 299) > 0, lastDrawn >= 0) << interruptedCall;
+    if (lastDrawn >= 0) {
+      EXPECT_EQ(canvas.At(lastDrawn, 300 - lastDrawn), OLIVE);
+    }
+    EXPECT_EQ(canvas.Count(OLIVE, lastDrawn + 2, 0, 299, 299), 0) << interruptedCall;
+    EXPECT_EQ(GetCurrentObject(canvas.Dc(), OBJ_BRUSH), before);
+  }
+}
+
 TEST(DRAW_FUNC, EmptyBitmapDrawsNothing) {
   CANVAS canvas("curve_width_0", 10, 10);
   GRAPH_VIEW view;

@@ -259,6 +259,25 @@ TEST(CalcTool, EachArgumentIsOneTextAndTheWorstErrorDecidesTheStatus) {
   EXPECT_EQ(parseOnly.Status, 2);
 }
 
+// A long calculation runs to its end unless Ctrl+C stops it: then nothing more is calculated,
+// nothing is printed (no result line, no leak report) and the status is 130.
+TEST(CalcTool, CtrlCStopsALongCalculationWithStatus130) {
+  const std::string slow = "integral(sin(intvar),0,1,1e9)";
+  const TOOL_RUN stopped = RunCalc({"1", slow, "2"}, "", std::chrono::milliseconds(300));
+  EXPECT_EQ(stopped.Status, 130);
+  EXPECT_EQ(stopped.Out, "1\t=\t1\n");
+  EXPECT_EQ(stopped.Err, "");
+
+  const TOOL_RUN fromInput = RunCalc({}, "3\n" + slow + "\n4\n", std::chrono::milliseconds(300));
+  EXPECT_EQ(fromInput.Status, 130);
+  EXPECT_EQ(fromInput.Out, "3\t=\t3\n");
+  EXPECT_EQ(fromInput.Err, "");
+
+  const TOOL_RUN whole = RunCalc({"integral(sin(intvar),0,pi,3e6)"});
+  EXPECT_EQ(whole.Status, 0);
+  EXPECT_EQ(whole.Out.rfind("integral(sin(intvar),0,pi,3e6)\t=\t1.99999999999", 0), 0u) << whole.Out;
+}
+
 // Options are read wherever they stand until "--"; the help and the version end the run at once,
 // an unknown option is a usage error before anything is calculated.
 TEST(CalcTool, OptionsComeBeforeTexts) {

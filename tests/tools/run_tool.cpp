@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -37,7 +39,8 @@ std::vector<std::string> CalcCommand() {
 
 }  // namespace
 
-TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input) {
+TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input,
+                 std::chrono::milliseconds interruptAfter) {
   const std::filesystem::path dir = VENDRIX_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(dir);
   const std::string stem = (dir / ("calc-" + std::to_string(getpid()))).string();
@@ -60,6 +63,10 @@ TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& i
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
 
+  if (spawned == 0 && interruptAfter.count() > 0) {
+    std::this_thread::sleep_for(interruptAfter);
+    kill(pid, SIGINT);
+  }
   TOOL_RUN run;
   int status = 0;
   if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {

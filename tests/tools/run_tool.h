@@ -1,6 +1,7 @@
 // Runs the built vendrix-calc with arguments and standard input, without a shell.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -10,4 +11,6 @@ struct TOOL_RUN {
   int Status = -1;  // exit status, or -1 when the tool did not exit normally
 };
 
-TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input = "");
+// With interruptAfter, the tool gets SIGINT (Ctrl+C) that long after it started.
+TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input = "",
+                 std::chrono::milliseconds interruptAfter = {});

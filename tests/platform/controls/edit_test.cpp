@@ -24,11 +24,11 @@ TEST_F(Edit, TypesAnyUnicodeAndEditsWithBackspaceAndDelete) {
   EXPECT_EQ(Text(edit), u"sin(x) x^2 привет ");
   HEADLESS::PressKey(VK_HOME);
   HEADLESS::PressKey(VK_DELETE);
-  HEADLESS::PressKey(VK_RIGHT, CONTROL);  // to the start of "("
+  HEADLESS::PressKey(VK_RIGHT, CONTROL);  // past "in(x) " to the start of "x^2"
   HEADLESS::PressKey(VK_DELETE);
   Pump();
-  EXPECT_EQ(Text(edit), u"inx) x^2 привет ");
-  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(2), DWORD(2)));
+  EXPECT_EQ(Text(edit), u"in(x) ^2 привет ");
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(6), DWORD(6)));
 }
 
 TEST_F(Edit, EnterTabAndEscapeAreNotInsertedInAOneLineEdit) {
@@ -51,7 +51,7 @@ TEST_F(Edit, ShiftAndControlKeysSelect) {
   HEADLESS::PressKey(VK_RIGHT);  // collapses to the right edge of the selection
   HEADLESS::PressKey(VK_LEFT, CONTROL | SHIFT);
   Pump();
-  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(9), DWORD(10)));
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(7), DWORD(10)));  // the word "x^2"
   HEADLESS::PressKey('A', CONTROL);
   Pump();
   EXPECT_EQ(Selection(edit), std::make_pair(DWORD(0), DWORD(10)));
@@ -192,7 +192,7 @@ TEST_F(Edit, MouseClickDragShiftClickAndDoubleClick) {
   HEADLESS::Click(edit, at(1), y);
   HEADLESS::Click(edit, at(1), y);
   Pump();
-  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(0), DWORD(3)));
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(0), DWORD(6)));  // the word "sin(x)"
 }
 
 TEST_F(Edit, ScrollsHorizontallyToKeepTheCaretInView) {

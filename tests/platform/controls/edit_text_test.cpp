@@ -69,20 +69,25 @@ TEST(EditText, WordSteps) {
   struct STEP {
     int From, Next, Previous;
   };
-  const STEP steps[] = {{0, 3, 0},    {3, 4, 0},    {4, 5, 3},    {6, 8, 5},   {8, 9, 5},
-                        {11, 13, 10}, {13, 20, 11}, {20, 23, 13}, {23, 23, 20}};
+  // Words are separated by blanks and line breaks only: brackets and operators belong to them.
+  const STEP steps[] = {{0, 8, 0},    {3, 8, 0},    {6, 8, 0},    {8, 11, 0},
+                        {11, 13, 8},  {13, 20, 11}, {20, 23, 13}, {23, 23, 20}};
   for (const STEP& s : steps) {
     EXPECT_EQ(text.NextWord(s.From), s.Next) << s.From;
     EXPECT_EQ(text.PreviousWord(s.From), s.Previous) << s.From;
   }
+  EDIT_TEXT expression(false);
+  expression.Assign(u"tg(x)sin(x)");
+  EXPECT_EQ(expression.PreviousWord(11), 0);
+  EXPECT_EQ(expression.NextWord(0), 11);
 }
 
 TEST(EditText, WordAtPicksTheRunUnderThePosition) {
   EDIT_TEXT text(true);
   text.Assign(u"sin(x)  x^2\r\nпривет");
-  EXPECT_EQ(text.WordAt(1), std::make_pair(0, 3));
-  EXPECT_EQ(text.WordAt(6), std::make_pair(6, 8));     // the blanks
-  EXPECT_EQ(text.WordAt(11), std::make_pair(10, 11));  // end of a line: the word before it
+  EXPECT_EQ(text.WordAt(1), std::make_pair(0, 6));
+  EXPECT_EQ(text.WordAt(6), std::make_pair(6, 8));    // the blanks
+  EXPECT_EQ(text.WordAt(11), std::make_pair(8, 11));  // end of a line: the word before it
   EXPECT_EQ(text.WordAt(15), std::make_pair(13, 19));  // Cyrillic letters are word letters
   EXPECT_EQ(text.WordAt(19), std::make_pair(13, 19));
 }

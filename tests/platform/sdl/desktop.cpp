@@ -161,7 +161,7 @@ std::string CHILD_PROCESS::Errors() const { return FileText(errorsPath_); }
 
 bool XVFB_SERVER::Installed() { return OnPath("Xvfb"); }
 
-bool XVFB_SERVER::Start(int width, int height) {
+bool XVFB_SERVER::Start(int width, int height, int dpi) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) return error_ = "no pipe", false;
   // The write end goes to the server as descriptor 3, as -displayfd 3 says.
@@ -173,6 +173,7 @@ bool XVFB_SERVER::Start(int width, int height) {
   if (pipeEnds[1] != 3) posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
   std::vector<std::string> arguments{"Xvfb", "-displayfd", "3", "-screen", "0", size,
                                      "-nolisten", "tcp", "-noreset", "-br"};
+  if (dpi > 0) arguments.insert(arguments.end(), {"-dpi", std::to_string(dpi)});
   auto argumentPointers = Pointers(arguments);
   pid_t pid = -1;
   int failed = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argumentPointers.data(), environ);
@@ -204,6 +205,21 @@ TOOL_RESULT RunTool(const XVFB_SERVER& server, const std::vector<std::string>& a
     return {};
   }
   return {*status, tool.Output()};
+}
+
+bool WINDOW_MANAGER::Installed() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
+
+bool WINDOW_MANAGER::Start(const XVFB_SERVER& server) {
+  if (!process_.Start({"openbox", "--sm-disable"}, {"DISPLAY=" + server.Display()}, true)) {
+    return false;
+  }
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline && process_.Running()) {
+    TOOL_RESULT root = RunTool(server, {"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    if (root.Output.find("window id") != std::string::npos) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
 }
 
 // Names are compared here rather than by xdotool's pattern, which misses non-ASCII titles.

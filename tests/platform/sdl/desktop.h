@@ -60,8 +60,9 @@ class XVFB_SERVER {
   XVFB_SERVER& operator=(const XVFB_SERVER&) = delete;
   ~XVFB_SERVER() { Stop(); }
 
-  // Starts a server on a display number no other server uses (Xvfb picks it), 24-bit colour.
-  bool Start(int width = 1280, int height = 1024);
+  // Starts a server on a display number no other server uses (Xvfb picks it), 24-bit colour;
+  // a `dpi` above 0 sets the screen's size in millimetres to match it.
+  bool Start(int width = 1280, int height = 1024, int dpi = 0);
   void Stop();
   const std::string& Display() const { return display_; }  // ":N"
   const std::string& Error() const { return error_; }
@@ -70,6 +71,18 @@ class XVFB_SERVER {
   CHILD_PROCESS server_;
   std::string display_;
   std::string error_;
+};
+
+// A window manager (openbox) on a server, stopped with it.
+class WINDOW_MANAGER {
+ public:
+  static bool Installed();
+  // Starts it and waits until it manages the screen (it names itself on the root window).
+  bool Start(const XVFB_SERVER& server);
+  void Stop() { process_.Stop(); }
+
+ private:
+  CHILD_PROCESS process_;
 };
 
 struct TOOL_RESULT {

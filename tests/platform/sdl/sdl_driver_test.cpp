@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <signal.h>
 #include <thread>
 #include <vector>
 
@@ -481,6 +483,101 @@ TEST_F(SdlDesktop, MessageBoxStaysAboveItsOwnerAndEnterAnswersIt) {
   std::snprintf(ownerId, sizeof ownerId, "0x%lx", nativeId_);
   EXPECT_NE(user.Output().find(std::string("window id # ") + ownerId), std::string::npos)
       << user.Output();
+}
+
+// Other programs read the selection as UTF-8 or, where it fits, as Latin-1; this program reads
+// another owner's, falling back to Latin-1, and gives up on an owner that does not answer.
+TEST_F(SdlDesktop, PrimarySelectionIsServedAndRead) {
+  auto read = [&](const char* target) {
+    return RunWhilePumping({"xclip", "-o", "-selection", "primary", "-t", target});
+  };
+  PLATFORM::USER::SetPrimarySelectionText(u"café\r\nx");
+  EXPECT_EQ(read("UTF8_STRING").Output, "café\nx");
+  EXPECT_EQ(read("STRING").Output, "caf\xE9\nx");
+  std::string targets = read("TARGETS").Output;
+  EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos) << targets;
+  EXPECT_NE(targets.find("STRING\n"), std::string::npos) << targets;
+  EXPECT_EQ(PLATFORM::USER::PrimarySelectionText(), u"café\nx");
+  PLATFORM::USER::SetPrimarySelectionText(u"привет");
+  EXPECT_EQ(read("UTF8_STRING").Output, "привет");
+  TOOL_RESULT latin1 = read("STRING");
+  EXPECT_TRUE(latin1.Status != 0 || latin1.Output.empty()) << "beyond Latin-1: refused";
+
+  // Another program owns it and offers Latin-1 only.
+  std::string file = std::filesystem::temp_directory_path() / "vendrix-primary-test";
+  { std::ofstream(file, std::ios::binary) << "na\xEFve"; }
+  CHILD_PROCESS owner;
+  ASSERT_TRUE(owner.Start({"xclip", "-quiet", "-selection", "primary", "-t", "STRING", file},
+                          {"DISPLAY=" + server_.Display()}, true));
+  ASSERT_TRUE(PumpUntil([&] { return read("STRING").Output == "na\xEFve"; }));
+  EXPECT_EQ(PLATFORM::USER::PrimarySelectionText(), u"naïve");
+
+  // An owner that stopped answering.
+  ASSERT_EQ(kill(owner.Pid(), SIGSTOP), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(PLATFORM::USER::PrimarySelectionText(), u"");
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 900ms);
+  EXPECT_LT(waited, 3s);
+  kill(owner.Pid(), SIGCONT);
+  std::filesystem::remove(file);
+}
+
+// A desktop at scale 2: the native window is twice the client size, its picture every pixel
+// twice each way, the mouse and the desktop's sizes mapped back to the program's pixels.
+class SdlScaledDesktop : public SdlDesktop {
+ protected:
+  void SetUp() override {
+    setenv("VENDRIX_SCALE", "2", 1);
+    SdlDesktop::SetUp();
+  }
+  void TearDown() override {
+    SdlDesktop::TearDown();
+    unsetenv("VENDRIX_SCALE");
+  }
+};
+
+TEST_F(SdlScaledDesktop, ShowsTwiceAsLargeAndMapsTheMouseAndSizesBack) {
+  SCREENSHOT_FOLDER folder(Screenshots());
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 512);
+  HWND window = OpenWindow();
+  const std::string id = std::to_string(nativeId_);
+  RECT client;
+  GetClientRect(window, &client);
+  TOOL_RESULT geometry;
+  const std::string expected = "Geometry: " + std::to_string(client.right * 2) + "x" +
+                               std::to_string(client.bottom * 2);
+  EXPECT_TRUE(PumpUntil([&] {
+    geometry = RunTool(server_, {"xdotool", "getwindowgeometry", id});
+    return geometry.Output.find("Position: 200,200") != std::string::npos &&
+           geometry.Output.find(expected) != std::string::npos;
+  })) << geometry.Output;
+
+  SCREENSHOT shot;
+  auto at = [&](int x, int y) { return shot.At(200 + x, 200 + y); };
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "doubled");
+    return at(MARK_RECT.left * 2, MARK_RECT.top * 2) == 0x888800 &&
+           at(MARK_RECT.right * 2 - 1, MARK_RECT.bottom * 2 - 1) == 0x888800 &&
+           at(MARK_RECT.left * 2 - 1, MARK_RECT.top * 2) == 0xEEEECC &&
+           at(MARK_RECT.right * 2, MARK_RECT.bottom * 2 - 1) == 0xEEEECC &&
+           at(client.right * 2 - 1, client.bottom * 2 - 1) == 0xEEEECC;
+  })) << "see " << shot.Path;
+
+  Xdotool({"mousemove", "241", "261"});  // client pixel (20, 30), its second column and row
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(PumpUntil([&] { return SawMessage(WM_LBUTTONUP); }));
+  LPARAM press = Received(WM_LBUTTONDOWN).back().LParam;
+  EXPECT_EQ(GET_X_LPARAM(press), 20);
+  EXPECT_EQ(GET_Y_LPARAM(press), 30);
+
+  // A desktop size that is no multiple of the scale is rounded down.
+  Xdotool({"windowsize", id, "601", "451"});
+  EXPECT_TRUE(PumpUntil([&] {
+    GetClientRect(window, &client);
+    return client.right == 300 && client.bottom == 225;
+  })) << client.right << " x " << client.bottom;
 }
 
 }  // namespace

@@ -252,6 +252,34 @@ TEST_F(INPUT_ROUTING, KeysGoToTheFocusWindowWithSystemKeysWhileAltIsHeld) {
   EXPECT_TRUE(Messages(top, {WM_KEYDOWN, WM_SYSKEYDOWN}).empty());
 }
 
+// The desktop hands over a click and the keys after it at once while the program is busy; the
+// keys go where the click put the focus, and keys typed before the desktop moved its focus to
+// another window still reach the first one.
+TEST_F(INPUT_ROUTING, KeysGoWhereTheFocusIsWhenTheyAreTaken) {
+  HWND a = ShownTop({0, 0, 300, 300});
+  HWND button = MakeChild(a, 1, {0, 0, 100, 20});
+  HWND field = MakeChild(a, 2, {0, 30, 100, 50});
+  HWND b = ShownTop({400, 0, 700, 300});
+  Hook() = [&](HWND window, UINT message, WPARAM, LPARAM, LRESULT&) {
+    if (message == WM_LBUTTONDOWN) SetFocus(window);
+    return false;
+  };
+  SetFocus(button);
+  Log().clear();
+  using PLATFORM::INPUT::MOUSE_BUTTON;
+  PLATFORM::INPUT::MouseButton(a, MOUSE_BUTTON::LEFT, true, 5, 35);  // in the field
+  PLATFORM::INPUT::MouseButton(a, MOUSE_BUTTON::LEFT, false, 5, 35);
+  PLATFORM::INPUT::Text(u"ab");
+  PLATFORM::INPUT::Focus(a, false);
+  PLATFORM::INPUT::Focus(b, true);
+  PLATFORM::INPUT::Text(u"c");
+  RunLoop();
+  EXPECT_EQ(Characters(field), u"ab");
+  EXPECT_EQ(Characters(button), u"");
+  EXPECT_EQ(Characters(b), u"c");
+  EXPECT_EQ(GetFocus(), b);
+}
+
 TEST_F(INPUT_ROUTING, KeyStateFollowsTheQueueAndSurvivesTheWindowGoing) {
   HWND top = ShownTop();
   PLATFORM::INPUT::Key(VK_MENU, true);  // the desktop reports both before the program looks
@@ -261,7 +289,8 @@ TEST_F(INPUT_ROUTING, KeyStateFollowsTheQueueAndSurvivesTheWindowGoing) {
   ASSERT_TRUE(PeekMessageA(&m, nullptr, WM_KEYDOWN, WM_SYSKEYUP, PM_REMOVE));
   EXPECT_EQ(m.message, WM_SYSKEYDOWN);
   EXPECT_LT(GetKeyState(VK_MENU), 0);
-  DestroyWindow(top);  // its queued release goes with it, the key state does not stick
+  DestroyWindow(top);  // its queued release reaches no window, the key state does not stick
+  EXPECT_FALSE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
   EXPECT_GE(GetKeyState(VK_MENU), 0);
 }
 

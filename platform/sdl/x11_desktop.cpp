@@ -1,0 +1,55 @@
+#include <platform/sdl/x11_desktop.h>
+
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace PLATFORM::SDL::X11 {
+namespace {
+
+struct X11_WINDOW {
+  Display* Connection = nullptr;
+  Window Id = 0;
+};
+
+X11_WINDOW X11Of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+void SetUtf8Property(const X11_WINDOW& window, Atom property, Atom utf8,
+                     const std::string& text) {
+  XChangeProperty(window.Connection, window.Id, property, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+}
+
+}  // namespace
+
+void SetTransientFor(SDL_Window* window, SDL_Window* owner) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection) return;
+  X11_WINDOW parent = X11Of(owner);
+  if (parent.Id) {
+    XSetTransientForHint(self.Connection, self.Id, parent.Id);
+  } else {
+    XDeleteProperty(self.Connection, self.Id, XA_WM_TRANSIENT_FOR);
+  }
+  XFlush(self.Connection);
+}
+
+void SetTitle(SDL_Window* window, const std::string& titleUtf8) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection) return;
+  Display* display = self.Connection;
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  SetUtf8Property(self, XA_WM_NAME, utf8, titleUtf8);
+  SetUtf8Property(self, XA_WM_ICON_NAME, utf8, titleUtf8);
+  SetUtf8Property(self, XInternAtom(display, "_NET_WM_NAME", False), utf8, titleUtf8);
+  SetUtf8Property(self, XInternAtom(display, "_NET_WM_ICON_NAME", False), utf8, titleUtf8);
+  XFlush(display);
+}
+
+}  // namespace PLATFORM::SDL::X11

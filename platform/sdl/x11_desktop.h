@@ -1,0 +1,19 @@
+// What window managers read from X11 properties that SDL 2.26 does not set, or sets wrongly.
+// Every function does nothing for a window that is no X11 window.
+#pragma once
+
+#include <SDL2/SDL_video.h>
+
+#include <string>
+
+namespace PLATFORM::SDL::X11 {
+
+// WM_TRANSIENT_FOR: the window belongs to `owner` (null: to nobody), and the window manager
+// keeps it above its owner.
+void SetTransientFor(SDL_Window* window, SDL_Window* owner);
+
+// The title as UTF-8 in _NET_WM_NAME and _NET_WM_ICON_NAME, and in WM_NAME and WM_ICON_NAME
+// typed UTF8_STRING (SDL writes the raw bytes there typed STRING, which reads as Latin-1).
+void SetTitle(SDL_Window* window, const std::string& titleUtf8);
+
+}  // namespace PLATFORM::SDL::X11
