@@ -2,11 +2,13 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WINDOWS_BUILD ?= build-windows
+WINDOWS_I686_BUILD ?= build-windows-i686
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
-.PHONY: all deps configure build run test test-asan fuzz bench install uninstall deb clean
+.PHONY: all deps configure build run test test-asan test-windows windows fuzz bench install uninstall deb clean
 
 all: build
 
@@ -25,6 +27,7 @@ run: deps build
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+	$(MAKE) test-windows
 
 # The unit and scenario tests again, under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
@@ -33,6 +36,23 @@ test-asan:
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -LE e2e
+
+# The native Windows programs, cross-built with mingw-w64 into WINDOWS_BUILD, and the 32-bit
+# ones into WINDOWS_I686_BUILD where Debian's i686 compiler is installed; the Linux build draws
+# the icon file of the MAINICON resource.
+windows: deps build
+	mkdir -p $(WINDOWS_BUILD)
+	$(BUILD)/bin/vendrix-icon $(WINDOWS_BUILD)/vendrix.ico 16 24 32 48 64 256
+	bash scripts/build-windows $(WINDOWS_BUILD) x86_64 $(CURDIR)/$(WINDOWS_BUILD)/vendrix.ico \
+	  $(CURDIR)/$(BUILD) $(JOBS)
+	@if command -v i686-w64-mingw32-g++-posix >/dev/null; then \
+	  bash scripts/build-windows $(WINDOWS_I686_BUILD) i686 $(CURDIR)/$(WINDOWS_BUILD)/vendrix.ico \
+	    $(CURDIR)/$(BUILD) $(JOBS); \
+	else echo "windows: no i686 compiler (g++-mingw-w64-i686-posix), 32-bit programs not built"; fi
+
+# The Windows programs under Wine: a fresh prefix in WINDOWS_BUILD, Xvfb for the windows.
+test-windows: windows
+	bash scripts/test-windows $(CURDIR)/$(WINDOWS_BUILD) $(JOBS)
 
 # Runs each fuzz target for FUZZ_SECONDS (clang's libFuzzer, with the sanitizers): the parser,
 # the points window's text, and message sequences through the window framework.
@@ -68,4 +88,4 @@ deb: deps build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(WINDOWS_I686_BUILD)

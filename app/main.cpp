@@ -2,20 +2,40 @@
 #include <app/main_window.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
+
+#ifndef _WIN32
 #include <platform/sdl/sdl_driver.h>
 
 #include <iostream>
 #include <string>
+#endif
+
+namespace {
+
+// The display: on Linux our platform layer shows the windows through SDL2; on Windows the
+// system shows them.
+#ifdef _WIN32
+bool StartDisplay() { return true; }
+void StopDisplay() {}
+#else
+bool StartDisplay() {
+  std::string reason;
+  if (!PLATFORM::SDL::Install(reason)) {
+    std::cerr << "vendrix: " << reason << '\n';
+    return false;
+  }
+  return true;
+}
+void StopDisplay() { PLATFORM::SDL::Uninstall(); }
+#endif
+
+}  // namespace
 
 int main() {
   // The checked storage pool watches every engine block from the first one on.
   storage_pool::Configure();
 
-  std::string reason;
-  if (!PLATFORM::SDL::Install(reason)) {
-    std::cerr << "vendrix: " << reason << '\n';
-    return 1;
-  }
+  if (!StartDisplay()) return 1;
   FUNC_GRAPH::Start();
 
   main_window::RunMainWindow();
@@ -24,6 +44,6 @@ int main() {
   // clean run.
   storage_pool::PrintReport();
   main_window::Finish();
-  PLATFORM::SDL::Uninstall();
+  StopDisplay();
   return 0;
 }

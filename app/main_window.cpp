@@ -346,6 +346,8 @@ void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TB
         ROUND_TO_INT(px * (Float_80(Module.GraphBitmap.Width) / source.Width - applied.KX));
     const std::int32_t y0 =
         ROUND_TO_INT(py * (Float_80(Module.GraphBitmap.Height) / source.Height - applied.KY));
+    // A shrinking preview keeps whole source pixels; Windows' default mode would AND them.
+    SetStretchBltMode(Module.GraphBitmap.DC, COLORONCOLOR);
     StretchBlt(Module.GraphBitmap.DC, x0, y0, w, h, source.DC, 0, 0, source.Width, source.Height,
                SRCCOPY);
   }
@@ -495,8 +497,10 @@ void OnMouseMove(THANDLER_VALUES& values) {
     }
   } else if (Module.RightDrag) {
     const POINT s = Module.LastMouse;
-    const std::int32_t width = std::max(p.x + Module.SavedPanelWidth - s.x, MIN_PANEL_WIDTH);
-    const std::int32_t height = std::max(p.y + Module.SavedPanelHeight - s.y, MIN_PANEL_HEIGHT);
+    const std::int32_t width =
+        std::max(std::int32_t(p.x - s.x) + Module.SavedPanelWidth, MIN_PANEL_WIDTH);
+    const std::int32_t height =
+        std::max(std::int32_t(p.y - s.y) + Module.SavedPanelHeight, MIN_PANEL_HEIGHT);
     if (p.x > s.x + LAYOUT_SWITCH_DISTANCE) {
       Module.VerticalLayout = false;
     } else if (p.y > s.y + LAYOUT_SWITCH_DISTANCE) {

@@ -31,15 +31,30 @@
 namespace storage_pool {
 namespace {
 
-constexpr std::uintptr_t FREED_KEY = 0xBB67AE8584CAA73Bu;
-constexpr std::uintptr_t RELEASED_KEY = 0x3C6EF372FE94F82Bu;
+// The keys are 64-bit constants; a 32-bit program uses their low halves.
+constexpr auto FREED_KEY = static_cast<std::uintptr_t>(0xBB67AE8584CAA73Bu);
+constexpr auto RELEASED_KEY = static_cast<std::uintptr_t>(0x3C6EF372FE94F82Bu);
 constexpr std::uint64_t CHECK_KEY = 0xA54FF53A5F1D36F1u;
 constexpr std::size_t GRANULE = 16;
 constexpr std::size_t PAGE = 4096;
 // The unit of commitment and of return to the system; one page table's reach on x86-64, so
 // that returning a chunk also frees the page table that mapped it.
 constexpr std::size_t CHUNK = std::size_t{2} << 20;
-constexpr std::size_t MAX_SIZE = std::size_t{1} << 40;
+constexpr std::size_t MAX_SIZE =
+    static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 40, SIZE_MAX / 4));
+// The reserved address range: the largest of these that the system grants. Windows takes
+// seconds to reserve 2^44 bytes (and Wine a gigabyte of memory), so it reserves less; a 32-bit
+// program has only its few gigabytes of address space.
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+constexpr int REGION_SHIFT_MAX = 30;
+constexpr int REGION_SHIFT_MIN = 24;
+#elif defined(_WIN32)
+constexpr int REGION_SHIFT_MAX = 36;
+constexpr int REGION_SHIFT_MIN = 32;
+#else
+constexpr int REGION_SHIFT_MAX = 44;
+constexpr int REGION_SHIFT_MIN = 32;
+#endif
 // Encoded traces are at most MAX_TRACE_FRAMES varints of ten bytes.
 constexpr std::size_t MAX_TRACE_BYTES = MAX_TRACE_FRAMES * 10;
 
@@ -51,6 +66,9 @@ struct BLOCK_HEADER {
   std::uint64_t Meta;   // requested size << 16 | trace bytes << 8 | log2 of the alignment
   std::uint64_t Serial;
   std::uint64_t Check;  // over every other field and the header's own address
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+  std::uint32_t Padding[3];  // keeps Tag the last word and the size a multiple of GRANULE
+#endif
   std::uintptr_t Tag;
 };
 static_assert(sizeof(BLOCK_HEADER) % GRANULE == 0);
@@ -361,7 +379,7 @@ void Encode(void* const* frames, int count, ENCODED_TRACE& out) {
   out.Length = 0;
   for (int i = 0; i < count; ++i) {
     const std::uintptr_t frame = AddressOf(frames[i]);
-    const auto delta = static_cast<std::int64_t>(frame - previous);
+    const auto delta = static_cast<std::int64_t>(static_cast<std::intptr_t>(frame - previous));
     auto zigzag = (static_cast<std::uint64_t>(delta) << 1) ^ static_cast<std::uint64_t>(delta >> 63);
     previous = frame;
     do {
@@ -507,7 +525,7 @@ void Amend(BLOCK_HEADER* header, CHANGE change) {
 // ---- Runs of chunks, carved in address order and never reused.
 
 void ReserveRegion() {
-  for (int shift = 44; shift >= 32; shift -= 2) {
+  for (int shift = REGION_SHIFT_MAX; shift >= REGION_SHIFT_MIN; shift -= 2) {
     const std::size_t size = std::size_t{1} << shift;
     void* base = ReserveRange(size + CHUNK);
     if (base == nullptr) continue;

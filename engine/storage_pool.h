@@ -84,7 +84,7 @@ namespace detail {
 // Live addresses lie in [CheckLow, CheckLow + CheckSpan); zero span until the first allocation.
 inline std::uintptr_t CheckLow = 0;
 inline std::uintptr_t CheckSpan = 0;
-inline constexpr std::uintptr_t LIVE_KEY = 0x6A09E667F3BCC909u;
+inline constexpr auto LIVE_KEY = static_cast<std::uintptr_t>(0x6A09E667F3BCC909u);
 // Sanitizer builds read the (poisoned) tag word outside the sanitizer's view.
 bool IsLiveUnchecked(const void* address) noexcept;
 }  // namespace detail

@@ -10,7 +10,9 @@
 // - Texts of W calls are UTF-16 (WCHAR is char16_t). Texts of A calls are taken as UTF-8, which
 //   covers the ASCII texts the program gives them. Window procedures always receive the text
 //   messages (WM_SETTEXT, WM_GETTEXT, WM_GETTEXTLENGTH) in UTF-16: SendMessageA converts on the way
-//   in and out, and DefWindowProcA behaves exactly as DefWindowProcW.
+//   in and out, and DefWindowProcA behaves exactly as DefWindowProcW. The queue holds UTF-16
+//   characters (WM_CHAR), which the A and W calls of the loop pass on alike; a program written
+//   for Windows, whose Unicode windows need the W loop, runs the W calls.
 #pragma once
 
 #include <cstddef>
@@ -92,7 +94,10 @@ struct MINMAXINFO {
   POINT ptMaxTrackSize;
 };
 
-using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+// The calling convention of window procedures: written as on Windows, where 32-bit programs
+// need it; the platform's default one here.
+#define CALLBACK
+using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
 struct WNDCLASSA {
   UINT style;
@@ -587,6 +592,11 @@ constexpr int PS_NULL = 5;
 
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
+// Stretching modes: how StretchBlt combines the source pixels a shrinking copy eliminates.
+constexpr int BLACKONWHITE = 1;  // AND of their colours (the default)
+constexpr int WHITEONBLACK = 2;  // OR of their colours
+constexpr int COLORONCOLOR = 3;  // deleted: one source pixel stands for them
+constexpr int HALFTONE = 4;      // here as COLORONCOLOR
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
@@ -652,12 +662,15 @@ COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 int SetBkMode(HDC dc, int mode);
+int SetStretchBltMode(HDC dc, int mode);  // the previous mode; 0 for a bad DC or mode
+int GetStretchBltMode(HDC dc);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
 BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size);
 BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
 BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop);
 // Overlapping source and target pixels of one surface are read as they were before the call.
+// Shrinking combines the eliminated pixels as the DC's stretching mode says.
 BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int sourceX,
                 int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight,
@@ -709,9 +722,12 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last);
+BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last);
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove);
+BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageA(const MSG* message);
+LRESULT DispatchMessageW(const MSG* message);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -740,6 +756,7 @@ BOOL GetCursorPos(POINT* point);
 HACCEL CreateAcceleratorTableA(ACCEL* entries, int count);
 BOOL DestroyAcceleratorTable(HACCEL table);
 int TranslateAcceleratorA(HWND window, HACCEL table, MSG* message);
+int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message);
 
 // Popup menus. TrackPopupMenu shows the menu at (x, y) in screen coordinates and runs its own
 // message loop until the user chooses an item or closes the menu (Escape, a click elsewhere,

@@ -21,6 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <platform/win32.h>
+
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr int USAGE_ERROR = 1;
@@ -33,12 +40,18 @@ volatile std::sig_atomic_t InterruptRequested = 0;
 void OnInterrupt(int) { InterruptRequested = 1; }
 
 // Ctrl+C sets the flag; the engine's poll sees it inside a long calculation. Without
-// SA_RESTART, a read of standard input that waits for a line is interrupted too.
+// SA_RESTART, a read of standard input that waits for a line is interrupted too. Windows has
+// no sigaction: its C library calls the handler on a thread of its own, which only sets the
+// flag as well.
 void CatchInterrupt() {
+#ifdef _WIN32
+  std::signal(SIGINT, OnInterrupt);
+#else
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+#endif
   FUNC_LIB::SetPollHook([] { return InterruptRequested != 0; });
 }
 
@@ -73,6 +86,30 @@ class CALCULATOR {
   calculation::FUNC_DICTIONARY Dictionary;
 };
 
+#ifdef _WIN32
+// The arguments after the program's name, in UTF-8. Windows passes main's arguments in the ANSI
+// code page and turns "\n" into "\r\n" on text streams: so the arguments are read from the
+// UTF-16 command line, and the streams carry their bytes unchanged, as they do on Linux.
+std::vector<std::string> Arguments(int, char**) {
+  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> texts;
+  for (int i = 1; i < count; ++i) {
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string text(std::size_t(std::max(bytes, 1)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, text.data(), bytes, nullptr, nullptr);
+    text.pop_back();
+    texts.push_back(std::move(text));
+  }
+  LocalFree(arguments);
+  return texts;
+}
+#else
+std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+#endif
+
 constexpr const char* USAGE =
     "usage: vendrix-calc [--] [TEXT...]\n"
     "       vendrix-calc --help | --version\n"
@@ -87,11 +124,10 @@ struct COMMAND_LINE {
   std::optional<int> Status;
 };
 
-COMMAND_LINE ReadCommandLine(int argc, char** argv) {
+COMMAND_LINE ReadCommandLine(const std::vector<std::string>& arguments) {
   COMMAND_LINE line;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
+  for (const std::string& argument : arguments) {
     if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
       line.Texts.emplace_back(argument);
     } else if (argument == "--") {
@@ -108,7 +144,7 @@ COMMAND_LINE ReadCommandLine(int argc, char** argv) {
       std::fprintf(stderr,
                    "vendrix-calc: unknown option \"%s\"; a text that starts with - goes after --\n"
                    "%s",
-                   argv[i], USAGE);
+                   argument.c_str(), USAGE);
       line.Status = USAGE_ERROR;
       return line;
     }
@@ -138,7 +174,7 @@ int CalculateAll(const std::vector<std::string>& texts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const COMMAND_LINE line = ReadCommandLine(argc, argv);
+  const COMMAND_LINE line = ReadCommandLine(Arguments(argc, argv));
   if (line.Status) return *line.Status;
   storage_pool::Configure();
   CatchInterrupt();

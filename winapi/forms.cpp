@@ -21,13 +21,15 @@ namespace {
 
 constexpr UINT FORM_CLASS_STYLE = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
 
-// The first form's set-up: font, class name, instance and the class itself.
+// The first form's set-up: font, class name, instance and the class itself. The class is a
+// Unicode one (W calls, DefWindowProcW): Windows keeps an ANSI window's texts in the system's
+// code page, which turns the Russian captions into question marks on most systems.
 void RegisterFormClass(std::string_view caption) {
   if (!Module.FormFont)
     Module.FormFont = STRINGS::MakeFont("Lucida Console", 13, false, false, false);
-  Module.ClassName = STRINGS::ToAnsi(caption);
+  Module.ClassName = STRINGS::ToWide(caption);
   Module.Instance = GetModuleHandleA(nullptr);
-  WNDCLASSA windowClass{};
+  WNDCLASSW windowClass{};
   windowClass.style = FORM_CLASS_STYLE;
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = Module.Instance;
@@ -35,7 +37,7 @@ void RegisterFormClass(std::string_view caption) {
   windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_BTNFACE + 1));
   windowClass.lpszClassName = Module.ClassName.Text;
-  if (RegisterClassA(&windowClass) == 0) throw CANNOT_REGISTER_CLASS();
+  if (RegisterClassW(&windowClass) == 0) throw CANNOT_REGISTER_CLASS();
 }
 
 void RegisterBuiltInHandlers() {
@@ -105,9 +107,9 @@ LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     default2 = values.CallDefault;
   }
   if (default1 || default2)
-    return DefWindowProcA(values.Wnd, values.Msg, values.WParam, values.LParam);
+    return DefWindowProcW(values.Wnd, values.Msg, values.WParam, values.LParam);
   if (found1 || found2) return values.Result;
-  return DefWindowProcA(window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -141,9 +143,9 @@ void OnDestroy(THANDLER_VALUES& values) {
   values.CallDefault = false;
 }
 
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
   try {
-    if (Module.BlockCount != 0) return DefWindowProcA(window, message, wParam, lParam);
+    if (Module.BlockCount != 0) return DefWindowProcW(window, message, wParam, lParam);
     return Dispatch(window, message, wParam, lParam);
   } catch (...) {
     ReportCurrentError();
@@ -159,7 +161,7 @@ HWND CreateForm(std::string_view caption, DWORD style, HWND parent) {
   const int cy = GetSystemMetrics(SM_CYSCREEN);
   CheckFreeSlot();
   if (Module.FirstForm) RegisterFormClass(caption);
-  HWND form = CreateWindowExA(0, Module.ClassName.Text, STRINGS::ToAnsi(caption).Text, style,
+  HWND form = CreateWindowExW(0, Module.ClassName.Text, STRINGS::ToWide(caption).Text, style,
                               cx / 4, cy / 4, cx / 2, cy / 2, parent, nullptr, Module.Instance,
                               nullptr);
   if (!form) throw CANNOT_CREATE_WINDOW();

@@ -38,10 +38,7 @@
 
 namespace WINAPI::FORMS {
 
-// The two message numbers the application registers handlers for; the same constants as the
-// platform's (a using-declaration, so that both names can be in scope without ambiguity).
-using ::WM_MOUSEWHEEL;
-using ::WM_SIZING;
+// The two message numbers the application registers handlers for come from the system header.
 static_assert(WM_MOUSEWHEEL == 522 && WM_SIZING == 532);
 
 // ---------------------------------------------------------------------------------------------
@@ -58,7 +55,7 @@ struct KEY_NOT_FOUND : NAMED<"KEY_NOT_FOUND"> {};
 
 // The six in-out values of a handler. What a handler leaves here is what the next step of
 // dispatching sees: WindowProc calls the window's own handler, then the every-window handler of
-// the (possibly changed) Msg, and runs DefWindowProcA on the current values when either asked
+// the (possibly changed) Msg, and runs DefWindowProcW on the current values when either asked
 // for it with CallDefault; otherwise the message is answered with Result.
 struct THANDLER_VALUES {
   HWND Wnd;
@@ -91,10 +88,10 @@ void OnActivate(THANDLER_VALUES& values);  // WM_ACTIVATE: an activated form goe
 
 // The window procedure of the framework's class. Never lets an exception out: errors of
 // handlers are shown with ShowError, and when that fails too, written to standard error.
-LRESULT WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
 
 // While at least one guard lives, WindowProc calls no handler at all and hands every message to
-// DefWindowProcA.
+// DefWindowProcW.
 class THANDLER_BLOCK {
  public:
   THANDLER_BLOCK();
@@ -168,13 +165,13 @@ struct TACCELERATOR {
 void SetAccelerators(HWND form, std::initializer_list<TACCELERATOR> items);
 void SetAccelerators(HWND form, const std::vector<TACCELERATOR>& items);
 
-// Accelerators of the front form, else TranslateMessage and DispatchMessageA.
+// Accelerators of the front form, else TranslateMessage and DispatchMessageW.
 void PumpMessage(MSG& message);
 
 // Dispatches messages until WM_QUIT. Raises NO_MAIN_FORM before any form has been shown.
 void MessageLoop();
 
-// Dispatches whatever is queued and returns how many messages it dispatched; one PeekMessageA
+// Dispatches whatever is queued and returns how many messages it dispatched; one PeekMessageW
 // on an empty queue. Called from long computations inside a handler. A WM_QUIT it meets is
 // posted again and ends this call, so the enclosing MessageLoop still ends on it.
 std::int32_t ProcessMessages();
@@ -286,7 +283,7 @@ struct TFORMS_STATE {
   TWINDOW_INFO* Front = nullptr;  // head of the activation list
   int BlockCount = 0;             // live THANDLER_BLOCK guards
   bool FirstForm = true;          // until the first CreateForm has succeeded
-  STRINGS::AANSI ClassName;       // the first form's caption
+  STRINGS::AWIDE ClassName;       // the first form's caption
   HFONT FormFont = nullptr;       // given to every window and control
   HINSTANCE Instance = nullptr;
 };

@@ -18,7 +18,7 @@ void ShowFirstForm(HWND form) {
 }
 
 // Steps 4 and 5 of closing: runs under a THANDLER_BLOCK, so the messages that showing,
-// enabling and focusing cause reach DefWindowProcA only.
+// enabling and focusing cause reach DefWindowProcW only.
 void CloseFront() {
   TWINDOW_INFO* closing = Module.Front;
   TWINDOW_INFO* next = closing->Older;
@@ -116,23 +116,24 @@ void SetAccelerators(HWND form, const std::vector<TACCELERATOR>& items) {
 void PumpMessage(MSG& message) {
   // Without a front form there are no active accelerators; the message is still delivered.
   const TWINDOW_INFO* front = Module.Front;
-  if (front && TranslateAcceleratorA(front->Wnd, front->Accel, &message) != 0) return;
+  if (front && TranslateAcceleratorW(front->Wnd, front->Accel, &message) != 0) return;
   TranslateMessage(&message);
-  DispatchMessageA(&message);
+  DispatchMessageW(&message);
 }
 
 void MessageLoop() {
   if (!Module.Front) throw NO_MAIN_FORM();
   MSG message{};
-  // GetMessageA fails (-1) only for a bad window filter, which is never given; should it
-  // happen, the loop ends rather than spin.
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) PumpMessage(message);
+  // The W calls: the forms are Unicode windows, whose typed characters the A calls would
+  // narrow to the system's code page on Windows. GetMessageW fails (-1) only for a bad window
+  // filter, which is never given; should it happen, the loop ends rather than spin.
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) PumpMessage(message);
 }
 
 std::int32_t ProcessMessages() {
   std::int32_t count = 0;
   MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(int(message.wParam));
       break;

@@ -150,8 +150,10 @@ LRESULT EDIT::OnTextMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   GoalX_ = -1;
   MaxWidth_ = -1;
   SetScroll(0, 0);
+  // Windows tells the parent about a replaced text of a one-line edit only, before and after
+  // the redraw as for typed text.
+  if (!MultiLine()) Notify(EN_UPDATE);
   Invalidate();
-  // Windows tells the parent about a replaced text of a one-line edit only.
   if (!MultiLine()) Notify(EN_CHANGE);
   return TRUE;
 }
@@ -353,6 +355,11 @@ void EDIT::ReplaceSelection(std::u16string_view text, EDIT_ACTION action, bool u
   int room = Limit_ - (Text_.Length() - (SelMax() - SelMin()));
   std::u16string_view fitting = FittingPrefix(text, room);
   bool truncated = fitting.size() < text.size();
+  // Windows reports the truncation before the change.
+  if (truncated) {
+    Notify(EN_MAXTEXT);
+    MessageBeep(0);
+  }
   if (!fitting.empty() || SelMax() > SelMin()) {
     int start = SelMin();
     std::u16string_view all(Text_.Text());
@@ -369,10 +376,6 @@ void EDIT::ReplaceSelection(std::u16string_view text, EDIT_ACTION action, bool u
     Notify(EN_UPDATE);
     Invalidate();
     Notify(EN_CHANGE);
-  }
-  if (truncated) {
-    Notify(EN_MAXTEXT);
-    MessageBeep(0);
   }
 }
 

@@ -1,6 +1,8 @@
 // BitBlt and StretchBlt with SRCCOPY. The target's clip and both surfaces' edges limit the copy;
 // target pixels whose source lies outside the source's surface (or outside a window DC's
-// visible part) are left as they were.
+// visible part) are left as they were. A shrinking StretchBlt in the modes BLACKONWHITE and
+// WHITEONBLACK combines every source pixel a target pixel stands for (AND, OR); in the other
+// modes the nearest source pixel stands for them alone.
 #include <platform/gdi/device_context.h>
 #include <platform/gdi/raster.h>
 
@@ -55,6 +57,48 @@ std::vector<int> SampleMap(std::int64_t from, std::int64_t to, std::int64_t star
   return map;
 }
 
+// The source pixels [First, Last) one target pixel stands for; empty outside the source.
+struct SPAN {
+  int First = 0, Last = 0;
+};
+
+std::int64_t CeilDiv(WIDE a, WIDE b) { return -FloorDiv(-a, b); }
+
+// For each target column (or row) in [from, to), as SampleMap's arguments say: the source
+// pixels whose centres the target pixel covers, where the source is larger, so that each
+// source pixel belongs to exactly one target pixel; else the one pixel SampleMap picks.
+std::vector<SPAN> SpanMap(std::int64_t from, std::int64_t to, std::int64_t start,
+                          std::int64_t extent, std::int64_t sourceStart, std::int64_t sourceExtent,
+                          int sourceLow, int sourceHigh) {
+  std::vector<SPAN> spans(std::size_t(to - from));
+  const bool shrinking = (sourceExtent < 0 ? -sourceExtent : sourceExtent) >
+                         (extent < 0 ? -extent : extent);
+  if (!shrinking) {
+    const std::vector<int> samples =
+        SampleMap(from, to, start, extent, sourceStart, sourceExtent, sourceLow, sourceHigh);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      if (samples[i] >= 0) spans[i] = {samples[i], samples[i] + 1};
+    }
+    return spans;
+  }
+  // Target pixel k covers source coordinates between sourceExtent * k / extent and
+  // sourceExtent * (k + 1) / extent (from sourceStart); source pixel j, centred on j + 1/2,
+  // belongs to it when the centre lies in that half-open interval.
+  const WIDE denominator = 2 * WIDE(extent < 0 ? -extent : extent);
+  const WIDE sign = extent < 0 ? -1 : 1;
+  for (std::int64_t p = from; p < to; ++p) {
+    const WIDE k = p - start;
+    const WIDE a = 2 * WIDE(sourceExtent) * k * sign, b = 2 * WIDE(sourceExtent) * (k + 1) * sign;
+    const WIDE low = std::min(a, b), high = std::max(a, b);
+    const std::int64_t first = std::max<std::int64_t>(
+        sourceStart + CeilDiv(low - denominator / 2, denominator), sourceLow);
+    const std::int64_t last = std::min<std::int64_t>(
+        sourceStart + CeilDiv(high - denominator / 2, denominator), sourceHigh);
+    if (first < last) spans[std::size_t(p - from)] = {int(first), int(last)};
+  }
+  return spans;
+}
+
 // A copy of the source rows a stretch reads, for stretches within one surface.
 struct SNAPSHOT {
   std::vector<std::uint32_t> Pixels;
@@ -68,6 +112,28 @@ void Snapshot(const PIXEL_SURFACE& source, SNAPSHOT& copy) {
                 std::size_t(source.Width) * sizeof(std::uint32_t));
   }
   copy.Surface = {copy.Pixels.data(), source.Width, source.Height, source.Width};
+}
+
+// Each target pixel the AND (or the OR) of the source pixels it stands for.
+void CombinePixels(PIXEL_SURFACE& target, const RECT& r, const PIXEL_SURFACE& source,
+                   const std::vector<SPAN>& columns, const std::vector<SPAN>& rows, bool orThem) {
+  for (int y = r.top; y < r.bottom; ++y) {
+    const SPAN rowSpan = rows[std::size_t(y - r.top)];
+    if (rowSpan.First == rowSpan.Last) continue;
+    std::uint32_t* out = RowOf(target, y);
+    for (int x = r.left; x < r.right; ++x) {
+      const SPAN columnSpan = columns[std::size_t(x - r.left)];
+      if (columnSpan.First == columnSpan.Last) continue;
+      std::uint32_t combined = orThem ? 0u : ~0u;
+      for (int sy = rowSpan.First; sy < rowSpan.Last; ++sy) {
+        const std::uint32_t* in = RowOf(source, sy);
+        for (int sx = columnSpan.First; sx < columnSpan.Last; ++sx) {
+          combined = orThem ? combined | in[sx] : combined & in[sx];
+        }
+      }
+      out[x] = combined;
+    }
+  }
 }
 
 void StretchPixels(PIXEL_SURFACE& target, const RECT& r, const PIXEL_SURFACE& source,
@@ -137,17 +203,27 @@ BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int
   if (!to.ClipRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), r)) {
     return TRUE;
   }
-  std::vector<int> columns = SampleMap(r.left, r.right, x0, width, from.X(sourceX), sourceWidth,
-                                       from.Clip.left, from.Clip.right);
-  std::vector<int> rows = SampleMap(r.top, r.bottom, y0, height, from.Y(sourceY), sourceHeight,
-                                    from.Clip.top, from.Clip.bottom);
   SNAPSHOT copy;
   const PIXEL_SURFACE* read = from.Surface;
   if (SameMemory(*to.Surface, *from.Surface)) {
     Snapshot(*from.Surface, copy);
     read = &copy.Surface;
   }
-  StretchPixels(*to.Surface, r, *read, columns, rows);
+  const int mode = DcOf(target)->State.StretchMode;
+  if (mode == BLACKONWHITE || mode == WHITEONBLACK) {
+    CombinePixels(*to.Surface, r, *read,
+                  SpanMap(r.left, r.right, x0, width, from.X(sourceX), sourceWidth,
+                          from.Clip.left, from.Clip.right),
+                  SpanMap(r.top, r.bottom, y0, height, from.Y(sourceY), sourceHeight,
+                          from.Clip.top, from.Clip.bottom),
+                  mode == WHITEONBLACK);
+  } else {
+    StretchPixels(*to.Surface, r, *read,
+                  SampleMap(r.left, r.right, x0, width, from.X(sourceX), sourceWidth,
+                            from.Clip.left, from.Clip.right),
+                  SampleMap(r.top, r.bottom, y0, height, from.Y(sourceY), sourceHeight,
+                            from.Clip.top, from.Clip.bottom));
+  }
   MarkDirty(*to.Surface, r);
   return TRUE;
 }

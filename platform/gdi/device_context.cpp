@@ -237,3 +237,14 @@ int SetBkMode(HDC handle, int mode) {
   if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
   return std::exchange(dc->State.BackMode, mode);
 }
+
+int SetStretchBltMode(HDC handle, int mode) {
+  DEVICE_CONTEXT* dc = DcOf(handle);
+  if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+  return std::exchange(dc->State.StretchMode, mode);
+}
+
+int GetStretchBltMode(HDC handle) {
+  DEVICE_CONTEXT* dc = DcOf(handle);
+  return dc ? dc->State.StretchMode : 0;
+}

@@ -22,6 +22,7 @@ struct DC_STATE {
   COLORREF TextColour = RGB(0, 0, 0);
   COLORREF BackColour = RGB(255, 255, 255);
   int BackMode = OPAQUE;
+  int StretchMode = BLACKONWHITE;
   POINT Position{0, 0};
   bool HasUserClip = false;
   RECT UserClip{};  // logical coordinates

@@ -73,7 +73,7 @@ struct LINE {
 bool PatternOn(int style, std::int64_t i) {
   switch (style) {
     case PS_DOT:
-      return i % 2 == 0;
+      return i % 6 < 3;
     case PS_DASH:
       return i % 24 < 18;
     default:

@@ -161,8 +161,13 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
   if (!dc || !rect || !BrushOf(brush, value)) return 0;
   TARGET target;
   if (value.Hollow || !dc->DrawTarget(target)) return 1;
-  target.Fill(target.X(rect->left), target.Y(rect->top), target.X(rect->right),
-              target.Y(rect->bottom), ToPixel(value.Colour));
+  // As Windows does, an inverted rectangle is filled too, still with its left and top edges
+  // and without its right and bottom ones: from right + 1 to left, from bottom + 1 to top.
+  std::int64_t left = target.X(rect->left), right = target.X(rect->right);
+  std::int64_t top = target.Y(rect->top), bottom = target.Y(rect->bottom);
+  if (left > right) left = std::exchange(right, left + 1) + 1;
+  if (top > bottom) top = std::exchange(bottom, top + 1) + 1;
+  target.Fill(left, top, right, bottom, ToPixel(value.Colour));
   return 1;
 }
 

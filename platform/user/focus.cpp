@@ -231,13 +231,16 @@ HWND SetFocus(HWND handle) {
   HWND top = Top(*window).Handle;
   if (state.Active != top) {
     Activate(top, WA_ACTIVE);
-    if (!Find(handle) || state.Focus == handle) return original;
+    if (!Find(handle)) return original;
+    if (state.Focus == handle) return handle;
   }
+  // As on Windows, the answer is the window the focus leaves now: after an activation, the
+  // window the activation gave it to (the window itself when that was all).
   HWND previous = state.Focus;
   state.Focus = handle;
   if (previous) Send(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);
   if (state.Focus == handle) Send(handle, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
-  return original;
+  return previous;
 }
 
 HWND GetFocus() { return State().Focus; }
@@ -313,6 +316,10 @@ int TranslateAcceleratorA(HWND window, HACCEL handle, MSG* message) {
     return 1;
   }
   return 0;
+}
+
+int TranslateAcceleratorW(HWND window, HACCEL handle, MSG* message) {
+  return TranslateAcceleratorA(window, handle, message);
 }
 
 BOOL MessageBeep(UINT) {

@@ -313,12 +313,20 @@ BOOL GetMessageA(MSG* message, HWND window, UINT first, UINT last) {
   }
 }
 
+BOOL GetMessageW(MSG* message, HWND window, UINT first, UINT last) {
+  return GetMessageA(message, window, first, last);
+}
+
 BOOL PeekMessageA(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
   if (!message) return FALSE;
   Driver().PollEvents();
   bool found = Take(message, window, first, last, (remove & PM_REMOVE) != 0);
   PresentNowAndThen();
   return found;
+}
+
+BOOL PeekMessageW(MSG* message, HWND window, UINT first, UINT last, UINT remove) {
+  return PeekMessageA(message, window, first, last, remove);
 }
 
 BOOL TranslateMessage(const MSG* message) {
@@ -353,6 +361,8 @@ LRESULT DispatchMessageA(const MSG* message) {
   }
   return result;
 }
+
+LRESULT DispatchMessageW(const MSG* message) { return DispatchMessageA(message); }
 
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return Send(window, message, wParam, lParam);

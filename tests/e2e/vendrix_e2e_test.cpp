@@ -152,8 +152,10 @@ class VendrixDesktop : public ::testing::Test {
     return kept;
   }
 
+  // The suite's name too: the same test runs under two suites, at the same time under ctest -j.
   static std::string Name() {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
   }
 
   bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 8s) {

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -34,15 +36,58 @@ std::string RunProbe(const char* mode) {
   return output;
 }
 
+// The return addresses of the frames of a trace text ("#k 0x..."), in order.
+std::vector<std::uintptr_t> FrameAddresses(const std::string& text) {
+  std::vector<std::uintptr_t> frames;
+  for (std::size_t at = text.find('#'); at != std::string::npos; at = text.find('#', at + 1)) {
+    const std::size_t address = text.find(" 0x", at);
+    if (address == std::string::npos) break;
+    frames.push_back(std::stoull(text.substr(address + 3, 16), nullptr, 16));
+  }
+  return frames;
+}
+
+// The functions a trace should pass through are a few hundred bytes long; a return address
+// this far past a function's start lies inside it.
+constexpr std::uintptr_t FUNCTION_REACH = 2048;
+
+std::size_t ReturnsInto(const std::vector<std::uintptr_t>& frames, std::uintptr_t start) {
+  std::size_t count = 0;
+  for (const std::uintptr_t frame : frames) count += frame > start && frame - start < FUNCTION_REACH;
+  return count;
+}
+
+// The probe's report with the start addresses of its functions ("at NAME 0x..." lines) taken
+// out into `starts`. Windows traces carry no names, so the addresses show where they run.
+std::string RunProbeWithAddresses(const char* mode, std::map<std::string, std::uintptr_t>& starts) {
+  std::istringstream lines(RunProbe((std::string(mode) + " addresses").c_str()));
+  std::string report;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("at ", 0) == 0) {
+      const std::size_t space = line.find(' ', 3);
+      starts[line.substr(3, space - 3)] = std::stoull(line.substr(space + 1), nullptr, 16);
+    } else {
+      report += line + "\n";
+    }
+  }
+  return report;
+}
+
 TEST(LeakReport, CleanProgramPrintsNothing) { EXPECT_EQ(RunProbe("clean"), ""); }
 
 TEST(LeakReport, LeakedNodeIsListedWithItsAllocationTrace) {
-  const std::string report = RunProbe("leak");
+  std::map<std::string, std::uintptr_t> starts;
+  const std::string report = RunProbeWithAddresses("leak", starts);
   EXPECT_NE(report.find("Unreleased block"), std::string::npos) << report;
   EXPECT_NE(report.find(std::to_string(sizeof(FUNC_NODE)) + " bytes"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Unreleased block"), report.rfind("Unreleased block")) << report;
+  const std::vector<std::uintptr_t> frames = FrameAddresses(report);
+  EXPECT_EQ(ReturnsInto(frames, starts["NewNode"]), 1u) << report;
+  EXPECT_EQ(ReturnsInto(frames, starts["Run"]), 1u) << report;
+#ifndef _WIN32
   EXPECT_NE(report.find("FUNC_LIB::F80_PARSER::NewNode"), std::string::npos) << report;
   EXPECT_NE(report.find(" main"), std::string::npos) << report;
-  EXPECT_EQ(report.find("Unreleased block"), report.rfind("Unreleased block")) << report;
+#endif
 }
 
 // A faulty program overwrites a live block's header links, or the byte after the block; the
@@ -53,7 +98,8 @@ TEST(LeakReport, OverwrittenHeaderOrGuardIsReportedAndTheReportIsNeverEmpty) {
     const char* Fault;
   } CASES[] = {{"header", "header overwritten"}, {"guard", "guard word after the block overwritten"}};
   for (const auto& c : CASES) {
-    const std::string output = RunProbe(c.Mode);
+    std::map<std::string, std::uintptr_t> starts;
+    const std::string output = RunProbeWithAddresses(c.Mode, starts);
     const std::string corrupted = std::string("The storage pool is corrupted: ") + c.Fault;
     const std::size_t raised = output.find("raised EINVALID_ACCESS");
     ASSERT_NE(raised, std::string::npos) << output;
@@ -61,7 +107,10 @@ TEST(LeakReport, OverwrittenHeaderOrGuardIsReportedAndTheReportIsNeverEmpty) {
     EXPECT_NE(output.find(corrupted, raised), std::string::npos) << "final report:\n" << output;
     const std::size_t trace = output.find(std::string("Storage pool: ") + c.Fault);
     ASSERT_NE(trace, std::string::npos) << output;
+    EXPECT_GE(ReturnsInto(FrameAddresses(output.substr(trace)), starts["Corrupt"]), 1u) << output;
+#ifndef _WIN32
     EXPECT_NE(output.find(" main", trace), std::string::npos) << output;
+#endif
   }
 }
 
@@ -107,12 +156,18 @@ TEST(StoragePool, TracesFollowTheCallChainForTwentyFrames) {
   EXPECT_NE(description.find("#0 "), std::string::npos) << description;
   EXPECT_NE(description.find("#19 "), std::string::npos) << description;
   EXPECT_EQ(description.find("#20 "), std::string::npos) << description;
+  EXPECT_EQ(ReturnsInto(FrameAddresses(description),
+                        reinterpret_cast<std::uintptr_t>(&AllocateAtDepth)),
+            20u)
+      << description;
+#ifndef _WIN32
   std::size_t frames = 0;
   for (std::size_t at = description.find("AllocateAtDepth"); at != std::string::npos;
        at = description.find("AllocateAtDepth", at + 1)) {
     ++frames;
   }
   EXPECT_EQ(frames, 20u) << description;
+#endif
   storage_pool::Deallocate(p, 8, 8);
 }
 

@@ -113,13 +113,24 @@ TEST(DRAW_AXES, InitialViewGridAxesAndLabels) {
   CANVAS canvas("axes_initial", 300, 300);
   DRAW_AXES(canvas.Dc(), GRAPH_VIEW{});
 
-  // Dotted grey grid lines at columns and rows 50 and 250, clear of the labels here.
+  // Dotted grey grid lines at columns and rows 50 and 250, clear of the labels here. Beside a
+  // line the only grey pixels are those of the lines that cross it.
+  const auto besideColumn = [&](int column) {
+    return canvas.Count(GRID_COLOR, column, 0, column, 299) -
+           canvas.Count(GRID_COLOR, column, 50, column, 50) -
+           canvas.Count(GRID_COLOR, column, 250, column, 250);
+  };
+  const auto besideRow = [&](int row) {
+    return canvas.Count(GRID_COLOR, 0, row, 299, row) - canvas.Count(GRID_COLOR, 50, row, 50, row) -
+           canvas.Count(GRID_COLOR, 250, row, 250, row);
+  };
   for (const int line : {50, 250}) {
     EXPECT_GT(canvas.Count(GRID_COLOR, line, 0, line, 240), 60) << line;
-    EXPECT_EQ(canvas.Count(GRID_COLOR, line - 1, 0, line - 1, 299), 0) << line;
-    EXPECT_EQ(canvas.Count(GRID_COLOR, line + 1, 0, line + 1, 299), 0) << line;
+    EXPECT_EQ(besideColumn(line - 1), 0) << line;
+    EXPECT_EQ(besideColumn(line + 1), 0) << line;
     EXPECT_GT(canvas.Count(GRID_COLOR, 110, line, 240, line), 30) << line;
-    EXPECT_EQ(canvas.Count(GRID_COLOR, 0, line + 1, 299, line + 1), 0) << line;
+    EXPECT_EQ(besideRow(line - 1), 0) << line;
+    EXPECT_EQ(besideRow(line + 1), 0) << line;
   }
   // Solid black axes at column 150 and row 150, and no other grey line through the middle.
   EXPECT_EQ(canvas.Count(AXIS_COLOR, 150, 0, 150, 299), 300);

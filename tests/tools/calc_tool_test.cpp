@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,10 +24,43 @@ struct CALC_CASE {
   int Status;
 };
 
+// Where the Windows C library's extended-precision functions round differently from glibc's,
+// the Windows build of the tool (VENDRIX_CALC_TARGET=windows) prints another text. Each case
+// is listed with both texts, the function and how many units in the last place its two
+// results lie apart.
+struct LIBRARY_DIFFERENCE {
+  std::string Text;
+  std::string Linux;
+  std::string Windows;
+  std::string Function;
+  int Ulps;
+};
+
+const std::vector<LIBRARY_DIFFERENCE> WINDOWS_DIFFERENCES = {
+    // glibc's result is the nearest value below 1e-20; mingw-w64's lies above 1e-20, where the
+    // number text stops using the exponent form.
+    {"1e-20", "1e-20\t=\t1E-20\n", "1e-20\t=\t0.00000000000000000001\n", "powl(10, -20)", 11},
+};
+
+const LIBRARY_DIFFERENCE* WindowsDifference(const std::string& text) {
+  const char* target = std::getenv("VENDRIX_CALC_TARGET");
+  if (target == nullptr || std::string(target) != "windows") return nullptr;
+  for (const LIBRARY_DIFFERENCE& d : WINDOWS_DIFFERENCES) {
+    if (d.Text == text) return &d;
+  }
+  return nullptr;
+}
+
 void ExpectCases(const std::vector<CALC_CASE>& cases) {
   for (const CALC_CASE& c : cases) {
     const TOOL_RUN run = RunCalc({"--", c.Text});
-    EXPECT_EQ(run.Out, c.Out) << "text: " << c.Text;
+    if (const LIBRARY_DIFFERENCE* d = WindowsDifference(c.Text)) {
+      EXPECT_EQ(d->Linux, c.Out) << "the difference listed for " << c.Text << " is out of date";
+      EXPECT_EQ(run.Out, d->Windows) << "text: " << c.Text << ", where the Windows " << d->Function
+                                     << " lies " << d->Ulps << " ulps from glibc's";
+    } else {
+      EXPECT_EQ(run.Out, c.Out) << "text: " << c.Text;
+    }
     EXPECT_EQ(run.Err, c.Err) << "text: " << c.Text;
     EXPECT_EQ(run.Status, c.Status) << "text: " << c.Text;
   }

@@ -315,7 +315,8 @@ std::uint64_t Checksum(const PICTURE& picture) {
 
 // Whole pictures, pixel for pixel. Where no label collides, the picture is the one drawn
 // before labels were kept apart; where labels collide, the one that leaves them out (each was
-// looked at: no label stands on another or under the legend).
+// looked at: no label stands on another or under the legend). The grid is dotted three pixels
+// on, three off, as Windows draws PS_DOT.
 TEST(VendrixRender, PicturesKeepEveryPixel) {
   struct CASE {
     std::vector<std::string> Options;
@@ -323,15 +324,15 @@ TEST(VendrixRender, PicturesKeepEveryPixel) {
     std::uint64_t Checksum;
   };
   const CASE cases[] = {
-      {{"--size", "500x200"}, "x", 0x832ed752c84a7e00},
+      {{"--size", "500x200"}, "x", 0x221b032e52cd4024},
       {{"--size", "700x500", "--center", "3,2", "--scale", "80,120"}, "sin(x) cos(x) x^3 1/x",
-       0xcee2b06d96a910c7},
+       0x8afc560a8c40dca8},
       // The y label "2" would turn "-2" at the top-left into "22".
-      {{"--size", "400x400"}, "x", 0x94ef219ecbad90c3},
+      {{"--size", "400x400"}, "x", 0x2d1fb548f0272315},
       // The y label "1" would turn "-1.5" into "1.5".
-      {{"--size", "600x400", "--scale", "200,200"}, "sin(1/x)", 0xe0bc38a9510c6e6b},
+      {{"--size", "600x400", "--scale", "200,200"}, "sin(1/x)", 0x815fd4be3e1f64be},
       // The legend would turn "-1" into "1".
-      {{}, "x x^2 sin(x)", 0xc779f841212943f9},
+      {{}, "x x^2 sin(x)", 0x5f6340f369fe0c28},
   };
   for (std::size_t n = 0; n < std::size(cases); ++n) {
     const CASE& c = cases[n];

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -24,6 +26,17 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The build's vendrix-calc, or the command in VENDRIX_CALC_COMMAND (words split at blanks, such
+// as "wine build-windows/bin/vendrix-calc.exe"), so that one table checks every build of the tool.
+std::vector<std::string> CalcCommand() {
+  const char* command = std::getenv("VENDRIX_CALC_COMMAND");
+  if (command == nullptr || *command == '\0') return {VENDRIX_CALC};
+  std::vector<std::string> words;
+  std::istringstream text(command);
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
 }  // namespace
 
 TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input,
@@ -34,7 +47,9 @@ TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& i
   const std::string in = stem + ".in", out = stem + ".out", err = stem + ".err";
   std::ofstream(in, std::ios::binary) << input;
 
-  std::vector<char*> argv{const_cast<char*>(VENDRIX_CALC)};
+  const std::vector<std::string> command = CalcCommand();
+  std::vector<char*> argv;
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
@@ -44,9 +59,9 @@ TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& i
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, VENDRIX_CALC, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0) << "cannot start " << VENDRIX_CALC;
+  EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
 
   if (spawned == 0 && interruptAfter.count() > 0) {
     std::this_thread::sleep_for(interruptAfter);

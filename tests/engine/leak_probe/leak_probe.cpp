@@ -2,10 +2,14 @@
 // window does, optionally keeps one bare tree node, then prints the pool's report as the main
 // procedure does at exit. Usage: engine_leak_probe clean|leak|header|guard
 // header and guard overwrite a live block's header links or the byte after it, print the
-// report, then free the block and say which error that raised.
+// report, then free the block and say which error that raised. A second argument "addresses"
+// first prints where the functions the traces pass through start, one "at NAME 0x..." line
+// each, so that a test can place the return addresses of a trace without symbol names.
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -60,11 +64,21 @@ void Corrupt(bool header) {
   storage_pool::PrintReport();
 }
 
+template <class FUNCTION>
+void PrintStart(const char* name, FUNCTION* function) {
+  std::printf("at %s 0x%" PRIxPTR "\n", name, reinterpret_cast<std::uintptr_t>(function));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   storage_pool::Configure();
   const char* mode = argc > 1 ? argv[1] : "clean";
+  if (argc > 2 && std::strcmp(argv[2], "addresses") == 0) {
+    PrintStart<FUNC_NODE*(const FUNC_NODE&)>("NewNode", &NewNode);
+    PrintStart("Run", &Run);
+    PrintStart("Corrupt", &Corrupt);
+  }
   if (std::strcmp(mode, "header") == 0 || std::strcmp(mode, "guard") == 0) {
     Corrupt(std::strcmp(mode, "header") == 0);
     return 0;

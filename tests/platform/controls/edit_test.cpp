@@ -119,8 +119,11 @@ TEST_F(Edit, TextLimitStopsTypingAndPastingButNotSetText) {
   EXPECT_NE(std::find(codes.begin(), codes.end(), EN_MAXTEXT), codes.end());
   SendMessageW(edit, EM_SETSEL, 1, 2);  // room for one more character than the selection
   HEADLESS::SetClipboard("XYZ");
+  CodesFrom(1);
   SendMessageW(edit, WM_PASTE, 0, 0);
   EXPECT_EQ(Text(edit), u"aXcde");
+  // The truncation is reported before the change, as Windows does.
+  EXPECT_EQ(CodesFrom(1), (std::vector<WORD>{EN_MAXTEXT, EN_UPDATE, EN_CHANGE}));
 
   SendMessageW(edit, EM_LIMITTEXT, 0, 0);  // 0: no practical limit
   std::u16string big(40000, u'x');
@@ -157,7 +160,7 @@ TEST_F(Edit, NotifiesTheParent) {
   EXPECT_EQ(CodesFrom(7), (std::vector<WORD>{EN_UPDATE, EN_CHANGE}));
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"new"));
   SendMessageW(other, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"new"));
-  EXPECT_EQ(CodesFrom(7), std::vector<WORD>{EN_CHANGE});
+  EXPECT_EQ(CodesFrom(7), (std::vector<WORD>{EN_UPDATE, EN_CHANGE}));
   EXPECT_EQ(CodesFrom(8), std::vector<WORD>{});
   SetFocus(other);
   EXPECT_EQ(CodesFrom(7), std::vector<WORD>{EN_KILLFOCUS});

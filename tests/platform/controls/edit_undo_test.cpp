@@ -148,7 +148,7 @@ TEST_F(EditUndo, BeyondTheLimitWhatFitsIsKeptWithEnMaxTextAndABeep) {
   HEADLESS::PressKey('V', CONTROL);
   Pump();
   EXPECT_EQ(Text(edit), u"ab123");
-  EXPECT_EQ(CodesFrom(1), (std::vector<WORD>{EN_UPDATE, EN_CHANGE, EN_MAXTEXT}));
+  EXPECT_EQ(CodesFrom(1), (std::vector<WORD>{EN_MAXTEXT, EN_UPDATE, EN_CHANGE}));
   EXPECT_EQ(HEADLESS::Beeps(), 1);
   HEADLESS::TypeText("x");
   Pump();

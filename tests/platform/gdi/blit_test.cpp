@@ -1,6 +1,8 @@
 #include "canvas.h"
 
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace GDI_TESTS {
@@ -89,12 +91,43 @@ TEST(StretchBlt, ScalesByNearestNeighbourAndMirrorsOnNegativeExtents) {
             "rrbb.bbrr\n"
             "XX.....XX\n"
             "XX.....XX\n");
-  // Shrinking picks the source pixel under each target pixel's centre.
+  // Shrinking in a deleting mode picks the source pixel under each target pixel's centre.
   CANVAS small(2, 1);
+  ASSERT_EQ(SetStretchBltMode(small.Dc, COLORONCOLOR), BLACKONWHITE);
   StretchBlt(small.Dc, 0, 0, 2, 1, target.Dc, 0, 0, 9, 2, SRCCOPY);
   EXPECT_EQ(small.Art({0, 0, 2, 1}, legend), "bb\n");
   StretchBlt(small.Dc, 0, 1, 2, -1, target.Dc, 0, 0, 4, 4, SRCCOPY);
   EXPECT_EQ(small.Art({0, 0, 2, 1}, legend), "X.\n");
+}
+
+// Each target pixel of a 4 x 2 to 2 x 1 shrink stands for a 2 x 2 block of the source.
+TEST(StretchBlt, ShrinkingCombinesTheEliminatedPixelsAsTheModeSays) {
+  constexpr COLORREF MAGENTA = RGB(255, 0, 255);
+  const std::map<COLORREF, char> legend = {
+      {WHITE, '.'}, {RED, 'r'}, {BLACK, 'X'}, {MAGENTA, 'm'}};
+  CANVAS source(4, 2);
+  for (const auto& [x, y, colour] : {std::tuple{0, 0, RED}, {1, 0, BLUE}, {0, 1, RED},
+                                     {1, 1, RED}, {3, 0, RED}, {2, 1, RED}}) {
+    SetPixel(source.Dc, x, y, colour);
+  }
+  const std::pair<int, const char*> cases[] = {
+      {BLACKONWHITE, "Xr\n"}, {WHITEONBLACK, "m.\n"}, {COLORONCOLOR, "r.\n"}, {HALFTONE, "r.\n"}};
+  for (const auto& [mode, expected] : cases) {
+    CANVAS target(2, 1);
+    SetStretchBltMode(target.Dc, mode);
+    ASSERT_TRUE(StretchBlt(target.Dc, 0, 0, 2, 1, source.Dc, 0, 0, 4, 2, SRCCOPY));
+    EXPECT_EQ(target.Art({0, 0, 2, 1}, legend), expected) << mode;
+  }
+  // The default is BLACKONWHITE; bad modes and DCs fail and change nothing.
+  CANVAS target(2, 1);
+  EXPECT_EQ(GetStretchBltMode(target.Dc), BLACKONWHITE);
+  EXPECT_EQ(SetStretchBltMode(target.Dc, 0), 0);
+  EXPECT_EQ(SetStretchBltMode(target.Dc, HALFTONE + 1), 0);
+  EXPECT_EQ(GetStretchBltMode(target.Dc), BLACKONWHITE);
+  HDC gone = CreateCompatibleDC(nullptr);
+  DeleteDC(gone);
+  EXPECT_EQ(SetStretchBltMode(gone, COLORONCOLOR), 0);
+  EXPECT_EQ(GetStretchBltMode(gone), 0);
 }
 
 TEST(StretchBlt, WithinOneDcReadsThePictureAsItWasBefore) {

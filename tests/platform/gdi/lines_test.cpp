@@ -92,7 +92,7 @@ TEST(LineTo, HugeCoordinatesDrawOnlyTheVisiblePart) {
   EXPECT_EQ(canvas.Ink({0, 0, 10, 10}), 19);
 }
 
-TEST(Pens, DottedPenIsOneOnOneOffWithGapsPerBackgroundMode) {
+TEST(Pens, DottedPenIsThreeOnThreeOffWithGapsPerBackgroundMode) {
   const std::map<COLORREF, char> legend = {{WHITE, '.'}, {RED, 'r'}, {BLUE, 'b'}};
   HPEN dotted = CreatePen(PS_DOT, 1, RED);
   CANVAS canvas(9, 4);
@@ -107,10 +107,10 @@ TEST(Pens, DottedPenIsOneOnOneOffWithGapsPerBackgroundMode) {
   LineTo(canvas.Dc, 4, 3);
   LineTo(canvas.Dc, 8, 3);  // each line starts its pattern again
   EXPECT_EQ(canvas.Art({0, 0, 9, 4}, legend),
-            "rbrbrbrbr\n"
+            "rrrbbbrrr\n"
             ".........\n"
-            "r.r.r.r.r\n"
-            "r.r.r.r..\n");
+            "rrr...rrr\n"
+            "rrr.rrr..\n");
   SelectObject(canvas.Dc, GetStockObject(BLACK_PEN));
   DeleteObject(dotted);
 }

@@ -118,6 +118,20 @@ TEST(FillRect, TakesASystemColourIndexPlusOneAsBrush) {
   EXPECT_EQ(canvas.At(3, 3), BLACK);
 }
 
+// Still with the left and top edges and without the right and bottom ones.
+TEST(FillRect, FillsAnInvertedRectangleToo) {
+  for (const RECT r : {RECT{2, 1, 0, 3}, RECT{1, 2, 3, 0}, RECT{2, 2, 0, 0}}) {
+    CANVAS canvas(4, 4);
+    EXPECT_TRUE(FillRect(canvas.Dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))));
+    EXPECT_EQ(canvas.Art({0, 0, 4, 4}, {{WHITE, '.'}, {BLACK, 'k'}}),
+              "....\n"
+              ".kk.\n"
+              ".kk.\n"
+              "....\n")
+        << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+}
+
 TEST(FrameRect, DrawsTheOnePixelBorderOfTheRectangle) {
   CANVAS canvas(6, 5);
   RECT r{1, 1, 5, 4};

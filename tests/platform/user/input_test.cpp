@@ -21,6 +21,15 @@ void RunLoop(HWND front = nullptr, HACCEL table = nullptr) {
   }
 }
 
+// The loop of a program with Unicode windows, as the forms run it.
+void RunWideLoop() {
+  MSG m;
+  while (GetMessageW(&m, nullptr, 0, 0)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
 std::u16string Characters(HWND window) {
   std::u16string text;
   for (const RECORD& r : Log()) {
@@ -39,7 +48,8 @@ TEST_F(INPUT_ROUTING, SetFocusActivatesTheTopLevelWindowFirstInWindowsOrder) {
   ASSERT_EQ(GetFocus(), b);
   Log().clear();
 
-  EXPECT_EQ(SetFocus(field), b);
+  // The answer is the window the focus left last: `a`, which the activation gave it to.
+  EXPECT_EQ(SetFocus(field), a);
   EXPECT_EQ(Sequence({WM_ACTIVATE, WM_SETFOCUS, WM_KILLFOCUS}),
             (std::vector<P>{{b, WM_ACTIVATE}, {a, WM_ACTIVATE}, {b, WM_KILLFOCUS},
                             {a, WM_SETFOCUS}, {a, WM_KILLFOCUS}, {field, WM_SETFOCUS}}));
@@ -49,6 +59,9 @@ TEST_F(INPUT_ROUTING, SetFocusActivatesTheTopLevelWindowFirstInWindowsOrder) {
   EXPECT_EQ(reinterpret_cast<HWND>(Last(field, WM_SETFOCUS)->WParam), a);
   EXPECT_EQ(GetActiveWindow(), a);
   EXPECT_EQ(HEADLESS::FocusedNative(), a);
+  // Where the activation itself gives the window the focus, the answer is the window.
+  EXPECT_EQ(SetFocus(b), b);
+  EXPECT_EQ(GetFocus(), b);
 }
 
 TEST_F(INPUT_ROUTING, SetFocusRefusesDisabledAndHiddenWindowsAndNullClearsIt) {
@@ -299,15 +312,17 @@ TEST_F(INPUT_ROUTING, TranslateMessageMakesOnlyControlCharactersAndTextBringsThe
       {nullptr, VK_LEFT, 0, u""},
   };
   HWND top = ShownTop();
-  for (const CASE& c : cases) {
-    Log().clear();
-    if (c.Typed) {
-      HEADLESS::TypeText(c.Typed);
-    } else {
-      HEADLESS::PressKey(c.Key, c.Modifiers);
+  for (const bool wide : {false, true}) {
+    for (const CASE& c : cases) {
+      Log().clear();
+      if (c.Typed) {
+        HEADLESS::TypeText(c.Typed);
+      } else {
+        HEADLESS::PressKey(c.Key, c.Modifiers);
+      }
+      wide ? RunWideLoop() : RunLoop();
+      EXPECT_EQ(Characters(top), c.Characters) << (c.Typed ? c.Typed : "key") << " wide " << wide;
     }
-    RunLoop();
-    EXPECT_EQ(Characters(top), c.Characters) << (c.Typed ? c.Typed : "key");
   }
 }
 

@@ -1,0 +1,659 @@
+// Scripted Win32 call sequences, each printing what it observed: built against our platform
+// layer (headless display) and against the real interfaces (run under Wine), so that the two
+// traces can be compared line by line. Every line starts with its case's name. Glyph pixels
+// are left out: the fonts differ.
+#include <platform/win32.h>
+
+#ifndef _WIN32
+#include <platform/headless/headless.h>
+#endif
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string CaseName;
+
+void Trace(const std::string& line) { std::printf("%s: %s\n", CaseName.c_str(), line.c_str()); }
+
+std::string Hex(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06X", unsigned(value));
+  return text;
+}
+
+// ---- Pixels: a 10 x 10 bottom-up 32-bit DIB section in a memory DC.
+
+constexpr int SIDE = 10;
+
+struct CANVAS {
+  HDC Dc = CreateCompatibleDC(nullptr);
+  std::uint32_t* Bits = nullptr;
+  HBITMAP Bitmap = nullptr;
+  HGDIOBJ Old = nullptr;
+
+  CANVAS() {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = SIDE;
+    info.bmiHeader.biHeight = SIDE;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    Bitmap = CreateDIBSection(Dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    Bits = static_cast<std::uint32_t*>(bits);
+    Old = SelectObject(Dc, Bitmap);
+    RECT all{0, 0, SIDE, SIDE};
+    FillRect(Dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  }
+  ~CANVAS() {
+    SelectObject(Dc, Old);
+    DeleteObject(Bitmap);
+    DeleteDC(Dc);
+  }
+  CANVAS(const CANVAS&) = delete;
+  CANVAS& operator=(const CANVAS&) = delete;
+
+  // Row y of the picture (top-down), read from the memory: bottom-up rows.
+  std::uint32_t At(int x, int y) const {
+    return Bits[std::size_t(SIDE - 1 - y) * SIDE + std::size_t(x)] & 0xFFFFFF;
+  }
+
+  // The picture as rows of letters for the colours the cases draw with ('.' white, 'k' black,
+  // 'r' red, 'g' green, 'b' blue); a row with any other colour is shown as its 0xRRGGBB values.
+  void Show() const {
+    static const std::map<std::uint32_t, char> letters{
+        {0xFFFFFF, '.'}, {0x000000, 'k'}, {0xFF0000, 'r'}, {0x008000, 'g'}, {0x0000FF, 'b'}};
+    for (int y = 0; y < SIDE; ++y) {
+      std::string row, values;
+      bool lettered = true;
+      for (int x = 0; x < SIDE; ++x) {
+        const auto found = letters.find(At(x, y));
+        lettered = lettered && found != letters.end();
+        if (found != letters.end()) row += found->second;
+        values += " " + Hex(At(x, y));
+      }
+      Trace(lettered ? row : values.substr(1));
+    }
+  }
+};
+
+struct PEN {
+  HPEN Pen;
+  PEN(int style, COLORREF colour) : Pen(CreatePen(style, 1, colour)) {}
+  ~PEN() { DeleteObject(Pen); }
+  PEN(const PEN&) = delete;
+  PEN& operator=(const PEN&) = delete;
+};
+
+struct BRUSH {
+  HBRUSH Brush;
+  explicit BRUSH(COLORREF colour) : Brush(CreateSolidBrush(colour)) {}
+  ~BRUSH() { DeleteObject(Brush); }
+  BRUSH(const BRUSH&) = delete;
+  BRUSH& operator=(const BRUSH&) = delete;
+};
+
+constexpr COLORREF RED = RGB(255, 0, 0);
+constexpr COLORREF BLUE = RGB(0, 0, 255);
+constexpr COLORREF GREEN = RGB(0, 128, 0);
+
+void Line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+void SolidLines() {
+  CANVAS c;
+  PEN pen(PS_SOLID, RED);
+  SelectObject(c.Dc, pen.Pen);
+  Line(c.Dc, 1, 1, 8, 1);  // the end point is left out
+  Line(c.Dc, 1, 3, 1, 8);
+  Line(c.Dc, 3, 3, 8, 8);
+  Line(c.Dc, 8, 3, 6, 9);
+  SelectObject(c.Dc, GetStockObject(BLACK_PEN));
+  c.Show();
+}
+
+void DottedLines(int mode) {
+  CANVAS c;
+  PEN pen(PS_DOT, RED);
+  SelectObject(c.Dc, pen.Pen);
+  SetBkMode(c.Dc, mode);
+  SetBkColor(c.Dc, BLUE);
+  Line(c.Dc, 0, 1, 10, 1);
+  Line(c.Dc, 1, 3, 9, 3);
+  Line(c.Dc, 0, 5, 0, 10);
+  Line(c.Dc, 2, 5, 7, 10);
+  SelectObject(c.Dc, GetStockObject(BLACK_PEN));
+  c.Show();
+}
+
+// Where the dot pattern starts: lines joined by LineTo alone, a MoveToEx to the current
+// point, a corner, and a line shorter than one dot.
+void JoinedDottedLines() {
+  CANVAS c;
+  PEN pen(PS_DOT, RED);
+  SelectObject(c.Dc, pen.Pen);
+  SetBkColor(c.Dc, BLUE);
+  MoveToEx(c.Dc, 0, 1, nullptr);
+  LineTo(c.Dc, 4, 1);
+  LineTo(c.Dc, 10, 1);
+  MoveToEx(c.Dc, 0, 3, nullptr);
+  LineTo(c.Dc, 2, 3);
+  MoveToEx(c.Dc, 2, 3, nullptr);
+  LineTo(c.Dc, 10, 3);
+  MoveToEx(c.Dc, 0, 5, nullptr);
+  LineTo(c.Dc, 5, 5);
+  LineTo(c.Dc, 5, 10);
+  MoveToEx(c.Dc, 7, 6, nullptr);
+  LineTo(c.Dc, 8, 6);
+  LineTo(c.Dc, 10, 6);
+  SelectObject(c.Dc, GetStockObject(BLACK_PEN));
+  c.Show();
+}
+
+void Shapes(bool nullPen, bool nullBrush) {
+  CANVAS c;
+  PEN pen(PS_SOLID, RED);
+  BRUSH brush(GREEN);
+  SelectObject(c.Dc, nullPen ? GetStockObject(NULL_PEN) : static_cast<HGDIOBJ>(pen.Pen));
+  SelectObject(c.Dc, nullBrush ? GetStockObject(NULL_BRUSH) : static_cast<HGDIOBJ>(brush.Brush));
+  Rectangle(c.Dc, 1, 1, 5, 4);
+  Ellipse(c.Dc, 3, 4, 10, 10);
+  SelectObject(c.Dc, GetStockObject(BLACK_PEN));
+  SelectObject(c.Dc, GetStockObject(WHITE_BRUSH));
+  c.Show();
+}
+
+void FillRects() {
+  CANVAS c;
+  BRUSH brush(BLUE);
+  RECT inside{1, 1, 4, 3}, outside{7, 7, 20, 20}, empty{5, 5, 5, 9}, inverted{9, 2, 6, 4},
+      upsideDown{1, 8, 3, 6};
+  for (const RECT* r : {&inside, &outside, &empty, &inverted, &upsideDown}) {
+    FillRect(c.Dc, r, brush.Brush);
+  }
+  c.Show();
+}
+
+// A picture with a distinct colour per pixel column, for the copies.
+void Stripes(CANVAS& c) {
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) SetPixel(c.Dc, x, y, RGB(20 * x, 20 * y, 100));
+  }
+}
+
+void Blits() {
+  CANVAS c;
+  Stripes(c);
+  BitBlt(c.Dc, 2, 1, 6, 6, c.Dc, 0, 0, SRCCOPY);    // overlapping, to the lower right
+  BitBlt(c.Dc, 0, 8, 6, 6, c.Dc, 4, 8, SRCCOPY);    // overlapping, to the left, cut at the bottom
+  BitBlt(c.Dc, -2, -2, 4, 4, c.Dc, 6, 6, SRCCOPY);  // cut at the top left
+  c.Show();
+}
+
+void Stretches() {
+  CANVAS source;
+  Stripes(source);
+  CANVAS c;
+  StretchBlt(c.Dc, 0, 0, 6, 4, source.Dc, 0, 0, 3, 2, SRCCOPY);    // twice as large
+  StretchBlt(c.Dc, 6, 0, 4, 4, source.Dc, 0, 0, 8, 8, SRCCOPY);    // half as large
+  StretchBlt(c.Dc, 0, 6, 4, 4, source.Dc, 8, 8, 4, 4, SRCCOPY);    // the source cut at its edge
+  StretchBlt(source.Dc, 4, 4, 6, 6, source.Dc, 2, 2, 3, 3, SRCCOPY);  // within one DC
+  c.Show();
+  source.Show();
+}
+
+// The stretching modes when a copy shrinks: by a whole factor and by 10 to 3, or mirrored.
+void StretchModes(std::initializer_list<int> modes, bool mirrored) {
+  CANVAS source;
+  Stripes(source);
+  for (const int mode : modes) {
+    CANVAS c;
+    const int initial = GetStretchBltMode(c.Dc);
+    const int bad = SetStretchBltMode(c.Dc, 0);
+    const int previous = SetStretchBltMode(c.Dc, mode);
+    Trace("mode " + std::to_string(mode) + ": initial " + std::to_string(initial) + ", bad " +
+          std::to_string(bad) + ", previous " + std::to_string(previous) + ", now " +
+          std::to_string(GetStretchBltMode(c.Dc)));
+    if (mirrored) {
+      StretchBlt(c.Dc, 5, 5, 4, 4, source.Dc, 9, 9, -8, -8, SRCCOPY);
+    } else {
+      StretchBlt(c.Dc, 0, 0, 4, 4, source.Dc, 0, 0, 8, 8, SRCCOPY);
+      StretchBlt(c.Dc, 5, 0, 3, 3, source.Dc, 0, 0, 10, 10, SRCCOPY);
+    }
+    c.Show();
+  }
+}
+
+void DibLayout() {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 3;
+  info.bmiHeader.biHeight = 2;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC dc = CreateCompatibleDC(nullptr);
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const auto* words = static_cast<const std::uint32_t*>(bits);
+  std::string zeroed = "zeroed";
+  for (int i = 0; i < 6; ++i) zeroed += " " + Hex(words[i]);
+  Trace(zeroed);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SetPixel(dc, 0, 0, RGB(1, 2, 3));
+  SetPixel(dc, 2, 1, RGB(4, 5, 6));
+  std::string memory = "memory";
+  for (int i = 0; i < 6; ++i) memory += " " + Hex(words[i]);
+  Trace(memory);
+  Trace("GetPixel(0,0) " + Hex(GetPixel(dc, 0, 0)) + " outside " + Hex(GetPixel(dc, 3, 0)));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+// ---- KERNEL32: the UTF-8 conversions.
+
+std::string Units(const std::u16string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += " " + Hex(text[std::size_t(i)]).substr(2);
+  return out;
+}
+
+void ToWideCase(const char* name, const std::string& bytes, int count, int capacity) {
+  std::u16string buffer(64, u'#');
+  LPWSTR out = capacity == 0 ? nullptr : reinterpret_cast<LPWSTR>(buffer.data());
+  const int got = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), count, out, capacity);
+  Trace(std::string(name) + " -> " + std::to_string(got) +
+        (capacity && got > 0 ? Units(buffer, got) : ""));
+}
+
+void ToUtf8Case(const char* name, const std::u16string& text, int count, int capacity) {
+  std::string buffer(64, '#');
+  LPSTR out = capacity == 0 ? nullptr : buffer.data();
+  const int got = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(text.data()), count,
+                                      out, capacity, nullptr, nullptr);
+  std::string bytes;
+  for (int i = 0; capacity && i < got; ++i) bytes += " " + Hex(std::uint8_t(buffer[std::size_t(i)])).substr(4);
+  Trace(std::string(name) + " -> " + std::to_string(got) + bytes);
+}
+
+void Conversions() {
+  ToWideCase("ascii with terminator, size", "abc", -1, 0);
+  ToWideCase("ascii with terminator", "abc", -1, 8);
+  ToWideCase("counted, no terminator", "abc", 2, 8);
+  ToWideCase("cyrillic and a surrogate pair", "\xD0\xB9\xF0\x9F\x98\x80", 6, 8);
+  ToWideCase("invalid byte", "a\xFF" "b", 3, 8);
+  ToWideCase("truncated sequence", "a\xD0", 2, 8);
+  ToWideCase("buffer too small", "abcdef", 6, 3);
+  ToWideCase("empty counted", "", 0, 8);
+  ToUtf8Case("with terminator, size", u"\u0439z", -1, 0);
+  ToUtf8Case("with terminator", u"\u0439z", -1, 8);
+  ToUtf8Case("surrogate pair", u"\U0001F600", 2, 8);
+  ToUtf8Case("lone high surrogate", std::u16string(1, char16_t(0xD800)) + u"a", 2, 8);
+  ToUtf8Case("buffer too small", u"\u0439\u0439", 2, 3);
+}
+
+// ---- USER32: windows, and the messages their procedures receive.
+
+// The messages the program handles; the others are not traced (each system sends its own
+// non-client, IME and position messages besides).
+const std::map<UINT, const char*> MESSAGE_NAMES = {
+    {WM_CREATE, "WM_CREATE"},         {WM_DESTROY, "WM_DESTROY"},
+    {WM_MOVE, "WM_MOVE"},             {WM_SIZE, "WM_SIZE"},
+    {WM_ACTIVATE, "WM_ACTIVATE"},     {WM_SETFOCUS, "WM_SETFOCUS"},
+    {WM_KILLFOCUS, "WM_KILLFOCUS"},   {WM_ENABLE, "WM_ENABLE"},
+    {WM_CLOSE, "WM_CLOSE"},           {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
+    {WM_NCDESTROY, "WM_NCDESTROY"},   {WM_KEYDOWN, "WM_KEYDOWN"},
+    {WM_KEYUP, "WM_KEYUP"},           {WM_CHAR, "WM_CHAR"},
+    {WM_COMMAND, "WM_COMMAND"},       {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+    {WM_SYSCHAR, "WM_SYSCHAR"},       {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
+};
+
+std::map<HWND, std::string> WindowNames;
+std::string Creating;  // the name of the window being created, given at its first message
+bool Recording = false;
+
+std::string NameOf(HWND window) {
+  if (!window) return "null";
+  const auto found = WindowNames.find(window);
+  return found == WindowNames.end() ? "other" : found->second;
+}
+
+// A top-level window's client area depends on the frame's metrics, which differ between
+// systems and themes: its WM_SIZE and WM_MOVE say "client" when they agree with GetClientRect
+// and ClientToScreen. A child's are its own numbers.
+std::string Place(HWND window, UINT message, LPARAM lParam) {
+  const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+  const std::string numbers = std::to_string(x) + "," + std::to_string(y);
+  if (GetParent(window)) return numbers;
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const bool agrees = message == WM_SIZE ? client.right == x && client.bottom == y
+                                         : origin.x == x && origin.y == y;
+  return agrees ? "client" : "not the client's " + numbers;
+}
+
+std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+    case WM_MOVE: return " " + std::to_string(wParam) + " " + Place(window, message, lParam);
+    case WM_ACTIVATE:
+      return " " + std::to_string(LOWORD(wParam)) + " " + NameOf(reinterpret_cast<HWND>(lParam));
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: return " " + NameOf(reinterpret_cast<HWND>(wParam));
+    case WM_SHOWWINDOW:
+    case WM_ENABLE: return " " + std::to_string(wParam);
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR: return " " + Hex(std::uint32_t(wParam)).substr(2);
+    case WM_COMMAND:
+      return " " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)) + " " +
+             NameOf(reinterpret_cast<HWND>(lParam));
+    default: return "";
+  }
+}
+
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!WindowNames.count(window) && !Creating.empty()) WindowNames[window] = Creating;
+  if (Recording) {
+    const auto name = MESSAGE_NAMES.find(message);
+    if (name != MESSAGE_NAMES.end()) {
+      Trace(NameOf(window) + " " + name->second + Details(window, message, wParam, lParam));
+    }
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+const WCHAR* Wide(const char16_t* text) { return reinterpret_cast<const WCHAR*>(text); }
+
+const WCHAR* const CLASS_NAME = Wide(u"ConformanceWindow");
+
+void RegisterRecordingClass() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = RecordingProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = CLASS_NAME;
+  RegisterClassW(&windowClass);
+}
+
+HWND Make(const char* name, const WCHAR* className, DWORD style, int x, int y, int width,
+          int height, HWND parent = nullptr, int id = 0) {
+  Creating = name;
+  HWND window = CreateWindowExW(0, className, Wide(u"Окно"), style, x, y, width, height, parent,
+                                reinterpret_cast<HMENU>(UINT_PTR(id)), GetModuleHandleA(nullptr),
+                                nullptr);
+  Creating.clear();
+  WindowNames[window] = name;
+  return window;
+}
+
+// Everything queued, through the loop of a program with Unicode windows.
+void Pump() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Typed Cyrillic reaches a Unicode window unchanged through the W loop.
+void WideCharacters() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  Recording = true;
+  for (const char16_t c : u"Жx") {
+    if (c) PostMessageW(top, WM_CHAR, c, 0);
+  }
+  Pump();
+  SendMessageW(top, WM_CHAR, u'й', 0);
+  Recording = false;
+  DestroyWindow(top);
+}
+
+std::string Number(LRESULT value) { return std::to_string(static_cast<long long>(value)); }
+
+// Creation, the first ShowWindow and a visible child.
+void CreateAndShow() {
+  Recording = true;
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+  Trace("created; visible " + Number(IsWindowVisible(top)));
+  ShowWindow(top, SW_SHOW);
+  Trace("shown; active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, 7);
+  Trace("child created");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// MoveWindow of a top-level window and of a child, with and without a new size; hiding.
+void MoveAndHide() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, 7);
+  Pump();
+  Recording = true;
+  MoveWindow(top, 30, 40, 320, 210, TRUE);
+  Trace("moved and sized");
+  MoveWindow(top, 35, 45, 320, 210, TRUE);
+  Trace("moved");
+  MoveWindow(top, 35, 45, 320, 210, TRUE);
+  Trace("unchanged");
+  MoveWindow(child, 8, 9, 60, 40, TRUE);
+  Trace("child moved and sized");
+  ShowWindow(child, SW_HIDE);
+  Trace("child hidden");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// SetFocus within a window, to another top-level window, and to nothing; DestroyWindow of the
+// active window with its children.
+void FocusAndDestroy() {
+  HWND first = Make("first", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, first, 1);
+  HWND b = Make("b", CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, first, 2);
+  HWND second = Make("second", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 350, 0, 300, 200);
+  HWND c = Make("c", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, second, 3);
+  Pump();
+  Recording = true;
+  Trace("active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  Trace("SetFocus(a) " + NameOf(SetFocus(a)));
+  Trace("SetFocus(b) " + NameOf(SetFocus(b)));
+  Trace("SetFocus(c) " + NameOf(SetFocus(c)));
+  Trace("active " + NameOf(GetActiveWindow()));
+  const HWND before = SetFocus(nullptr);
+  Trace("SetFocus(null) " + NameOf(before) + ", focus " + NameOf(GetFocus()));
+  Trace("SetFocus(first) " + NameOf(SetFocus(first)));
+  SetFocus(c);
+  const BOOL destroyed = DestroyWindow(second);
+  Trace("DestroyWindow(second) " + Number(destroyed) + ", is window " + Number(IsWindow(c)) +
+        ", active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  Pump();
+  Recording = false;
+  DestroyWindow(first);
+}
+
+// What DefWindowProcW answers for the messages the program leaves to it.
+void DefaultAnswers() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  std::u16string buffer(16, u'#');
+  Trace("WM_SETTEXT " + Number(DefWindowProcW(top, WM_SETTEXT, 0,
+                                              reinterpret_cast<LPARAM>(Wide(u"Привет")))));
+  Trace("WM_GETTEXTLENGTH " + Number(DefWindowProcW(top, WM_GETTEXTLENGTH, 0, 0)));
+  const LRESULT got = DefWindowProcW(top, WM_GETTEXT, 4, reinterpret_cast<LPARAM>(buffer.data()));
+  Trace("WM_GETTEXT into 4 " + Number(got) + Units(buffer, 5));
+  Trace("WM_GETTEXT into 0 " + Number(DefWindowProcW(top, WM_GETTEXT, 0,
+                                                     reinterpret_cast<LPARAM>(buffer.data()))));
+  for (const auto& [message, name] :
+       std::vector<std::pair<UINT, const char*>>{{WM_KEYDOWN, "WM_KEYDOWN"},
+                                                 {WM_CHAR, "WM_CHAR"},
+                                                 {WM_COMMAND, "WM_COMMAND"},
+                                                 {WM_TIMER, "WM_TIMER"},
+                                                 {WM_GETDLGCODE, "WM_GETDLGCODE"},
+                                                 {WM_USER + 5, "WM_USER+5"}}) {
+    Trace(std::string(name) + " " + Number(DefWindowProcW(top, message, 'A', 0)));
+  }
+  Recording = true;
+  const LRESULT closed = DefWindowProcW(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+  Trace("WM_SYSCOMMAND SC_CLOSE " + Number(closed) + ", is window " + Number(IsWindow(top)));
+  Recording = false;
+}
+
+// The edit control: selection, replacement, the limit, texts, typed characters, and the
+// notifications its parent gets.
+void EditControl() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 200, 24,
+                   top, 9);
+  Pump();
+  const auto text = [&] {
+    std::u16string buffer(32, u'#');
+    const int n = GetWindowTextW(edit, reinterpret_cast<LPWSTR>(buffer.data()), 32);
+    return Number(n) + Units(buffer, n);
+  };
+  const auto selection = [&] {
+    DWORD start = 99, end = 99;
+    const LRESULT packed = SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                                        reinterpret_cast<LPARAM>(&end));
+    return "sel " + Number(LOWORD(packed)) + "," + Number(HIWORD(packed)) + " " +
+           Number(start) + "," + Number(end);
+  };
+  Recording = true;
+  Trace("WM_SETTEXT " + Number(SendMessageW(edit, WM_SETTEXT, 0,
+                                            reinterpret_cast<LPARAM>(Wide(u"abcdef")))));
+  Trace("text " + text() + " " + selection());
+  SendMessageW(edit, EM_SETSEL, 1, 3);
+  Trace("EM_SETSEL 1,3 " + selection());
+  SendMessageW(edit, EM_SETSEL, 4, 2);
+  Trace("EM_SETSEL 4,2 " + selection());
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  Trace("EM_SETSEL 0,-1 " + selection());
+  SendMessageW(edit, EM_SETSEL, 2, 100);
+  Trace("EM_SETSEL 2,100 " + selection());
+  SendMessageW(edit, EM_SETSEL, 1, 3);
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(u"ЖЖЖ")));
+  Trace("EM_REPLACESEL text " + text() + " " + selection());
+  SendMessageW(edit, EM_LIMITTEXT, 8, 0);
+  SendMessageW(edit, EM_SETSEL, 8, 8);
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(u"xyz")));
+  Trace("over the limit text " + text() + " " + selection());
+  SendMessageW(edit, EM_SETSEL, 0, 1);
+  SendMessageW(edit, WM_CHAR, u'q', 1);
+  Trace("typed q text " + text() + " " + selection());
+  SendMessageW(edit, WM_CHAR, 8, 1);
+  Trace("typed backspace text " + text() + " " + selection());
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(u"0123456789")));
+  Trace("WM_SETTEXT past the limit text " + text());
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// The push button: a click of the mouse, Space, BM_CLICK.
+void PushButton() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND button = Make("button", Wide(u"button"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 5, 5, 80,
+                     24, top, 11);
+  Pump();
+  Recording = true;
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  Trace("pressed; focus " + NameOf(GetFocus()) + ", capture " + NameOf(GetCapture()));
+  SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  Trace("released inside");
+  SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(button, WM_LBUTTONUP, 0, MAKELPARAM(200, 100));
+  Trace("released outside");
+  SendMessageW(button, WM_KEYDOWN, VK_SPACE, 0x00390001);
+  Trace("space down");
+  SendMessageW(button, WM_KEYUP, VK_SPACE, LPARAM(0xC0390001u));
+  Trace("space up");
+  SendMessageW(button, BM_CLICK, 0, 0);
+  Trace("BM_CLICK");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// TranslateAcceleratorW with a virtual-key and a character entry.
+void Accelerators() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  ACCEL entries[] = {{FVIRTKEY, 'S', 101}, {0, 'a', 102}};
+  HACCEL table = CreateAcceleratorTableA(entries, 2);
+  Recording = true;
+  const std::pair<UINT, WPARAM> messages[] = {{WM_KEYDOWN, 'S'}, {WM_KEYUP, 'S'},
+                                              {WM_KEYDOWN, 'T'}, {WM_CHAR, 'a'},
+                                              {WM_CHAR, 'b'},    {WM_SYSKEYDOWN, 'S'}};
+  for (const auto& [message, key] : messages) {
+    MSG m{};
+    m.hwnd = top;
+    m.message = message;
+    m.wParam = key;
+    m.lParam = 1;
+    Trace(std::string(MESSAGE_NAMES.at(message)) + " " + Hex(std::uint32_t(key)).substr(4) +
+          " -> " + Number(TranslateAcceleratorW(top, table, &m)));
+  }
+  MSG m{};
+  m.hwnd = top;
+  m.message = WM_KEYDOWN;
+  m.wParam = 'S';
+  Trace("no table -> " + Number(TranslateAcceleratorW(top, nullptr, &m)));
+  Pump();
+  Recording = false;
+  DestroyAcceleratorTable(table);
+  DestroyWindow(top);
+}
+
+const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
+    {"lines-solid", SolidLines},
+    {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
+    {"lines-dotted-transparent", [] { DottedLines(TRANSPARENT); }},
+    {"lines-dotted-joined", JoinedDottedLines},
+    {"shapes-pen-brush", [] { Shapes(false, false); }},
+    {"shapes-null-pen", [] { Shapes(true, false); }},
+    {"shapes-null-brush", [] { Shapes(false, true); }},
+    {"fillrect", FillRects},
+    {"bitblt", Blits},
+    {"stretchblt", Stretches},
+    {"stretchblt-combining", [] { StretchModes({BLACKONWHITE, WHITEONBLACK}, false); }},
+    {"stretchblt-deleting", [] { StretchModes({COLORONCOLOR}, false); }},
+    {"stretchblt-mirrored", [] { StretchModes({BLACKONWHITE, COLORONCOLOR}, true); }},
+    {"dib-layout", DibLayout},
+    {"conversions", Conversions},
+    {"messages-wide-characters", WideCharacters},
+    {"windows-create-show", CreateAndShow},
+    {"windows-move-hide", MoveAndHide},
+    {"windows-focus-destroy", FocusAndDestroy},
+    {"defwindowproc", DefaultAnswers},
+    {"edit", EditControl},
+    {"button", PushButton},
+    {"accelerators", Accelerators},
+};
+
+}  // namespace
+
+int main() {
+#ifndef _WIN32
+  HEADLESS::Install();
+#endif
+  RegisterRecordingClass();
+  for (const auto& [name, run] : CASES) {
+    CaseName = name;
+    run();
+  }
+  return 0;
+}
