@@ -3,6 +3,7 @@
 // millions of bases (--bases=N, default 4,000,000), spread over [2^-40, 2^40) and a narrow
 // band about 1, each raised to every exponent in turn.
 #include <engine/func_lib.h>
+#include <tests/support/quad_reference.h>
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 namespace {
+
+using quad_reference::QuadPower;
+using quad_reference::UlpError;
 
 // Deterministic bases: a random 64-bit significand and a binary exponent from -40 to 39, every
 // eighth within 2^-20 of 1.
@@ -27,20 +31,6 @@ std::vector<Float_80> Bases(std::size_t count) {
                                : std::ldexp(significand, int(state % 80) - 40));
   }
   return bases;
-}
-
-__float128 QuadPower(Float_80 base, int n) {
-  __float128 result = 1, square = base;
-  for (; n > 0; n >>= 1, square *= square) {
-    if (n & 1) result *= square;
-  }
-  return result;
-}
-
-double UlpError(Float_80 value, __float128 reference) {
-  const __float128 ulp = std::ldexp(1.0L, std::ilogb(value) - 63);
-  const __float128 difference = __float128(value) - reference;
-  return double((difference < 0 ? -difference : difference) / ulp);
 }
 
 struct ERRORS {

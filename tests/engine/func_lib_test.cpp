@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include <tests/support/quad_reference.h>
+
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +10,9 @@
 
 namespace engine_test {
 namespace {
+
+using quad_reference::QuadPower;
+using quad_reference::UlpError;
 
 constexpr Float_80 INF = std::numeric_limits<Float_80>::infinity();
 const Float_80 PI = 4 * std::atan2(1.0L, 1.0L);
@@ -32,23 +37,6 @@ TEST(Power, Rules) {
     EXPECT_THROW(Power(base, exponent), EARGUMENT) << base << " ^ " << exponent;
   }
   EXPECT_THROW(Power(0, -1), EPOLE);
-}
-
-// base ^ n in quadruple precision: squaring in 113 bits keeps the reference's own error some
-// 40 bits below an ulp of the 64-bit result.
-__float128 QuadPower(Float_80 base, int n) {
-  __float128 result = 1, square = base;
-  for (; n > 0; n >>= 1, square *= square) {
-    if (n & 1) result *= square;
-  }
-  return result;
-}
-
-// |value - reference| in ulps of the value (a finite normal Float_80).
-double UlpError(Float_80 value, __float128 reference) {
-  const __float128 ulp = std::ldexp(1.0L, std::ilogb(value) - 63);
-  const __float128 difference = __float128(value) - reference;
-  return double((difference < 0 ? -difference : difference) / ulp);
 }
 
 // Whole exponents from 2 to 64 are rounded once from the exact power: within half an ulp and
