@@ -258,6 +258,9 @@ void CreateMainWindow(const START_OPTIONS& options) {
                                options.GraphHeight);
   WINAPI::BITMAPS::SetSize(Module.GraphBitmap, options.GraphWidth, options.GraphHeight, 32);
   ++Module.BitmapGeneration;
+  // The dotted grid paints the gaps between its dots in the background colour, which the
+  // overlay leaves set in the bitmap: the first picture is drawn as every later one.
+  SetBkColor(Module.GraphBitmap.DC, FUNC_GRAPH::BACKGROUND_COLOR);
   Module.View.Width = options.GraphWidth;
   Module.View.Height = options.GraphHeight;
   SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
@@ -359,6 +362,12 @@ void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TB
 }
 
 void ResizeBitmap(std::int32_t width, std::int32_t height) {
+  // A size message that leaves the graph as it is (the first show's, a right drag held at the
+  // smallest panel) has nothing to redraw; the picture may have moved (a layout switch).
+  if (width == Module.GraphBitmap.Width && height == Module.GraphBitmap.Height) {
+    ShowBitmap();
+    return;
+  }
   // The old picture is kept for the stretched preview; SetSize would only release it.
   const TBITMAP old = std::move(Module.GraphBitmap);
   WINAPI::BITMAPS::SetSize(Module.GraphBitmap, width, height, 32);
