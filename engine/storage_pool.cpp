@@ -148,17 +148,43 @@ POOL_UNSANITIZED std::uintptr_t TagAt(const void* address) {
 // The guard covers the bytes from the block's end to the second word boundary after it.
 std::uintptr_t GuardEnd(std::uintptr_t end) { return RoundUp(end, 8) + 8; }
 
-std::uint8_t GuardByte(std::uintptr_t at) { return static_cast<std::uint8_t>(0xA5u ^ (at * 0x9Du)); }
+// Byte `at` of a guard is 0xA5 ^ (at * 0x9D) mod 256; the guard is written and checked a word
+// at a time. The guard ends on a word boundary: its last word is whole, and the bytes before
+// that (up to seven) share a word with the block's last bytes.
+static_assert(std::endian::native == std::endian::little);
+constexpr auto GUARD_WORDS = [] {
+  std::array<std::uint64_t, 32> words{};
+  for (std::uint64_t k = 0; k < words.size(); ++k) {
+    for (std::uint64_t i = 0; i < 8; ++i) {
+      words[k] |= std::uint64_t{static_cast<std::uint8_t>(0xA5u ^ ((8 * k + i) * 0x9Du))} << (8 * i);
+    }
+  }
+  return words;
+}();
+
+// The guard bytes an aligned word at `at` holds.
+std::uint64_t GuardWord(std::uintptr_t at) { return GUARD_WORDS[(at >> 3) % GUARD_WORDS.size()]; }
+
+// The bytes of the word before the guard's last one that belong to the guard (none when the
+// block ends on a word boundary).
+std::uint64_t HeadMask(std::uintptr_t end) { return ~std::uint64_t{0} << (8 * (end % 8)); }
 
 POOL_UNSANITIZED void WriteGuard(std::uintptr_t end) {
-  for (std::uintptr_t at = end; at < GuardEnd(end); ++at) *At<volatile std::uint8_t>(at) = GuardByte(at);
+  const std::uintptr_t last = GuardEnd(end) - 8;
+  *At<volatile std::uint64_t>(last) = GuardWord(last);
+  if (end % 8 != 0) {
+    const std::uintptr_t head = last - 8;
+    volatile std::uint64_t& word = *At<volatile std::uint64_t>(head);
+    word = (word & ~HeadMask(end)) | (GuardWord(head) & HeadMask(end));
+  }
 }
 
 POOL_UNSANITIZED bool GuardIntact(std::uintptr_t end) {
-  for (std::uintptr_t at = end; at < GuardEnd(end); ++at) {
-    if (*At<const volatile std::uint8_t>(at) != GuardByte(at)) return false;
-  }
-  return true;
+  const std::uintptr_t last = GuardEnd(end) - 8;
+  if (*At<const volatile std::uint64_t>(last) != GuardWord(last)) return false;
+  if (end % 8 == 0) return true;
+  const std::uintptr_t head = last - 8;
+  return ((*At<const volatile std::uint64_t>(head) ^ GuardWord(head)) & HeadMask(end)) == 0;
 }
 
 // ---- Header fields.

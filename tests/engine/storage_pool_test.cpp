@@ -51,7 +51,13 @@ TEST(LeakReport, OverwrittenHeaderOrGuardIsReportedAndTheReportIsNeverEmpty) {
   const struct {
     const char* Mode;
     const char* Fault;
-  } CASES[] = {{"header", "header overwritten"}, {"guard", "guard word after the block overwritten"}};
+  } CASES[] = {{"header", "header overwritten"},
+               {"guard", "guard word after the block overwritten"},
+               // Blocks that end inside a word: the first and the last byte of the guard.
+               {"guard 37 0", "guard word after the block overwritten"},
+               {"guard 37 10", "guard word after the block overwritten"},
+               {"guard 33 6", "guard word after the block overwritten"},
+               {"guard 47 8", "guard word after the block overwritten"}};
   for (const auto& c : CASES) {
     const std::string output = RunProbe(c.Mode);
     const std::string corrupted = std::string("The storage pool is corrupted: ") + c.Fault;
