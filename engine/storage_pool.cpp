@@ -326,10 +326,10 @@ CODE_RANGE FindProgramCode() {
   static const CODE_RANGE program = FindProgramCode();
   // A frame record is two words: the caller's record and the return address. Only the first
   // record's place is checked on its own; every later one lies above the one before it.
-  const std::uintptr_t high = stack.High - 2 * sizeof(void*);
+  constexpr std::uintptr_t RECORD = 2 * sizeof(void*);
   auto fp = AddressOf(__builtin_frame_address(0));
   int got = 0;
-  if (fp >= stack.Low && fp <= high && fp % sizeof(void*) == 0) {
+  if (fp >= stack.Low && fp + RECORD <= stack.High && fp % sizeof(void*) == 0) {
     for (int walked = 0;; ++walked) {
       const std::uintptr_t next = At<const std::uintptr_t>(fp)[0];
       const std::uintptr_t ret = At<const std::uintptr_t>(fp)[1];
@@ -339,7 +339,7 @@ CODE_RANGE FindProgramCode() {
         if (got == wanted) return got;
       }
       if (next == 0) return got;
-      if (next <= fp || next > high || next % sizeof(void*) != 0) {
+      if (next <= fp || next + RECORD > stack.High || next % sizeof(void*) != 0) {
         if (got > 0 && !program.Holds(ret)) return got;
         break;
       }
