@@ -42,9 +42,7 @@ constexpr std::string_view HELP_LINES[] = {
     "  ПКМ+поворот колеса - масштабировать график по Y\r\n",
 };
 
-// The client area the window opens with, and the smallest one the user can drag it to.
-constexpr std::int32_t START_CLIENT_WIDTH = 600;
-constexpr std::int32_t START_CLIENT_HEIGHT = 300;
+// The smallest client area the user can drag the window to.
 constexpr std::int32_t MIN_CLIENT_WIDTH = 400;
 constexpr std::int32_t MIN_CLIENT_HEIGHT = 300;
 
@@ -211,12 +209,12 @@ constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_CLOSE, OnMainClose},
 };
 
-void CreateControls() {
+void CreateControls(const std::string& text) {
   using WINAPI::FORMS::CreateControl;
   using app::BUTTON_CLASS;
   using app::EDIT_CLASS;
   const HWND form = Module.MainForm;
-  Module.ExpressionEdit = CreateControl(EDIT_CLASS, "x", app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE,
+  Module.ExpressionEdit = CreateControl(EDIT_CLASS, text, app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE,
                                         form, TBOUNDS{}, nullptr);
   Module.DrawButton = CreateControl(BUTTON_CLASS, "Нарисовать!", app::DEFAULT_BUTTON_STYLE, 0,
                                     form, TBOUNDS{}, OnDrawButton);
@@ -247,7 +245,7 @@ void SetView(Float_80 centerX, Float_80 centerY, Float_80 scaleX, Float_80 scale
 
 // ---- Running
 
-void CreateMainWindow() {
+void CreateMainWindow(const START_OPTIONS& options) {
   Module.Dictionary.emplace();
   Module.FunctionList.emplace();
   Module.PointList.emplace();
@@ -255,11 +253,18 @@ void CreateMainWindow() {
 
   Module.MainForm = WINAPI::FORMS::CreateForm("Vendrix", app::FORM_STYLE, nullptr);
   SetText(Module.MainForm, "Введите выражение или \"help\" или \"exit\"");
-  WINAPI::FORMS::SetClientSize(Module.MainForm, START_CLIENT_WIDTH, START_CLIENT_HEIGHT);
-  WINAPI::BITMAPS::SetSize(Module.GraphBitmap, START_CLIENT_WIDTH - Module.PanelWidth,
-                           START_CLIENT_HEIGHT, 32);
+  // The handlers come later: this size is the one the window opens with, not a resize.
+  WINAPI::FORMS::SetClientSize(Module.MainForm, options.GraphWidth + Module.PanelWidth,
+                               options.GraphHeight);
+  WINAPI::BITMAPS::SetSize(Module.GraphBitmap, options.GraphWidth, options.GraphHeight, 32);
   ++Module.BitmapGeneration;
-  CreateControls();
+  // The dotted grid paints the gaps between its dots in the background colour, which the
+  // overlay leaves set in the bitmap: the first picture is drawn as every later one.
+  SetBkColor(Module.GraphBitmap.DC, FUNC_GRAPH::BACKGROUND_COLOR);
+  Module.View.Width = options.GraphWidth;
+  Module.View.Height = options.GraphHeight;
+  SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
+  CreateControls(options.Text);
   for (const FORM_HANDLER& entry : FORM_HANDLERS) {
     WINAPI::FORMS::SetHandler(Module.MainForm, entry.Message, entry.Handler);
   }
@@ -359,6 +364,12 @@ void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TB
 }
 
 void ResizeBitmap(std::int32_t width, std::int32_t height) {
+  // A size message that leaves the graph as it is (the first show's, a right drag held at the
+  // smallest panel) has nothing to redraw; the picture may have moved (a layout switch).
+  if (width == Module.GraphBitmap.Width && height == Module.GraphBitmap.Height) {
+    ShowBitmap();
+    return;
+  }
   // The old picture is kept for the stretched preview; SetSize would only release it.
   const TBITMAP old = std::move(Module.GraphBitmap);
   WINAPI::BITMAPS::SetSize(Module.GraphBitmap, width, height, 32);

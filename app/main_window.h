@@ -91,10 +91,24 @@ void SetView(Float_80 centerX, Float_80 centerY, Float_80 scaleX, Float_80 scale
 // Builds everything, runs the message loop and releases the engine objects.
 void RunMainWindow();
 
+// What the main window opens with: the graph's size in pixels (the client area is the panel
+// beside it), the view and the expression edit's text, which is drawn at once. The defaults are
+// the program's own; the tools set them so that nothing is drawn at a size they do not want.
+struct START_OPTIONS {
+  std::int32_t GraphWidth = 300;
+  std::int32_t GraphHeight = 300;
+  Float_80 CenterX = 0.0L;
+  Float_80 CenterY = 0.0L;
+  Float_80 ScaleX = 100.0L;
+  Float_80 ScaleY = 100.0L;
+  std::string Text = "x";
+};
+
 // The parts of RunMainWindow, for the tools and tests that drive the window themselves:
-// CreateMainWindow makes the engine objects and every window, shows the main window and draws
-// "x"; DestroyEngineObjects releases the point list, the function list and the dictionary.
-void CreateMainWindow();
+// CreateMainWindow makes the engine objects and every window, shows the main window and runs
+// the draw command on the start text; DestroyEngineObjects releases the point list, the
+// function list and the dictionary.
+void CreateMainWindow(const START_OPTIONS& options = {});
 void DestroyEngineObjects();
 
 // Module finalisation: releases the graph bitmap.

@@ -166,17 +166,43 @@ POOL_UNSANITIZED std::uintptr_t TagAt(const void* address) {
 // The guard covers the bytes from the block's end to the second word boundary after it.
 std::uintptr_t GuardEnd(std::uintptr_t end) { return RoundUp(end, 8) + 8; }
 
-std::uint8_t GuardByte(std::uintptr_t at) { return static_cast<std::uint8_t>(0xA5u ^ (at * 0x9Du)); }
+// Byte `at` of a guard is 0xA5 ^ (at * 0x9D) mod 256; the guard is written and checked a word
+// at a time. The guard ends on a word boundary: its last word is whole, and the bytes before
+// that (up to seven) share a word with the block's last bytes.
+static_assert(std::endian::native == std::endian::little);
+constexpr auto GUARD_WORDS = [] {
+  std::array<std::uint64_t, 32> words{};
+  for (std::uint64_t k = 0; k < words.size(); ++k) {
+    for (std::uint64_t i = 0; i < 8; ++i) {
+      words[k] |= std::uint64_t{static_cast<std::uint8_t>(0xA5u ^ ((8 * k + i) * 0x9Du))} << (8 * i);
+    }
+  }
+  return words;
+}();
+
+// The guard bytes an aligned word at `at` holds.
+std::uint64_t GuardWord(std::uintptr_t at) { return GUARD_WORDS[(at >> 3) % GUARD_WORDS.size()]; }
+
+// The bytes of the word before the guard's last one that belong to the guard (none when the
+// block ends on a word boundary).
+std::uint64_t HeadMask(std::uintptr_t end) { return ~std::uint64_t{0} << (8 * (end % 8)); }
 
 POOL_UNSANITIZED void WriteGuard(std::uintptr_t end) {
-  for (std::uintptr_t at = end; at < GuardEnd(end); ++at) *At<volatile std::uint8_t>(at) = GuardByte(at);
+  const std::uintptr_t last = GuardEnd(end) - 8;
+  *At<volatile std::uint64_t>(last) = GuardWord(last);
+  if (end % 8 != 0) {
+    const std::uintptr_t head = last - 8;
+    volatile std::uint64_t& word = *At<volatile std::uint64_t>(head);
+    word = (word & ~HeadMask(end)) | (GuardWord(head) & HeadMask(end));
+  }
 }
 
 POOL_UNSANITIZED bool GuardIntact(std::uintptr_t end) {
-  for (std::uintptr_t at = end; at < GuardEnd(end); ++at) {
-    if (*At<const volatile std::uint8_t>(at) != GuardByte(at)) return false;
-  }
-  return true;
+  const std::uintptr_t last = GuardEnd(end) - 8;
+  if (*At<const volatile std::uint64_t>(last) != GuardWord(last)) return false;
+  if (end % 8 == 0) return true;
+  const std::uintptr_t head = last - 8;
+  return ((*At<const volatile std::uint64_t>(head) ^ GuardWord(head)) & HeadMask(end)) == 0;
 }
 
 // ---- Header fields.
@@ -316,25 +342,27 @@ CODE_RANGE FindProgramCode() {
 [[gnu::noinline]] POOL_UNSANITIZED int CaptureFrames(void** frames, int wanted, int skip) {
   thread_local const STACK_RANGE stack = FindStack();
   static const CODE_RANGE program = FindProgramCode();
+  // A frame record is two words: the caller's record and the return address. Only the first
+  // record's place is checked on its own; every later one lies above the one before it.
+  constexpr std::uintptr_t RECORD = 2 * sizeof(void*);
   auto fp = AddressOf(__builtin_frame_address(0));
   int got = 0;
-  for (int walked = 0;; ++walked) {
-    if (fp < stack.Low || fp + 2 * sizeof(void*) > stack.High || fp % sizeof(void*) != 0) break;
-    const std::uintptr_t next = At<const std::uintptr_t>(fp)[0];
-    const std::uintptr_t ret = At<const std::uintptr_t>(fp)[1];
-    if (ret == 0) return got;
-    if (walked >= skip) {
-      frames[got++] = At<void>(ret);
-      if (got == wanted) return got;
+  if (fp >= stack.Low && fp + RECORD <= stack.High && fp % sizeof(void*) == 0) {
+    for (int walked = 0;; ++walked) {
+      const std::uintptr_t next = At<const std::uintptr_t>(fp)[0];
+      const std::uintptr_t ret = At<const std::uintptr_t>(fp)[1];
+      if (ret == 0) return got;
+      if (walked >= skip) {
+        frames[got++] = At<void>(ret);
+        if (got == wanted) return got;
+      }
+      if (next == 0) return got;
+      if (next <= fp || next + RECORD > stack.High || next % sizeof(void*) != 0) {
+        if (got > 0 && !program.Holds(ret)) return got;
+        break;
+      }
+      fp = next;
     }
-    if (next == 0) return got;
-    const bool onward = next > fp && next + 2 * sizeof(void*) <= stack.High &&
-                        next % sizeof(void*) == 0;
-    if (!onward) {
-      if (got > 0 && !program.Holds(ret)) return got;
-      break;
-    }
-    fp = next;
   }
   // backtrace's first entry is this function's own return address.
   std::array<void*, MAX_TRACE_FRAMES + 8> all;
@@ -374,20 +402,23 @@ struct ENCODED_TRACE {
 
 std::uintptr_t TraceAnchor() { return AddressOf(reinterpret_cast<const void*>(&Allocate)); }
 
+// The length is kept in a register: every byte stored may alias it.
 void Encode(void* const* frames, int count, ENCODED_TRACE& out) {
   std::uintptr_t previous = TraceAnchor();
-  out.Length = 0;
+  std::uint8_t* bytes = out.Bytes.data();
+  std::size_t length = 0;
   for (int i = 0; i < count; ++i) {
     const std::uintptr_t frame = AddressOf(frames[i]);
     const auto delta = static_cast<std::int64_t>(static_cast<std::intptr_t>(frame - previous));
     auto zigzag = (static_cast<std::uint64_t>(delta) << 1) ^ static_cast<std::uint64_t>(delta >> 63);
     previous = frame;
-    do {
-      const auto low = static_cast<std::uint8_t>(zigzag & 0x7F);
+    while (zigzag >= 0x80) {
+      bytes[length++] = static_cast<std::uint8_t>(zigzag | 0x80);
       zigzag >>= 7;
-      out.Bytes[out.Length++] = static_cast<std::uint8_t>(low | (zigzag != 0 ? 0x80 : 0));
-    } while (zigzag != 0);
+    }
+    bytes[length++] = static_cast<std::uint8_t>(zigzag);
   }
+  out.Length = length;
 }
 
 // The frames of an encoded trace read by `byteAt`; a damaged trace yields whatever frames its
@@ -454,7 +485,11 @@ std::uint64_t PushFreeTrace(const ENCODED_TRACE& trace) {
   }
   const std::uint64_t position = State.FreeTracesTail;
   RingByte(position) = static_cast<std::uint8_t>(trace.Length);
-  for (std::size_t i = 0; i < trace.Length; ++i) RingByte(position + 1 + i) = trace.Bytes[i];
+  // The record may wrap around the ring's end: at most two pieces.
+  const std::size_t start = (position + 1) & (State.FreeTracesSize - 1);
+  const std::size_t first = std::min(trace.Length, State.FreeTracesSize - start);
+  std::memcpy(State.FreeTraces + start, trace.Bytes.data(), first);
+  std::memcpy(State.FreeTraces, trace.Bytes.data() + first, trace.Length - first);
   State.FreeTracesTail += need;
   return position;
 }

@@ -62,12 +62,12 @@ class PALETTE {
   std::vector<png_color> Colours;
 };
 
-// Whether the next eight pixels all have the colour `last`; a branch-free test the compiler
-// can do in a few vector instructions.
+// Whether the next eight pixels all have the colour `last` (never when it is NO_COLOUR, even
+// for white); a branch-free test the compiler can do in a few vector instructions.
 bool SameEight(const std::uint32_t* pixels, std::uint32_t last) {
   std::uint32_t differ = 0;
-  for (int k = 0; k < 8; ++k) differ |= pixels[k] ^ last;
-  return (differ & 0xFFFFFF) == 0;
+  for (int k = 0; k < 8; ++k) differ |= (pixels[k] & 0xFFFFFF) ^ last;
+  return differ == 0;
 }
 
 // The picture's palette, or nothing as soon as a 257th colour turns up (anti-aliased text
@@ -92,16 +92,23 @@ std::optional<PALETTE> FindPalette(const ROWS& picture) {
   return palette;
 }
 
+// Runs of one colour are passed over eight pixels at a time, as in FindPalette.
 void ToIndices(const std::uint32_t* row, int width, const PALETTE& palette, png_byte* out) {
   std::uint32_t last = NO_COLOUR;
   png_byte lastIndex = 0;
-  for (int x = 0; x < width; ++x) {
+  int x = 0;
+  while (x < width) {
+    if (x + 8 <= width && SameEight(row + x, last)) {
+      std::memset(out + x, lastIndex, 8);
+      x += 8;
+      continue;
+    }
     const std::uint32_t colour = row[x] & 0xFFFFFF;
     if (colour != last) {
       last = colour;
       lastIndex = palette.IndexOf(colour);
     }
-    out[x] = lastIndex;
+    out[x++] = lastIndex;
   }
 }
 

@@ -207,26 +207,27 @@ void AnswerBoxes() {
 
 bool IsRefusal(const std::string& text) { return text.rfind("Exception name: ", 0) != 0; }
 
-void SetUpView(const OPTIONS& options) {
-  using namespace main_window;
-  // The start-up drawing of "x" is not wanted at the final size: the list is emptied first.
-  WINAPI::STRINGS::SetText(State.ExpressionEdit, "");
-  DrawCommand();
-  WINAPI::FORMS::SetClientSize(State.MainForm, options.Width + State.PanelWidth, options.Height);
-  SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
+// The window opens at the requested size and view. Without points it draws TEXT at once;
+// with points it opens empty, and the points window's Accept draws TEXT after the points.
+main_window::START_OPTIONS StartOptions(const OPTIONS& options) {
+  main_window::START_OPTIONS start;
+  start.GraphWidth = options.Width;
+  start.GraphHeight = options.Height;
+  start.CenterX = options.CenterX;
+  start.CenterY = options.CenterY;
+  start.ScaleX = options.ScaleX;
+  start.ScaleY = options.ScaleY;
+  start.Text = options.Points ? std::string() : *options.Text;
+  return start;
 }
 
-void QueueDrawing(const OPTIONS& options) {
+void QueuePoints(const OPTIONS& options) {
   WINAPI::STRINGS::SetText(main_window::State.ExpressionEdit, *options.Text);
-  if (options.Points) {
-    WINAPI::STRINGS::SetText(points_window::State.Edit, *options.Points);
-    HEADLESS::AddStep([] {
-      HEADLESS::PressKey('P', HEADLESS::ALT);
-      HEADLESS::PressKey('A', HEADLESS::ALT);
-    });
-  } else {
-    HEADLESS::AddStep([] { HEADLESS::PressKey(VK_RETURN); });
-  }
+  WINAPI::STRINGS::SetText(points_window::State.Edit, *options.Points);
+  HEADLESS::AddStep([] {
+    HEADLESS::PressKey('P', HEADLESS::ALT);
+    HEADLESS::PressKey('A', HEADLESS::ALT);
+  });
   AnswerBoxes();
 }
 
@@ -254,9 +255,10 @@ int ReportBoxes() {
 int Render(const OPTIONS& options) {
   HEADLESS::Install();
   FUNC_GRAPH::Start();
-  main_window::CreateMainWindow();
-  SetUpView(options);
-  QueueDrawing(options);
+  // A box the start-up drawing opens is answered by the loop inside it.
+  if (!options.Points) AnswerBoxes();
+  main_window::CreateMainWindow(StartOptions(options));
+  if (options.Points) QueuePoints(options);
   WINAPI::FORMS::MessageLoop();
 
   int status = ReportBoxes();

@@ -96,7 +96,13 @@ TEST(LeakReport, OverwrittenHeaderOrGuardIsReportedAndTheReportIsNeverEmpty) {
   const struct {
     const char* Mode;
     const char* Fault;
-  } CASES[] = {{"header", "header overwritten"}, {"guard", "guard word after the block overwritten"}};
+  } CASES[] = {{"header", "header overwritten"},
+               {"guard", "guard word after the block overwritten"},
+               // Blocks that end inside a word: the first and the last byte of the guard.
+               {"guard 37 0", "guard word after the block overwritten"},
+               {"guard 37 10", "guard word after the block overwritten"},
+               {"guard 33 6", "guard word after the block overwritten"},
+               {"guard 47 8", "guard word after the block overwritten"}};
   for (const auto& c : CASES) {
     std::map<std::string, std::uintptr_t> starts;
     const std::string output = RunProbeWithAddresses(c.Mode, starts);
