@@ -19,6 +19,7 @@ namespace {
 using namespace DESKTOP_TEST;
 
 constexpr char MAIN_TITLE[] = "Введите выражение или \"help\" или \"exit\"";
+constexpr char CALCULATOR_TITLE[] = "Вычислить выражение";
 constexpr std::uint32_t BACKGROUND = 0xEEEECC;
 constexpr std::uint32_t OLIVE = 0x888800;
 constexpr std::uint32_t BLACK = 0x000000;
@@ -117,6 +118,19 @@ class VendrixDesktop : public ::testing::Test {
   virtual bool UnderWindowManager() const { return false; }
   virtual SCREEN Screen() const { return {}; }
   int Scale() const { return Screen().Scale; }
+
+  // Alt+C from the expression field: the calculator's X window (with `visibleOnly`, once it
+  // is shown), 0 when none turns up.
+  unsigned long OpenCalculator(bool visibleOnly) {
+    MoveTo(150, 12);
+    Xdotool({"click", "1"});
+    Key("alt+c");
+    unsigned long calculator = 0;
+    Eventually([&] {
+      return (calculator = FindWindowByTitle(server_, CALCULATOR_TITLE, visibleOnly)) != 0;
+    });
+    return calculator;
+  }
 
   // The program has ended by itself, as a user ends it: status 0 and no leak report.
   void ExpectEndedCleanly(std::chrono::milliseconds timeout, const std::string& how) {
@@ -341,12 +355,9 @@ TEST_F(VendrixDesktop, WheelStepZoomsAboutTheCursor) {
 }
 
 TEST_F(VendrixDesktop, AltCOpensTheCalculatorAndEnterCalculates) {
-  MoveTo(150, 12);
-  Xdotool({"click", "1"});
-  Key("alt+c");
-  const std::string title = "Вычислить выражение";
-  unsigned long calculator = 0;
-  ASSERT_TRUE(Eventually([&] { return (calculator = FindWindowByTitle(server_, title)); }));
+  const std::string title = CALCULATOR_TITLE;
+  const unsigned long calculator = OpenCalculator(false);
+  ASSERT_NE(calculator, 0u);
   ASSERT_TRUE(Eventually([&] { return Visible(title); }));
   Xdotool({"windowfocus", "--sync", std::to_string(calculator)});
   GEOMETRY box = Geometry(calculator);
@@ -503,12 +514,9 @@ TEST_F(VendrixUnderOpenbox, TheWindowKeepsItsMinimumAndItsTitleReadsAsUtf8) {
 }
 
 TEST_F(VendrixUnderOpenbox, TheCalculatorStaysAboveTheMainWindowAndItsCloseBoxHidesIt) {
-  MoveTo(150, 12);
-  Xdotool({"click", "1"});
-  Key("alt+c");
-  const std::string title = "Вычислить выражение";
-  unsigned long calculator = 0;
-  ASSERT_TRUE(Eventually([&] { return (calculator = FindWindowByTitle(server_, title, true)); }));
+  const std::string title = CALCULATOR_TITLE;
+  const unsigned long calculator = OpenCalculator(true);
+  ASSERT_NE(calculator, 0u);
   std::ostringstream mainId;
   mainId << "window id # 0x" << std::hex << main_;
   EXPECT_NE(Property(calculator, "WM_TRANSIENT_FOR").find(mainId.str()), std::string::npos);
