@@ -104,36 +104,43 @@ bool AppendTable(PARSED_FUNCTION& function, std::int32_t) {
   return true;
 }
 
-// Function k's line of the legend: one line of 11 pixels per function in the bottom-left
-// corner, the last function on the bottom line. A tab shows as a blank, not as a missing glyph.
+// The legend: one line of 11 pixels per function in the bottom-left corner, the last function
+// on the bottom line, each in its function's colour. A tab shows as a blank, not as a missing
+// glyph.
 struct LEGEND_LINE {
   std::string Text;
   std::int32_t Top;
+  COLORREF Colour;
 };
 
-LEGEND_LINE LegendLine(const PARSED_FUNCTION& function, std::int32_t k) {
-  std::string text = calculation::TrimmedText(function);
-  std::replace(text.begin(), text.end(), '\t', ' ');
-  return {std::move(text), Module.GraphBitmap.Height - 11 * (FunctionList().Count() - k + 1)};
+std::vector<LEGEND_LINE> LegendLines() {
+  std::vector<LEGEND_LINE> lines;
+  const std::int32_t n = FunctionList().Count();
+  FunctionList().ForEach([&](PARSED_FUNCTION& function, std::int32_t k) {
+    std::string text = calculation::TrimmedText(function);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    lines.push_back({std::move(text), Module.GraphBitmap.Height - 11 * (n - k + 1),
+                     FUNC_GRAPH::CurveColor(k)});
+    return true;
+  });
+  return lines;
 }
 
 // The boxes the legend will stand on, in its font, so that the labels keep clear of them.
-std::vector<RECT> LegendBoxes() {
+std::vector<RECT> LegendBoxes(const std::vector<LEGEND_LINE>& lines) {
   std::vector<RECT> boxes;
   SelectObject(Module.GraphBitmap.DC, FUNC_GRAPH::LABEL_FONTS[FUNC_GRAPH::LABEL_FONT_TABLE::First]);
-  FunctionList().ForEach([&boxes](PARSED_FUNCTION& function, std::int32_t k) {
-    const LEGEND_LINE line = LegendLine(function, k);
+  for (const LEGEND_LINE& line : lines) {
     boxes.push_back(FUNC_GRAPH::TEXT_BOX(Module.GraphBitmap.DC, 0, line.Top, line.Text));
-    return true;
-  });
+  }
   return boxes;
 }
 
-bool DrawLegendLine(PARSED_FUNCTION& function, std::int32_t k) {
-  const LEGEND_LINE line = LegendLine(function, k);
-  SetTextColor(Module.GraphBitmap.DC, FUNC_GRAPH::CurveColor(k));
-  WINAPI::STRINGS::PutText(Module.GraphBitmap.DC, 0, line.Top, line.Text);
-  return true;
+void DrawLegend(const std::vector<LEGEND_LINE>& lines) {
+  for (const LEGEND_LINE& line : lines) {
+    SetTextColor(Module.GraphBitmap.DC, line.Colour);
+    WINAPI::STRINGS::PutText(Module.GraphBitmap.DC, 0, line.Top, line.Text);
+  }
 }
 
 void ShowHelp() {
@@ -332,11 +339,12 @@ void Redraw() {
 }
 
 void DrawOverlay() {
-  FUNC_GRAPH::DRAW_AXES(Module.GraphBitmap.DC, Module.View, LegendBoxes());
+  const std::vector<LEGEND_LINE> legend = LegendLines();
+  FUNC_GRAPH::DRAW_AXES(Module.GraphBitmap.DC, Module.View, LegendBoxes(legend));
   PointList().ForEach([](const FUNC_GRAPH::GRAPH_POINT& point, std::int32_t) {
     FUNC_GRAPH::DRAW_POINT(Module.GraphBitmap.DC, Module.View, point);
   });
-  FunctionList().ForEach(DrawLegendLine);
+  DrawLegend(legend);
 }
 
 void ZoomAt(std::int32_t px, std::int32_t py, Float_80 kx, Float_80 ky, const TBITMAP& source) {
