@@ -84,14 +84,7 @@ bool AppendTable(PARSED_FUNCTION& function, std::int32_t) {
   const Float_80 limit = xRight / stepX;
   while (limit > i) {
     Module.XCell = stepX * i;
-    Float_80 y;
-    try {
-      y = function.EvaluateCounted().Value;
-    } catch (const FUNC_LIB::EINTERRUPTED&) {
-      throw;
-    } catch (...) {
-      y = std::numeric_limits<Float_80>::quiet_NaN();
-    }
+    const Float_80 y = FUNC_GRAPH::SampleOrNaN([&] { return function.EvaluateCounted().Value; });
     Module.TableText += "  ";
     Module.TableText += FUNC_GRAPH::FLOAT_TO_TEXT(Module.XCell);
     Module.TableText += '\t';

@@ -125,13 +125,7 @@ void CURVE_DRAWING::ClearAhead(std::int32_t column) {
 }
 
 Float_80 CURVE_DRAWING::Sample(Float_80 x) const {
-  try {
-    return Eval(x);
-  } catch (const FUNC_LIB::EINTERRUPTED&) {
-    throw;
-  } catch (...) {
-    return std::numeric_limits<Float_80>::quiet_NaN();
-  }
+  return SampleOrNaN([&] { return Eval(x); });
 }
 
 Float_80 CURVE_DRAWING::EvaluateAt(Float_80 pixelX) const {

@@ -4,12 +4,14 @@
 // caller's yield after every segment and stops as soon as the view has changed meanwhile.
 #pragma once
 
+#include <engine/func_lib.h>
 #include <func_graph/indexed_array.h>
 #include <func_graph/view.h>
 #include <platform/win32.h>
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 
 namespace FUNC_GRAPH {
@@ -17,6 +19,19 @@ namespace FUNC_GRAPH {
 // The function to draw. Any exception escaping it counts as the value NaN, except the engine's
 // EINTERRUPTED: that sample is not drawn and DRAW_FUNC ends as after a view change.
 using EVAL_CALLBACK = std::function<Float_80(Float_80)>;
+
+// What a sample of the graph or the value table is: the value of evaluate(), or NaN for any
+// exception but the engine's EINTERRUPTED, which passes on.
+template <class EVALUATE>
+Float_80 SampleOrNaN(const EVALUATE& evaluate) {
+  try {
+    return evaluate();
+  } catch (const FUNC_LIB::EINTERRUPTED&) {
+    throw;
+  } catch (...) {
+    return std::numeric_limits<Float_80>::quiet_NaN();
+  }
+}
 
 // Called after every segment (the main window passes its message processing); empty for none.
 // Exceptions escaping it end the drawing and reach the caller of DRAW_FUNC.
