@@ -123,6 +123,14 @@ void InvalidateWhole(WINDOW& window, bool erase) {
   InvalidateRect(window.Handle, nullptr, erase ? TRUE : FALSE);
 }
 
+void InvalidateComingIntoView(WINDOW& window) {
+  InvalidateWhole(window, true);
+  for (HWND child : window.Children) {
+    WINDOW* c = Find(child);
+    if (c && (c->Style & WS_VISIBLE)) InvalidateComingIntoView(*c);
+  }
+}
+
 void ForgetUpdate(WINDOW& window) {
   if (!window.HasUpdate) return;
   window.HasUpdate = false;

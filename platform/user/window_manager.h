@@ -214,6 +214,9 @@ void KillTimersOf(HWND window);
 
 // Painting and surfaces.
 void InvalidateWhole(WINDOW& window, bool erase);
+// A window that is shown: it and every visible window inside it, WS_CLIPCHILDREN or not,
+// are to be painted whole.
+void InvalidateComingIntoView(WINDOW& window);
 void ForgetUpdate(WINDOW& window);
 void ForgetUpdateBelow(WINDOW& window);  // the window and its descendants
 void ResizeSurface(WINDOW& top);

@@ -200,7 +200,7 @@ void Show(HWND handle) {
     ResizeSurface(*window);
     MarkAllDirty(*window);
   }
-  InvalidateWhole(*window, true);
+  InvalidateComingIntoView(*window);
 }
 
 }  // namespace
