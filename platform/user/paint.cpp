@@ -149,8 +149,6 @@ void ForgetUpdateBelow(WINDOW& window) {
 void ResizeSurface(WINDOW& top) {
   TOP_LEVEL& level = *top.Top;
   if (!(top.Style & WS_VISIBLE) || !Driver().ShowsWindowPixels()) {
-    // Nothing draws into a hidden window, and showing it repaints it whole: its surface is
-    // made when it is shown, at the size it has then.
     if (!level.Pixels.Data()) return;
     level.Pixels = GDI::PIXEL_MEMORY();
     level.Surface = GDI::PIXEL_SURFACE();
