@@ -53,6 +53,10 @@ class DISPLAY_DRIVER {
   // Raises the native window and gives it the keyboard focus.
   virtual void FocusNativeWindow(NATIVE_WINDOW native) { (void)native; }
 
+  // Whether top-level windows get pixel surfaces. A display that never shows them answers
+  // false: the window manager then allocates none, every window DC clips all drawing away and
+  // Present is never called. Asked whenever a surface would be made or resized.
+  virtual bool ShowsWindowPixels() { return true; }
   // Shows the window's surface (client-sized, 0x00RRGGBB, top-down rows of `stride` pixels).
   // `dirty` is the part that changed since the last present.
   virtual void Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int width, int height,

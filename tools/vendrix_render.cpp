@@ -253,7 +253,7 @@ int ReportBoxes() {
 }
 
 int Render(const OPTIONS& options) {
-  HEADLESS::Install();
+  HEADLESS::Install({.WindowPixels = false});
   FUNC_GRAPH::Start();
   // A box the start-up drawing opens is answered by the loop inside it.
   if (!options.Points) AnswerBoxes();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 
 namespace HEADLESS {
 namespace {
@@ -20,6 +21,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
  public:
   SIZE ScreenSize() override { return SCREEN_SIZE; }
   RECT FrameInsets() override { return FRAME_INSETS; }
+  bool ShowsWindowPixels() override { return WindowPixels; }
 
   NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) override {
     auto* native = static_cast<NATIVE_STATE*>(CreateNativeWindow(window, std::string(), client));
@@ -185,6 +187,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   std::string ClipboardText;
   std::string PrimaryText;
   POINT Cursor{};
+  bool WindowPixels = true;
 };
 
 HEADLESS_DRIVER& Desktop() {
@@ -247,9 +250,10 @@ void PressKeyOf(char32_t c) {
 
 }  // namespace
 
-void Install() {
+void Install(const OPTIONS& options) {
   PLATFORM::SetDriver(&Desktop());
   PLATFORM::USER::ResetWindowManager();
+  Desktop().WindowPixels = options.WindowPixels;
   PLATFORM::Start();
   Desktop().Clear();
 }
@@ -379,6 +383,9 @@ COLORREF IMAGE::At(int x, int y) const {
 }
 
 IMAGE Capture(HWND window) {
+  if (!Desktop().WindowPixels) {
+    throw std::logic_error("HEADLESS::Capture: the display was installed without window pixels");
+  }
   HWND top = GetTopLevelWindow(window);
   const PLATFORM::GDI::PIXEL_SURFACE* surface = PLATFORM::USER::SurfaceOf(top);
   RECT client;

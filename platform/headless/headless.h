@@ -33,11 +33,19 @@ constexpr SIZE SCREEN_SIZE{1920, 1080};
 // Frame of every top-level window around its client area (caption included in the top).
 constexpr RECT FRAME_INSETS{8, 31, 8, 8};
 
+struct OPTIONS {
+  // Without window pixels top-level windows get no surface: drawing into a window DC does
+  // nothing, nothing is presented and Capture cannot be used. Everything else (messages,
+  // geometry, focus, memory DCs and DIB sections, message boxes) works as with them. For
+  // programs that only read bitmaps of their own, such as vendrix-render.
+  bool WindowPixels = true;
+};
+
 // Installs the headless driver (again if it is already installed) and starts from a clean
 // desktop: every window destroyed, the message queue, quit flag, timers, key, mouse, focus and
 // capture state, steps, message boxes, beeps, clipboard and PRIMARY selection cleared. Window
 // classes stay registered. Call it at the start of every test.
-void Install();
+void Install(const OPTIONS& options = {});
 
 // ---- Steps
 
@@ -100,6 +108,8 @@ struct IMAGE {
 };
 // The client area of `window` as its top-level window's surface holds it now (what the window
 // has painted, presented or not). Empty for a stale handle or a hidden top-level window.
+// Throws std::logic_error on a display installed without window pixels, where there is no
+// picture to take (an empty one would pass for a hidden window's).
 IMAGE Capture(HWND window);
 
 struct NATIVE_STATE {

@@ -123,6 +123,14 @@ void InvalidateWhole(WINDOW& window, bool erase) {
   InvalidateRect(window.Handle, nullptr, erase ? TRUE : FALSE);
 }
 
+void InvalidateComingIntoView(WINDOW& window) {
+  InvalidateWhole(window, true);
+  for (HWND child : window.Children) {
+    WINDOW* c = Find(child);
+    if (c && (c->Style & WS_VISIBLE)) InvalidateComingIntoView(*c);
+  }
+}
+
 void ForgetUpdate(WINDOW& window) {
   if (!window.HasUpdate) return;
   window.HasUpdate = false;
@@ -140,6 +148,13 @@ void ForgetUpdateBelow(WINDOW& window) {
 
 void ResizeSurface(WINDOW& top) {
   TOP_LEVEL& level = *top.Top;
+  if (!(top.Style & WS_VISIBLE) || !Driver().ShowsWindowPixels()) {
+    if (!level.Pixels.Data()) return;
+    level.Pixels = GDI::PIXEL_MEMORY();
+    level.Surface = GDI::PIXEL_SURFACE();
+    RetargetDCs(top);
+    return;
+  }
   SIZE size = ClientSize(top);
   if (size.cx == level.Surface.Width && size.cy == level.Surface.Height && level.Pixels.Data()) {
     return;

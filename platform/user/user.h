@@ -29,7 +29,9 @@ namespace USER {
 int NonClientBorder(DWORD style, DWORD exStyle);
 
 // The pixel surface of a top-level window (client-sized), nullptr for a stale handle or a
-// child window. Valid until the window is resized or destroyed.
+// child window. Valid until the window is resized, shown or destroyed. Without pixels (null,
+// 0 x 0) while the window is hidden after a resize or before it was first shown, and always
+// on a display that shows no window pixels.
 const GDI::PIXEL_SURFACE* SurfaceOf(HWND topLevel);
 
 // Destroys every window and clears the queue, the quit flag, timers, key, mouse, focus and

@@ -214,8 +214,15 @@ void KillTimersOf(HWND window);
 
 // Painting and surfaces.
 void InvalidateWhole(WINDOW& window, bool erase);
+// A window that is shown: it and every visible window inside it, WS_CLIPCHILDREN or not,
+// are to be painted whole.
+void InvalidateComingIntoView(WINDOW& window);
 void ForgetUpdate(WINDOW& window);
 void ForgetUpdateBelow(WINDOW& window);  // the window and its descendants
+// Fits a shown top-level window's surface to its client area, keeping the old pixels that fit.
+// A hidden window has none (nothing draws into it, and showing it paints it whole): its
+// surface is released and made again when it is shown. Neither has one on a display that
+// shows no window pixels.
 void ResizeSurface(WINDOW& top);
 void RetargetDCs(WINDOW& top);
 void ReleaseDCsOf(HWND window);

@@ -197,9 +197,10 @@ void Show(HWND handle) {
       Driver().SetNativeOwner(window->Top->Native, owner->Top->Native);
     }
     if (window->Top->Native) Driver().ShowNativeWindow(window->Top->Native, true);
+    ResizeSurface(*window);
     MarkAllDirty(*window);
   }
-  InvalidateWhole(*window, true);
+  InvalidateComingIntoView(*window);
 }
 
 }  // namespace

@@ -210,5 +210,42 @@ TEST_F(PAINTING, AClipChildrenParentDrawingOverAChildGetsTheChildRepainted) {
   EXPECT_TRUE(Messages(aside, {WM_PAINT}).empty());
 }
 
+TEST_F(PAINTING, AWindowResizedWhileHiddenShowsItsNewPaintWhenShownAgain) {
+  // The top paints nothing over its child and keeps its erase for itself (as a window that
+  // paints from a bitmap does), so nothing but the child's own paint covers the child's pixels.
+  COLORREF colour = RED;
+  HWND top = MakeTop(WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, {0, 0, 116, 139});
+  HWND child = MakeChild(top, 1, {10, 10, 40, 40});
+  Hook() = [&](HWND window, UINT message, WPARAM, LPARAM, LRESULT& result) {
+    if (message == WM_ERASEBKGND && window == top) return result = 1, true;
+    if (message != WM_PAINT) return false;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    if (window == child) {
+      HBRUSH brush = CreateSolidBrush(colour);
+      FillRect(dc, &paint.rcPaint, brush);
+      DeleteObject(brush);
+    }
+    EndPaint(window, &paint);
+    return true;
+  };
+  ShowWindow(top, SW_SHOW);
+  HEADLESS::PumpMessages();
+  ASSERT_EQ(HEADLESS::Capture(top).At(20, 20), RED);
+
+  ShowWindow(top, SW_HIDE);
+  colour = BLUE;
+  for (SIZE client : {SIZE{200, 150}, SIZE{100, 100}}) {
+    MoveWindow(top, 0, 0, client.cx + 16, client.cy + 39, TRUE);
+    ShowWindow(top, SW_SHOW);
+    HEADLESS::PumpMessages();
+    HEADLESS::IMAGE image = HEADLESS::Capture(top);
+    EXPECT_EQ(image.Width, client.cx);
+    EXPECT_EQ(image.At(20, 20), colour);
+    ShowWindow(top, SW_HIDE);
+    colour = RED;
+  }
+}
+
 }  // namespace
 }  // namespace USER_TESTS
