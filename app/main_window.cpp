@@ -190,8 +190,8 @@ bool RedrawPass() {
   return !PassUseless();
 }
 
-// The first picture starts on the graph's background, as every later one stands on the one
-// before: a start text that draws no curve shows the overlay on the background, not on black.
+// The graph opens on its background rather than on the black of a fresh bitmap, so that a
+// start text that draws no curve, such as an empty one, shows the overlay on it.
 void ClearGraph() {
   struct SOLID_BRUSH {
     HBRUSH Handle = CreateSolidBrush(FUNC_GRAPH::BACKGROUND_COLOR);

@@ -48,8 +48,8 @@ constexpr int OTHER_ERROR = 3;
 constexpr int CANNOT_WRITE = 4;
 constexpr int PROGRAM_CLOSED = 5;
 
-// Typed over the start-up picture rather than opened with: the program's draw command shows it
-// without drawing.
+// The draw command shows the help for this text without drawing, so the tool types it over the
+// start-up picture rather than opening the window with it.
 constexpr std::string_view HELP_TEXT = "help";
 
 // The graph keeps at least this much of the client area; larger pictures than the maximum are
@@ -69,7 +69,7 @@ constexpr const char* USAGE =
     "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
     "  --points TEXT  points, one per line as two expressions, accepted before drawing\n"
     "  -o FILE.png    where the graph's picture goes\n"
-    "TEXT \"help\" lists the names over the start-up graph of x; \"exit\" draws nothing.\n"
+    "TEXT \"help\" prints the help over the start-up graph of x; \"exit\" writes no picture.\n"
     "Exit status: 0; 1 for bad options; 2 for a refused expression or point line; 3 for any\n"
     "other error box; 4 when the picture cannot be written; 5 when TEXT closed the program.\n";
 
