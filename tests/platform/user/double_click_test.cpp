@@ -78,6 +78,7 @@ TEST_F(DOUBLE_CLICKS, ASecondQuickPressIsADoubleClickAndAThirdStartsOver) {
     EXPECT_TRUE(buttonHeld) << b.Name;
     EXPECT_EQ(flags, b.Flag | MK_SHIFT) << b.Name;
     EXPECT_EQ(position, MAKELPARAM(20, 30)) << b.Name;
+    Hook() = nullptr;  // the next Install destroys the windows, after this pass's variables
   }
   EXPECT_EQ(GetDoubleClickTime(), 500u);
   EXPECT_EQ(GetSystemMetrics(SM_CXDOUBLECLK), 4);
