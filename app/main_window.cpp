@@ -190,6 +190,17 @@ bool RedrawPass() {
   return !PassUseless();
 }
 
+// The graph opens on its background rather than on the black of a fresh bitmap, so that a
+// start text that draws no curve, such as an empty one, shows the overlay on it.
+void ClearGraph() {
+  struct SOLID_BRUSH {
+    HBRUSH Handle = CreateSolidBrush(FUNC_GRAPH::BACKGROUND_COLOR);
+    ~SOLID_BRUSH() { DeleteObject(Handle); }
+  } brush;
+  const RECT whole{0, 0, Module.GraphBitmap.Width, Module.GraphBitmap.Height};
+  FillRect(Module.GraphBitmap.DC, &whole, brush.Handle);
+}
+
 void MoveControl(HWND control, int x, int y, int width, int height) {
   MoveWindow(control, x, y, width, height, TRUE);
 }
@@ -258,13 +269,14 @@ void CreateMainWindow(const START_OPTIONS& options) {
                                options.GraphHeight);
   WINAPI::BITMAPS::SetSize(Module.GraphBitmap, options.GraphWidth, options.GraphHeight, 32);
   ++Module.BitmapGeneration;
+  ClearGraph();
   // The dotted grid paints the gaps between its dots in the background colour, which the
   // overlay leaves set in the bitmap: the first picture is drawn as every later one.
   SetBkColor(Module.GraphBitmap.DC, FUNC_GRAPH::BACKGROUND_COLOR);
   Module.View.Width = options.GraphWidth;
   Module.View.Height = options.GraphHeight;
   SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
-  CreateControls(options.Text);
+  CreateControls(options.Text.value_or(std::string()));
   for (const FORM_HANDLER& entry : FORM_HANDLERS) {
     WINAPI::FORMS::SetHandler(Module.MainForm, entry.Message, entry.Handler);
   }
@@ -280,7 +292,7 @@ void CreateMainWindow(const START_OPTIONS& options) {
   points_window::CreatePointsWindow(
       {Module.MainForm, &Dictionary(), &Module.XCell, &PointList(), DrawCommand});
   WINAPI::FORMS::ShowForm(Module.MainForm, true);
-  DrawCommand();
+  if (options.Text) DrawCommand();
 }
 
 void DestroyEngineObjects() {

@@ -92,8 +92,10 @@ void SetView(Float_80 centerX, Float_80 centerY, Float_80 scaleX, Float_80 scale
 void RunMainWindow();
 
 // What the main window opens with: the graph's size in pixels (the client area is the panel
-// beside it), the view and the expression edit's text, which is drawn at once. The defaults are
-// the program's own; the tools set them so that nothing is drawn at a size they do not want.
+// beside it), the view and the expression edit's text, on which the draw command runs at once
+// (an empty text draws the empty graph). Without a text the edit opens empty and nothing is
+// drawn: the graph shows its background until the caller runs the draw command. The defaults
+// are the program's own; the tools set them so that nothing is drawn at a size they do not want.
 struct START_OPTIONS {
   std::int32_t GraphWidth = 300;
   std::int32_t GraphHeight = 300;
@@ -101,12 +103,12 @@ struct START_OPTIONS {
   Float_80 CenterY = 0.0L;
   Float_80 ScaleX = 100.0L;
   Float_80 ScaleY = 100.0L;
-  std::string Text = "x";
+  std::optional<std::string> Text = "x";
 };
 
 // The parts of RunMainWindow, for the tools and tests that drive the window themselves:
 // CreateMainWindow makes the engine objects and every window, shows the main window and runs
-// the draw command on the start text; DestroyEngineObjects releases the point list, the
+// the draw command on the start text, if any; DestroyEngineObjects releases the point list, the
 // function list and the dictionary.
 void CreateMainWindow(const START_OPTIONS& options = {});
 void DestroyEngineObjects();

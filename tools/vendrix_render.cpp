@@ -4,14 +4,23 @@
 // Renders TEXT through the real main window on the headless display: the graph bitmap is
 // W x H (default 300 x 300), the view centred on (X, Y) (default 0,0) with SX, SY pixels per
 // unit (default 100,100); the points text, if given, is accepted in the points window, whose
-// Accept runs the draw command, else Enter runs it. The graph bitmap goes to FILE.png, the
-// table box's text to standard output with LF line ends, then the storage pool's leak report.
+// Accept runs the draw command, else the window draws TEXT as it opens. The graph bitmap goes
+// to FILE.png, the table box's text to standard output with LF line ends, then the storage
+// pool's leak report.
+//
+// TEXT is what the user would have typed into the expression edit, special words included. An
+// empty or blank TEXT draws the empty graph (grid, axes and labels on the background) with an
+// empty table. "help" shows what the program shows when help is typed over its start-up
+// picture: the drawing of "x" at the requested size and view, with the help text as the table.
+// "exit" closes the program, which then shows no graph: no picture is written and no table
+// printed, a message says so and the status is 5, for a script asked for a picture that the
+// text cannot give.
 //
 // Options come before "--"; a TEXT that starts with "-" follows it. Exit status: 0; 1 for bad
 // options or a size larger than the display can hold (what is wrong, then the usage, on
 // standard error); 2 when the program showed a parse error or refused a point line, 3 for any
 // other error box (the box's text goes to standard error and no picture is written); 4 when
-// the picture cannot be written.
+// the picture cannot be written; 5 when the text closed the program ("exit").
 #include <app/main_window.h>
 #include <tools/png_picture.h>
 #include <engine/storage_pool.h>
@@ -37,6 +46,11 @@ constexpr int BAD_OPTIONS = 1;
 constexpr int INPUT_REFUSED = 2;
 constexpr int OTHER_ERROR = 3;
 constexpr int CANNOT_WRITE = 4;
+constexpr int PROGRAM_CLOSED = 5;
+
+// The draw command shows the help for this text without drawing, so the tool types it over the
+// start-up picture rather than opening the window with it.
+constexpr std::string_view HELP_TEXT = "help";
 
 // The graph keeps at least this much of the client area; larger pictures than the maximum are
 // refused rather than allocated. The display makes no bitmap of more than 2^26 pixels
@@ -55,8 +69,9 @@ constexpr const char* USAGE =
     "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
     "  --points TEXT  points, one per line as two expressions, accepted before drawing\n"
     "  -o FILE.png    where the graph's picture goes\n"
+    "TEXT \"help\" prints the help over the start-up graph of x; \"exit\" writes no picture.\n"
     "Exit status: 0; 1 for bad options; 2 for a refused expression or point line; 3 for any\n"
-    "other error box; 4 when the picture cannot be written.\n";
+    "other error box; 4 when the picture cannot be written; 5 when TEXT closed the program.\n";
 
 struct OPTIONS {
   int Width = 300;
@@ -208,7 +223,9 @@ void AnswerBoxes() {
 bool IsRefusal(const std::string& text) { return text.rfind("Exception name: ", 0) != 0; }
 
 // The window opens at the requested size and view. Without points it draws TEXT at once;
-// with points it opens empty, and the points window's Accept draws TEXT after the points.
+// with points it opens without drawing, and the points window's Accept draws TEXT after the
+// points. For "help" it opens with the program's own start-up drawing, and the help is typed
+// over it afterwards.
 main_window::START_OPTIONS StartOptions(const OPTIONS& options) {
   main_window::START_OPTIONS start;
   start.GraphWidth = options.Width;
@@ -217,8 +234,20 @@ main_window::START_OPTIONS StartOptions(const OPTIONS& options) {
   start.CenterY = options.CenterY;
   start.ScaleX = options.ScaleX;
   start.ScaleY = options.ScaleY;
-  start.Text = options.Points ? std::string() : *options.Text;
+  if (*options.Text == HELP_TEXT) {
+    start.Text = main_window::START_OPTIONS{}.Text;
+  } else if (options.Points) {
+    start.Text = std::nullopt;
+  } else {
+    start.Text = *options.Text;
+  }
   return start;
+}
+
+// The help typed over the start-up picture, and Enter pressed.
+void QueueHelp() {
+  WINAPI::STRINGS::SetText(main_window::State.ExpressionEdit, std::string(HELP_TEXT));
+  HEADLESS::AddStep([] { HEADLESS::PressKey(VK_RETURN); });
 }
 
 void QueuePoints(const OPTIONS& options) {
@@ -258,11 +287,19 @@ int Render(const OPTIONS& options) {
   // A box the start-up drawing opens is answered by the loop inside it.
   if (!options.Points) AnswerBoxes();
   main_window::CreateMainWindow(StartOptions(options));
-  if (options.Points) QueuePoints(options);
+  if (options.Points) {
+    QueuePoints(options);
+  } else if (*options.Text == HELP_TEXT) {
+    QueueHelp();
+  }
   WINAPI::FORMS::MessageLoop();
 
   int status = ReportBoxes();
-  if (status == 0) {
+  if (status == 0 && !IsWindow(main_window::State.MainForm)) {
+    std::fprintf(stderr, "vendrix-render: \"%s\" closed the program: no picture written\n",
+                 options.Text->c_str());
+    status = PROGRAM_CLOSED;
+  } else if (status == 0) {
     if (!WritePicture(options.Output, main_window::State.GraphBitmap)) {
       std::fprintf(stderr, "vendrix-render: cannot write %s\n", options.Output.c_str());
       status = CANNOT_WRITE;

@@ -97,7 +97,8 @@ LRESULT EDIT::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: OnDoubleClick(point, (wParam & MK_SHIFT) != 0); return 0;
     case WM_MOUSEMOVE: OnMouseMove(point); return 0;
     case WM_LBUTTONUP: OnMouseUp(); return 0;
-    case WM_MBUTTONDOWN: PastePrimaryAt(point); return 0;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: PastePrimaryAt(point); return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lParam) != Window_) {
         Dragging_ = false;

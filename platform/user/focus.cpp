@@ -202,9 +202,11 @@ void TookFromQueue(const QUEUED_MESSAGE& queued) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: state.KeysTaken[VK_LBUTTON] = true; break;
     case WM_LBUTTONUP: state.KeysTaken[VK_LBUTTON] = false; break;
-    case WM_RBUTTONDOWN: state.KeysTaken[VK_RBUTTON] = true; break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK: state.KeysTaken[VK_RBUTTON] = true; break;
     case WM_RBUTTONUP: state.KeysTaken[VK_RBUTTON] = false; break;
-    case WM_MBUTTONDOWN: state.KeysTaken[VK_MBUTTON] = true; break;
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK: state.KeysTaken[VK_MBUTTON] = true; break;
     case WM_MBUTTONUP: state.KeysTaken[VK_MBUTTON] = false; break;
     default: break;
   }

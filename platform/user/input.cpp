@@ -18,13 +18,15 @@ struct BUTTON_INFO {
   UINT Key;
   UINT Down;
   UINT Up;
+  UINT DoubleClick;
 };
 
 BUTTON_INFO InfoOf(MOUSE_BUTTON button) {
   switch (button) {
-    case MOUSE_BUTTON::RIGHT: return {VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP};
-    case MOUSE_BUTTON::MIDDLE: return {VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP};
-    default: return {VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP};
+    case MOUSE_BUTTON::RIGHT: return {VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK};
+    case MOUSE_BUTTON::MIDDLE:
+      return {VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK};
+    default: return {VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
   }
 }
 
@@ -81,11 +83,11 @@ void MouseMove(HWND topLevel, int x, int y) {
   Enqueue(target, WM_MOUSEMOVE, MouseKeyFlags(), ClientPosition(target));
 }
 
-// The message of a left press. A second press on the same window within the double-click time
-// and rectangle of the first is WM_LBUTTONDBLCLK for a class with CS_DBLCLKS, as on Windows
-// (down, up, double click, up); a third press starts over.
-// FIXME: the right and middle buttons make no double clicks.
-UINT LeftPress(HWND target) {
+// The message of a press. A second press of the same button on the same window within the
+// double-click time and rectangle of the first is that button's double click for a class with
+// CS_DBLCLKS, as on Windows (down, up, double click, up); a third press starts over, and so
+// does a press of another button in between.
+UINT Press(HWND target, const BUTTON_INFO& info) {
   STATE& state = State();
   CLICK& last = state.LastClick;
   DWORD now = Now();
@@ -95,12 +97,12 @@ UINT LeftPress(HWND target) {
               std::abs(at.y - last.At.y) <= GetSystemMetrics(SM_CYDOUBLECLK) / 2;
   WINDOW* window = Find(target);
   bool wanted = window && window->Class && (window->Class->Style & CS_DBLCLKS);
-  if (wanted && last.Window == target && soon && near) {
+  if (wanted && last.Button == info.Key && last.Window == target && soon && near) {
     last = {};
-    return WM_LBUTTONDBLCLK;
+    return info.DoubleClick;
   }
-  last = {target, now, at};
-  return WM_LBUTTONDOWN;
+  last = {info.Key, target, now, at};
+  return info.Down;
 }
 
 void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
@@ -128,8 +130,7 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
     if (activates) Enqueue({Made(topLevel, 0, 0, 0), 0, false, ROUTE::CLICK_ACTIVATION});
     return;
   }
-  UINT message = down ? info.Down : info.Up;
-  if (down && button == MOUSE_BUTTON::LEFT) message = LeftPress(target);
+  UINT message = down ? Press(target, info) : info.Up;
   Enqueue({Made(target, message, MouseKeyFlags(), ClientPosition(target)), 0, false,
            ROUTE::AS_ADDRESSED, activates ? topLevel : nullptr});
 }

@@ -125,8 +125,10 @@ struct WINDOW_DC {
   bool HadDirtyAtStart = false;
 };
 
-// The last left press that may begin a double click: its window, time and screen position.
+// The last press that may begin a double click: its button (VK_LBUTTON, VK_RBUTTON or
+// VK_MBUTTON), window, time and screen position.
 struct CLICK {
+  UINT Button = 0;
   HWND Window = nullptr;
   DWORD Time = 0;
   POINT At{};

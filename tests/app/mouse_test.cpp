@@ -69,6 +69,21 @@ TEST_F(MainWindowTest, SecondQuickDragFromTheSamePlaceMovesTheGraphToo) {
   RunProgram();
 }
 
+// The same for the right button: the second quick press comes as WM_RBUTTONDBLCLK and moves
+// the panel border on from where the first drag left it.
+TEST_F(MainWindowTest, SecondQuickRightDragFromTheSamePlaceMovesTheBorderToo) {
+  Then([] {
+    DragThrough(MOUSE_BUTTON::RIGHT, {{450, 150}, {481, 150}});
+    DragThrough(MOUSE_BUTTON::RIGHT, {{450, 150}, {481, 150}});
+  });
+  Then([] {
+    EXPECT_EQ(State.PanelWidth, 331 + 31);
+    EXPECT_FALSE(State.RightDrag);
+    EXPECT_EQ(GetCapture(), nullptr);
+  });
+  RunProgram();
+}
+
 TEST_F(MainWindowTest, RightButtonDuringALeftDragOnlyReleasesTheCapture) {
   Then([] {
     HEADLESS::MoveMouse(State.MainForm, ClientOf(150, 150).x, ClientOf(150, 150).y);

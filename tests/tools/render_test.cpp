@@ -200,22 +200,69 @@ TEST(VendrixRender, MarksAcceptedPoints) {
   EXPECT_EQ(run.Out.rfind("x^2\n", 0), 0u) << run.Out;
 }
 
+// The words are what the program does with them after the user types them: "help" lists the
+// names over the start-up picture, "exit" closes the program, which leaves nothing to write.
 TEST(VendrixRender, SpecialWords) {
-  const fs::path png = Scratch("words.png");
-  const RUN help = Render({"-o", png.string(), "help"});
-  EXPECT_EQ(help.Status, 0);
+  const fs::path png = Scratch("words.png"), startUp = Scratch("start-up.png");
+  const std::vector<std::string> view{"--size", "400x300", "--center", "1,0.5"};
+  std::vector<std::string> arguments = view;
+  arguments.insert(arguments.end(), {"-o", png.string(), "help"});
+  const RUN help = Render(arguments);
+  EXPECT_EQ(help.Status, 0) << help.Err;
+  EXPECT_EQ(help.Err, "");
   EXPECT_NE(help.Out.find("sin\tСинус\n"), std::string::npos) << help.Out;
   EXPECT_NE(help.Out.find("\n\nЛКМ+движение мышкой по графику - перетащить график\n"),
             std::string::npos);
   EXPECT_EQ(help.Out.find('\r'), std::string::npos);
-  // "exit" ends the program normally.
-  const RUN exit = Render({"-o", png.string(), "exit"});
-  EXPECT_EQ(exit.Status, 0) << exit.Err;
-  EXPECT_EQ(exit.Out, "");
+  arguments = view;
+  arguments.insert(arguments.end(), {"-o", startUp.string(), "x"});
+  EXPECT_EQ(Render(arguments).Status, 0);
+  const PICTURE helpPicture = ReadPicture(png);
+  EXPECT_EQ(helpPicture.Width, 400);
+  EXPECT_EQ(helpPicture.Rgb, ReadPicture(startUp).Rgb) << "see " << png;
+
+  for (const std::vector<std::string>& points : {std::vector<std::string>{},
+                                                 std::vector<std::string>{"--points", "0 0"}}) {
+    fs::remove(png);
+    arguments = points;
+    arguments.insert(arguments.end(), {"-o", png.string(), "exit"});
+    const RUN exit = Render(arguments);
+    EXPECT_EQ(exit.Status, 5) << points.size();
+    EXPECT_EQ(exit.Err, "vendrix-render: \"exit\" closed the program: no picture written\n");
+    EXPECT_EQ(exit.Out, "");
+    EXPECT_FALSE(fs::exists(png));
+  }
+
   // After "--" a text may start with a minus.
   const RUN minus = Render({"-o", png.string(), "--", "-x"});
   EXPECT_EQ(minus.Status, 0) << minus.Err;
   EXPECT_EQ(minus.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
+}
+
+// A text with no expression draws the empty graph, with or without points.
+TEST(VendrixRender, EmptyTextDrawsTheGridOnTheBackground) {
+  for (const std::string text : {"", "   "}) {
+    for (const bool points : {false, true}) {
+      const fs::path png = Scratch("empty.png");
+      std::vector<std::string> arguments{"-o", png.string(), text};
+      if (points) arguments.insert(arguments.begin(), {"--points", "1 1"});
+      const std::string what = "\"" + text + "\"" + (points ? " with a point" : "");
+      const RUN run = Render(arguments);
+      EXPECT_EQ(run.Status, 0) << what << run.Err;
+      EXPECT_EQ(run.Out, "") << what;
+      const PICTURE picture = ReadPicture(png);
+      std::set<long> colours;
+      for (int y = 0; y < picture.Height; ++y) {
+        for (int x = 0; x < picture.Width; ++x) colours.insert(picture.At(x, y));
+      }
+      EXPECT_EQ(colours.count(OLIVE), 0u) << what;
+      EXPECT_EQ(picture.At(100, 100), BACKGROUND) << what;
+      EXPECT_EQ(picture.At(299, 299), BACKGROUND) << what;
+      EXPECT_EQ(picture.At(150, 100), BLACK) << what;
+      EXPECT_EQ(picture.At(200, 150), BLACK) << what;
+      EXPECT_EQ(picture.At(250, 50), points ? WHITE : BACKGROUND) << what;
+    }
+  }
 }
 
 TEST(VendrixRender, ReportsWhatTheProgramRefuses) {
@@ -333,6 +380,11 @@ TEST(VendrixRender, PicturesKeepEveryPixel) {
       {{"--size", "600x400", "--scale", "200,200"}, "sin(1/x)", 0x815fd4be3e1f64be},
       // The legend would turn "-1" into "1".
       {{}, "x x^2 sin(x)", 0x5f6340f369fe0c28},
+      // No expression: the overlay alone, with "-1" at the bottom where no legend stands.
+      {{}, "", 0x4f242ba4606dc7fc},
+      {{}, "   ", 0x4f242ba4606dc7fc},
+      // The help over the start-up picture at the requested size: the picture of x.
+      {{"--size", "500x200"}, "help", 0x221b032e52cd4024},
   };
   for (std::size_t n = 0; n < std::size(cases); ++n) {
     const CASE& c = cases[n];

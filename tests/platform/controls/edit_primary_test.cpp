@@ -105,6 +105,19 @@ TEST_F(EditPrimary, MiddleClickPastesAtTheClickAndNotifies) {
   EXPECT_EQ(Text(other), u"");
 }
 
+// The edit's class takes double clicks: a quick second middle click comes as
+// WM_MBUTTONDBLCLK and pastes again.
+TEST_F(EditPrimary, AQuickSecondMiddleClickPastesAgain) {
+  HWND edit = AddEdit(TEXT);
+  HEADLESS::SetPrimarySelection("y");
+  for (int click = 0; click < 2; ++click) {
+    HEADLESS::Click(edit, At(3), Middle(edit), MOUSE_BUTTON::MIDDLE);
+  }
+  Pump();
+  EXPECT_EQ(Text(edit), u"sinyy(x) x^2");
+  EXPECT_EQ(Selection(edit), std::make_pair(DWORD(4), DWORD(4)));
+}
+
 // The user's own selection, pasted into the same edit, goes in at the click and stays.
 TEST_F(EditPrimary, OwnSelectionPastesIntoTheSameEdit) {
   HWND edit = AddEdit(TEXT);
