@@ -54,6 +54,15 @@ class FONT_INSTANCE {
   virtual const GLYPH& Glyph(char32_t codePoint) = 0;
 };
 
+// Starts loading fontconfig's configuration (the slow part of the first match: parsing the
+// configuration files and mapping the font caches) on a background thread, so that it
+// overlaps whatever the program does before it makes its first font. The first match waits
+// for the thread, and so does the exit handler that releases the configuration: no thread
+// outlives the process's exit handlers. Calls after the first, and calls after a match has
+// been made, do nothing. Where the thread cannot be started or the configuration fails to
+// load, the first match loads it itself, as it does without this call.
+void PreloadFontConfiguration();
+
 // The font for a request (a missing face falls back to a fixed-pitch face with Cyrillic,
 // DejaVu Sans Mono), or nullptr when no usable face exists at all.
 FONT_INSTANCE* OpenFont(const FONT_REQUEST& request);
