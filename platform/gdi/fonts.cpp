@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -21,6 +22,7 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 
 namespace PLATFORM::GDI {
@@ -127,8 +129,10 @@ std::optional<FACE_FILE> FindFace(const std::string& family, bool bold, bool ita
 
 class FREETYPE_FONT final : public FONT_INSTANCE {
  public:
-  FREETYPE_FONT(FT_Face face, bool embolden) : Face(face), Embolden(embolden) {}
-  ~FREETYPE_FONT() override { FT_Done_Face(Face); }
+  // The face is shared by every size made of it; the size is this font's own.
+  FREETYPE_FONT(FT_Face face, FT_Size size, bool embolden)
+      : Face(face), Size(size), Embolden(embolden) {}
+  ~FREETYPE_FONT() override { FT_Done_Size(Size); }
   FREETYPE_FONT(const FREETYPE_FONT&) = delete;
   FREETYPE_FONT& operator=(const FREETYPE_FONT&) = delete;
 
@@ -140,6 +144,7 @@ class FREETYPE_FONT final : public FONT_INSTANCE {
   GLYPH Render(char32_t codePoint);
 
   FT_Face Face;
+  FT_Size Size;
   bool Embolden;
   // The average width is the advance of "x", rendered when the metrics are first asked for:
   // most sizes made are never drawn with, and their hinting is the dearest part of a size.
@@ -152,7 +157,7 @@ class FREETYPE_FONT final : public FONT_INSTANCE {
 // Sizes follow the Windows rules: a negative height is the em height, a positive one the cell
 // height (the face's Windows ascent plus descent), and the cell is what the metrics report.
 bool FREETYPE_FONT::SetSize(const FONT_REQUEST& request) {
-  if (!FT_IS_SCALABLE(Face)) return false;
+  if (!FT_IS_SCALABLE(Face) || FT_Activate_Size(Size)) return false;
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(Face, FT_SFNT_OS2));
   double units = Face->units_per_EM;
   bool windowsMetrics = os2 && os2->version != 0xFFFF && os2->usWinAscent > 0;
@@ -203,6 +208,7 @@ const GLYPH& FREETYPE_FONT::Glyph(char32_t codePoint) {
 
 GLYPH FREETYPE_FONT::Render(char32_t codePoint) {
   GLYPH glyph;
+  if (FT_Activate_Size(Size)) return glyph;
   FT_UInt index = FT_Get_Char_Index(Face, codePoint);
   if (FT_Load_Glyph(Face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) &&
       FT_Load_Glyph(Face, 0, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL)) {
@@ -266,8 +272,10 @@ struct FONT_CACHE {
   FT_Library Library = nullptr;
   bool LibraryFailed = false;
   std::map<MATCH_KEY, std::optional<FACE_FILE>> Matches;
-  // Font files mapped once; every size of a face is made from the same bytes.
+  // Font files mapped once, and each face in them opened once (nullptr: it cannot be);
+  // every size of a face is an FT_Size of the same FT_Face.
   std::map<std::string, MAPPED_FILE> Files;
+  std::map<std::pair<std::string, int>, FT_Face> Faces;
   std::map<FONT_KEY, std::unique_ptr<FREETYPE_FONT>> Fonts;
 };
 
@@ -306,16 +314,26 @@ const MAPPED_FILE& FileBytes(const std::string& path) {
   return found->second;
 }
 
-std::unique_ptr<FREETYPE_FONT> LoadFont(const FACE_FILE& file, const FONT_REQUEST& request,
-                                        bool embolden) {
+FT_Face OpenFace(const FACE_FILE& file) {
+  auto& faces = Cache().Faces;
+  auto found = faces.find({file.Path, file.Index});
+  if (found != faces.end()) return found->second;
   FT_Library library = Library();
   const MAPPED_FILE& bytes = FileBytes(file.Path);
   FT_Face face = nullptr;
   if (!library || bytes.Size() == 0 ||
       FT_New_Memory_Face(library, bytes.Data(), FT_Long(bytes.Size()), file.Index, &face)) {
-    return nullptr;
+    face = nullptr;
   }
-  auto font = std::make_unique<FREETYPE_FONT>(face, embolden);
+  return faces.emplace(std::pair(file.Path, file.Index), face).first->second;
+}
+
+std::unique_ptr<FREETYPE_FONT> LoadFont(const FACE_FILE& file, const FONT_REQUEST& request,
+                                        bool embolden) {
+  FT_Face face = OpenFace(file);
+  FT_Size size = nullptr;
+  if (!face || FT_New_Size(face, &size)) return nullptr;
+  auto font = std::make_unique<FREETYPE_FONT>(face, size, embolden);
   if (!font->SetSize(request)) return nullptr;
   return font;
 }

@@ -1,7 +1,7 @@
 // Fonts: faces found through fontconfig, rendered by FreeType, cached for the life of the
-// process. One fontconfig match per distinct (face name, bold, italic), one FT_Face per file
-// and size, one glyph cache per FT_Face. Cached objects are never freed before exit, so
-// pointers to them stay valid.
+// process. One fontconfig match per distinct (face name, bold, italic), one FT_Face per face
+// of a file, one FT_Size and one glyph cache per size. Cached objects are never freed before
+// exit, so pointers to them stay valid.
 #pragma once
 
 #include <cstdint>
