@@ -293,11 +293,6 @@ class ZEROED_TABLE {
 
   ENTRY& operator[](std::size_t i) { return Entries[i]; }
   const ENTRY& operator[](std::size_t i) const { return Entries[i]; }
-  static constexpr std::size_t size() { return COUNT; }
-  ENTRY* begin() { return Entries; }
-  ENTRY* end() { return Entries + COUNT; }
-  const ENTRY* begin() const { return Entries; }
-  const ENTRY* end() const { return Entries + COUNT; }
 
  private:
   ENTRY* Entries;

@@ -22,8 +22,8 @@
 #include <system_error>
 #include <thread>
 #include <tuple>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace PLATFORM::GDI {
 namespace {
