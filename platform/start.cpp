@@ -5,10 +5,7 @@
 
 namespace PLATFORM {
 
-void Start() {
-  PreloadFonts();
-  RegisterControlClasses();
-}
+void Start() { RegisterControlClasses(); }
 
 void PreloadFonts() { GDI::PreloadFontConfiguration(); }
 
