@@ -1,9 +1,12 @@
 #include <platform/start.h>
 
 #include <platform/controls/controls.h>
+#include <platform/gdi/fonts.h>
 
 namespace PLATFORM {
 
 void Start() { RegisterControlClasses(); }
+
+void PreloadFonts() { GDI::PreloadFontConfiguration(); }
 
 }  // namespace PLATFORM

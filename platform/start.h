@@ -8,4 +8,10 @@ namespace PLATFORM {
 // again is harmless: classes that are registered stay as they are.
 void Start();
 
+// Starts loading the font configuration on a background thread, which the first font made
+// waits for. A driver whose opening takes long (the desktop's) calls it before opening, so that
+// the two overlap; where a font is made at once, as after the headless display's start, the
+// hand-over costs more than it saves. Calling it again, or after fonts were made, does nothing.
+void PreloadFonts();
+
 }  // namespace PLATFORM

@@ -31,9 +31,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace WINAPI::FORMS {
@@ -272,11 +275,34 @@ using HM_HANDLER_MAPS = HASH_MAP<HANDLER_KEY, THANDLER, HashHandlerKey>;
 
 constexpr std::size_t WINDOW_COUNT = 65536;
 
+// COUNT entries of a plain type, every one all zero bits (null pointers, 0) until written,
+// and never moved. The memory comes from calloc, which hands a table this large out as fresh
+// pages of the system's zeroed memory: a page costs nothing until an entry on it is used.
+template <typename ENTRY, std::size_t COUNT>
+class ZEROED_TABLE {
+  static_assert(std::is_trivially_default_constructible_v<ENTRY> &&
+                std::is_trivially_copyable_v<ENTRY> && std::is_trivially_destructible_v<ENTRY>);
+
+ public:
+  ZEROED_TABLE() : Entries(static_cast<ENTRY*>(std::calloc(COUNT, sizeof(ENTRY)))) {
+    if (!Entries) throw std::bad_alloc();
+  }
+  ~ZEROED_TABLE() { std::free(Entries); }
+  ZEROED_TABLE(const ZEROED_TABLE&) = delete;
+  ZEROED_TABLE& operator=(const ZEROED_TABLE&) = delete;
+
+  ENTRY& operator[](std::size_t i) { return Entries[i]; }
+  const ENTRY& operator[](std::size_t i) const { return Entries[i]; }
+
+ private:
+  ENTRY* Entries;
+};
+
 // The module's state, one object for the whole program. The tables have WINDOW_COUNT entries
 // from the start and never change size: the maps point into Windows.
 struct TFORMS_STATE {
-  std::vector<TWINDOW_INFO> Windows = std::vector<TWINDOW_INFO>(WINDOW_COUNT);
-  std::vector<THANDLER> Commands = std::vector<THANDLER>(WINDOW_COUNT);  // none: nullptr
+  ZEROED_TABLE<TWINDOW_INFO, WINDOW_COUNT> Windows;
+  ZEROED_TABLE<THANDLER, WINDOW_COUNT> Commands;  // none: nullptr
   WORD NextIndex = 0;  // the index of the next window or control created
   HWND_AWI_MAPS WindowMap;
   HM_HANDLER_MAPS Handlers;

@@ -5,17 +5,25 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace PLATFORM::GDI {
 namespace {
@@ -51,6 +59,43 @@ bool HasFamily(FcPattern* match, const std::string& family) {
   return false;
 }
 
+// fontconfig's configuration is loaded once, by the preloading thread or else by the first
+// match. Its loading may run on any thread while no other thread calls into fontconfig, so
+// every call made here waits for that thread first (UseFontconfig).
+struct FONTCONFIG_START {
+  std::thread Preloading;
+  bool Started = false;  // preloading was asked for, or a match was made
+  bool ReleasedAtExit = false;
+};
+
+FONTCONFIG_START& FontconfigStart() {
+  static NEVER_DESTROYED<FONTCONFIG_START> start;
+  return *start;
+}
+
+void JoinPreloading() {
+  std::thread& preloading = FontconfigStart().Preloading;
+  if (preloading.joinable()) preloading.join();
+}
+
+void ReleaseFontconfig() {
+  JoinPreloading();
+  FcFini();
+}
+
+// fontconfig's own configuration is released at exit, so that leak checks see nothing of it.
+// A match made later (by code running during exit) loads it again.
+void ReleaseFontconfigAtExit() {
+  FONTCONFIG_START& start = FontconfigStart();
+  if (!start.ReleasedAtExit) start.ReleasedAtExit = std::atexit(ReleaseFontconfig) == 0;
+}
+
+void UseFontconfig() {
+  ReleaseFontconfigAtExit();
+  JoinPreloading();
+  FontconfigStart().Started = true;
+}
+
 // fontconfig always answers with its best face; `exact` rejects one of another family.
 std::optional<FACE_FILE> MatchFace(const std::string& family, bool bold, bool italic,
                                    bool exact) {
@@ -84,8 +129,10 @@ std::optional<FACE_FILE> FindFace(const std::string& family, bool bold, bool ita
 
 class FREETYPE_FONT final : public FONT_INSTANCE {
  public:
-  FREETYPE_FONT(FT_Face face, bool embolden) : Face(face), Embolden(embolden) {}
-  ~FREETYPE_FONT() override { FT_Done_Face(Face); }
+  // The face is shared by every size made of it; the size is this font's own.
+  FREETYPE_FONT(FT_Face face, FT_Size size, bool embolden)
+      : Face(face), Size(size), Embolden(embolden) {}
+  ~FREETYPE_FONT() override { FT_Done_Size(Size); }
   FREETYPE_FONT(const FREETYPE_FONT&) = delete;
   FREETYPE_FONT& operator=(const FREETYPE_FONT&) = delete;
 
@@ -97,6 +144,7 @@ class FREETYPE_FONT final : public FONT_INSTANCE {
   GLYPH Render(char32_t codePoint);
 
   FT_Face Face;
+  FT_Size Size;
   bool Embolden;
   // The average width is the advance of "x", rendered when the metrics are first asked for:
   // most sizes made are never drawn with, and their hinting is the dearest part of a size.
@@ -109,7 +157,7 @@ class FREETYPE_FONT final : public FONT_INSTANCE {
 // Sizes follow the Windows rules: a negative height is the em height, a positive one the cell
 // height (the face's Windows ascent plus descent), and the cell is what the metrics report.
 bool FREETYPE_FONT::SetSize(const FONT_REQUEST& request) {
-  if (!FT_IS_SCALABLE(Face)) return false;
+  if (!FT_IS_SCALABLE(Face) || FT_Activate_Size(Size)) return false;
   auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(Face, FT_SFNT_OS2));
   double units = Face->units_per_EM;
   bool windowsMetrics = os2 && os2->version != 0xFFFF && os2->usWinAscent > 0;
@@ -160,6 +208,7 @@ const GLYPH& FREETYPE_FONT::Glyph(char32_t codePoint) {
 
 GLYPH FREETYPE_FONT::Render(char32_t codePoint) {
   GLYPH glyph;
+  if (FT_Activate_Size(Size)) return glyph;
   FT_UInt index = FT_Get_Char_Index(Face, codePoint);
   if (FT_Load_Glyph(Face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) &&
       FT_Load_Glyph(Face, 0, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL)) {
@@ -184,6 +233,37 @@ GLYPH FREETYPE_FONT::Render(char32_t codePoint) {
   return glyph;
 }
 
+// A font file mapped read-only, never copied: FreeType reads the tables and glyphs it needs
+// straight from the page cache. Empty when the file cannot be mapped.
+class MAPPED_FILE {
+ public:
+  explicit MAPPED_FILE(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+      void* bytes = mmap(nullptr, std::size_t(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (bytes != MAP_FAILED) {
+        Bytes = static_cast<const FT_Byte*>(bytes);
+        Length = std::size_t(status.st_size);
+      }
+    }
+    close(fd);
+  }
+  ~MAPPED_FILE() {
+    if (Bytes) munmap(const_cast<FT_Byte*>(Bytes), Length);
+  }
+  MAPPED_FILE(const MAPPED_FILE&) = delete;
+  MAPPED_FILE& operator=(const MAPPED_FILE&) = delete;
+
+  const FT_Byte* Data() const { return Bytes; }
+  std::size_t Size() const { return Length; }
+
+ private:
+  const FT_Byte* Bytes = nullptr;
+  std::size_t Length = 0;
+};
+
 using MATCH_KEY = std::tuple<std::string, bool, bool>;
 using FONT_KEY = std::tuple<std::string, int, int, int, bool>;
 
@@ -192,21 +272,16 @@ struct FONT_CACHE {
   FT_Library Library = nullptr;
   bool LibraryFailed = false;
   std::map<MATCH_KEY, std::optional<FACE_FILE>> Matches;
-  // Font files read once; every size of a face is made from the same bytes.
-  std::map<std::string, std::vector<FT_Byte>> Files;
+  // Font files mapped once, and each face in them opened once (nullptr: it cannot be);
+  // every size of a face is an FT_Size of the same FT_Face.
+  std::map<std::string, MAPPED_FILE> Files;
+  std::map<std::pair<std::string, int>, FT_Face> Faces;
   std::map<FONT_KEY, std::unique_ptr<FREETYPE_FONT>> Fonts;
 };
 
 FONT_CACHE& Cache() {
   static NEVER_DESTROYED<FONT_CACHE> cache;
   return *cache;
-}
-
-// fontconfig's own configuration is released at exit, so that leak checks see nothing of it.
-// A match made later (by code running during exit) loads it again.
-void ReleaseFontconfigAtExit() {
-  static bool registered = false;
-  if (!registered) registered = std::atexit(FcFini) == 0;
 }
 
 FT_Library Library() {
@@ -226,43 +301,58 @@ const std::optional<FACE_FILE>& CachedFace(const FONT_REQUEST& request) {
   auto& matches = Cache().Matches;
   auto found = matches.find(key);
   if (found == matches.end()) {
-    ReleaseFontconfigAtExit();
+    UseFontconfig();
     found = matches.emplace(key, FindFace(family, bold, request.Italic)).first;
   }
   return found->second;
 }
 
-// The bytes of a font file, empty when it cannot be read.
-const std::vector<FT_Byte>& FileBytes(const std::string& path) {
+const MAPPED_FILE& FileBytes(const std::string& path) {
   auto& files = Cache().Files;
   auto found = files.find(path);
-  if (found != files.end()) return found->second;
-  std::vector<FT_Byte> bytes;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
-  if (size > 0) {
-    bytes.resize(std::size_t(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) bytes.clear();
+  if (found == files.end()) found = files.try_emplace(path, path).first;
+  return found->second;
+}
+
+FT_Face OpenFace(const FACE_FILE& file) {
+  auto& faces = Cache().Faces;
+  auto found = faces.find({file.Path, file.Index});
+  if (found != faces.end()) return found->second;
+  FT_Library library = Library();
+  const MAPPED_FILE& bytes = FileBytes(file.Path);
+  FT_Face face = nullptr;
+  if (!library || bytes.Size() == 0 ||
+      FT_New_Memory_Face(library, bytes.Data(), FT_Long(bytes.Size()), file.Index, &face)) {
+    face = nullptr;
   }
-  return files.emplace(path, std::move(bytes)).first->second;
+  return faces.emplace(std::pair(file.Path, file.Index), face).first->second;
 }
 
 std::unique_ptr<FREETYPE_FONT> LoadFont(const FACE_FILE& file, const FONT_REQUEST& request,
                                         bool embolden) {
-  FT_Library library = Library();
-  const std::vector<FT_Byte>& bytes = FileBytes(file.Path);
-  FT_Face face = nullptr;
-  if (!library || bytes.empty() ||
-      FT_New_Memory_Face(library, bytes.data(), FT_Long(bytes.size()), file.Index, &face)) {
-    return nullptr;
-  }
-  auto font = std::make_unique<FREETYPE_FONT>(face, embolden);
+  FT_Face face = OpenFace(file);
+  FT_Size size = nullptr;
+  if (!face || FT_New_Size(face, &size)) return nullptr;
+  auto font = std::make_unique<FREETYPE_FONT>(face, size, embolden);
   if (!font->SetSize(request)) return nullptr;
   return font;
 }
 
 }  // namespace
+
+void PreloadFontConfiguration() {
+  FONTCONFIG_START& start = FontconfigStart();
+  if (start.Started) return;
+  start.Started = true;
+  // Only the exit handler joins a thread that no match has waited for.
+  ReleaseFontconfigAtExit();
+  if (!start.ReleasedAtExit) return;
+  try {
+    start.Preloading = std::thread([] { FcInit(); });
+  } catch (const std::system_error&) {
+    // No thread: the first match loads the configuration, as it always could.
+  }
+}
 
 FONT_INSTANCE* OpenFont(const FONT_REQUEST& request) {
   const std::optional<FACE_FILE>& file = CachedFace(request);

@@ -1,7 +1,7 @@
 // Fonts: faces found through fontconfig, rendered by FreeType, cached for the life of the
-// process. One fontconfig match per distinct (face name, bold, italic), one FT_Face per file
-// and size, one glyph cache per FT_Face. Cached objects are never freed before exit, so
-// pointers to them stay valid.
+// process. One fontconfig match per distinct (face name, bold, italic), one FT_Face per face
+// of a file, one FT_Size and one glyph cache per size. Cached objects are never freed before
+// exit, so pointers to them stay valid.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +53,15 @@ class FONT_INSTANCE {
   // Never fails: a character the face lacks gets the face's missing-glyph box.
   virtual const GLYPH& Glyph(char32_t codePoint) = 0;
 };
+
+// Starts loading fontconfig's configuration (the slow part of the first match: parsing the
+// configuration files and mapping the font caches) on a background thread, so that it
+// overlaps whatever the program does before it makes its first font. The first match waits
+// for the thread, and so does the exit handler that releases the configuration: no thread
+// outlives the process's exit handlers. Calls after the first, and calls after a match has
+// been made, do nothing. Where the thread cannot be started or the configuration fails to
+// load, the first match loads it itself, as it does without this call.
+void PreloadFontConfiguration();
 
 // The font for a request (a missing face falls back to a fixed-pitch face with Cyrillic,
 // DejaVu Sans Mono), or nullptr when no usable face exists at all.

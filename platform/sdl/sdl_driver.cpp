@@ -607,6 +607,7 @@ struct INSTALLED_DRIVER {
 
 bool Install(std::string& reason) {
   if (installed.Driver) return true;
+  PLATFORM::PreloadFonts();
   auto driver = std::make_unique<SDL_DRIVER>();
   if (!driver->Open(reason)) return false;
   installed.Driver = std::move(driver);

@@ -89,6 +89,23 @@ TEST_F(FormsTest, FormAndControlsShareOneIndexSequenceUsedAsIdentifiers) {
   EXPECT_EQ(CommandLParam, reinterpret_cast<LPARAM>(controls[3]));
 }
 
+// The tables are not filled up front; a record or command not yet written must still read as
+// the empty one, since CheckFreeSlot and OnCommand rely on null entries.
+TEST_F(FormsTest, EntriesNotYetTakenReadAsEmpty) {
+  HWND form = NewForm();
+  NewControl(form, "button", BUTTON_STYLE, RecordCommand);
+  std::size_t records = 0;
+  std::size_t commands = 0;
+  for (std::size_t i = FORMS::State.NextIndex; i < FORMS::WINDOW_COUNT; ++i) {
+    const FORMS::TWINDOW_INFO& r = FORMS::State.Windows[i];
+    if (r.Wnd || r.Index || r.Accel || r.Newer || r.Older || r.Owner) ++records;
+    if (FORMS::State.Commands[i]) ++commands;
+  }
+  EXPECT_EQ(records, 0u);
+  EXPECT_EQ(commands, 0u);
+  EXPECT_EQ(FORMS::State.Commands[1], RecordCommand);
+}
+
 TEST_F(FormsTest, FailedControlTakesNoIndex) {
   HWND form = NewForm();
   EXPECT_THROW(NewControl(form, "no such class", BUTTON_STYLE), FORMS::CANNOT_CREATE_WINDOW);
