@@ -7,6 +7,7 @@
 #include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -177,6 +178,18 @@ struct DEFLATED {
   bool Ok = false;
 };
 
+// zlib's memory, its pages touched at once: a page first touched by one of several running
+// threads costs a fault, contended with the others, and a flush of their TLBs, much more than
+// a fault while the calling thread is the only one.
+voidpf TouchedMemory(voidpf, uInt items, uInt size) {
+  const std::size_t bytes = std::size_t(items) * size;
+  void* memory = std::malloc(bytes);
+  if (memory) std::memset(memory, 0, bytes);
+  return memory;
+}
+
+void FreeMemory(voidpf, voidpf memory) { std::free(memory); }
+
 // Filtered bytes converted and deflated at a time: small enough to stay in the cache.
 constexpr std::size_t CHUNK_BYTES = 32 * 1024;
 
@@ -192,6 +205,8 @@ class DEFLATER {
         // a row: the next row's filter byte, or the spare one.
         Chunk(std::max(CHUNK_BYTES, std::size_t(picture.Width) * 3 + 1) + 1),
         Output(CHUNK_BYTES) {
+    Z.zalloc = TouchedMemory;
+    Z.zfree = FreeMemory;
     // The fastest level: rows repeat the row above and runs of one colour are long, so it
     // finds long matches anyway; fewer hash bits cut zlib's work of sliding its window.
     Ready = deflateInit2(&Z, 1, Z_DEFLATED, -15, 4, Z_DEFAULT_STRATEGY) == Z_OK;
