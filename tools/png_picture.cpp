@@ -208,8 +208,10 @@ class DEFLATER {
     Z.zalloc = TouchedMemory;
     Z.zfree = FreeMemory;
     // The fastest level: rows repeat the row above and runs of one colour are long, so it
-    // finds long matches anyway; fewer hash bits cut zlib's work of sliding its window.
-    Ready = deflateInit2(&Z, 1, Z_DEFLATED, -15, 4, Z_DEFAULT_STRATEGY) == Z_OK;
+    // finds long matches anyway; fewer hash bits cut zlib's work of sliding its window. The
+    // window reaches the row above; a larger one found little more and cost its memory.
+    Ready = deflateInit2(&Z, 1, Z_DEFLATED, -WindowBits(picture.Width), 4, Z_DEFAULT_STRATEGY) ==
+            Z_OK;
   }
   ~DEFLATER() {
     if (Ready) deflateEnd(&Z);
@@ -249,6 +251,15 @@ class DEFLATER {
   const Bytef* Data() const { return Output.data(); }
 
  private:
+  // The bits of the smallest window of at least 8 KB that holds two R, G, B rows, at most zlib's
+  // largest.
+  static int WindowBits(int width) {
+    const std::size_t twoRows = 2 * (std::size_t(width) * 3 + 1);
+    int bits = 13;
+    while (bits < 15 && std::size_t(1) << bits < twoRows) ++bits;
+    return bits;
+  }
+
   static std::size_t RowsAtATime(std::size_t rowBytes) {
     return std::max<std::size_t>(1, CHUNK_BYTES / rowBytes);
   }
