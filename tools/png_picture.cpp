@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
-#include <string>
 
 namespace png_picture {
 namespace {
@@ -43,6 +43,9 @@ constexpr std::uint32_t NO_COLOUR = 0xFFFFFFFFu;
 // The colours of a picture in order of first appearance, top-down, while there are at most 256.
 class PALETTE {
  public:
+  // All the room it needs, so that adding to it on other threads allocates nothing.
+  PALETTE() { Colours.reserve(256); }
+
   // False when the colour would be the 257th.
   bool Add(std::uint32_t colour) {
     const std::size_t slot = SlotOf(colour);
@@ -276,7 +279,12 @@ class DEFLATER {
       data += piece;
       length -= piece;
       for (;;) {
-        if (Output.size() - Size < CHUNK_BYTES / 2) Output.resize(Output.size() * 2);
+        // Memory running out on a thread is a failure to write, not the end of the program.
+        try {
+          if (Output.size() - Size < CHUNK_BYTES / 2) Output.resize(Output.size() * 2);
+        } catch (const std::bad_alloc&) {
+          return false;
+        }
         const std::size_t room = std::min<std::size_t>(Output.size() - Size, UINT32_MAX);
         Z.next_out = Output.data() + Size;
         Z.avail_out = uInt(room);
@@ -306,7 +314,8 @@ class DEFLATER {
 // was taken before it by a thread that is running it.
 class WORK {
  public:
-  // Work for the calling thread and up to `helpers` others.
+  // Strips for `cores` cores, and a deflater for each thread that would have work: one a core,
+  // at most one a strip.
   WORK(const ROWS& picture, std::size_t cores)
       : Picture(picture), Parts(Strips(picture, cores)), Palettes(Parts.size()),
         Deflated(Parts.size()) {
@@ -340,8 +349,8 @@ class WORK {
   // joined between a zlib header and the Adler-32 of all the filtered rows; nothing on a zlib
   // error.
   std::optional<std::vector<Bytef>> ImageData() const {
-    // Deflate with a 32 KB window at the fastest level; the check bits make the pair a multiple
-    // of 31.
+    // Deflate at the fastest level with a window of 32 KB, which holds the smaller ones the
+    // strips use; the check bits make the pair a multiple of 31.
     std::vector<Bytef> data = {0x78, 0x01};
     std::size_t size = data.size() + 4;
     for (const DEFLATED& strip : Deflated) {
