@@ -86,16 +86,20 @@ struct STRIP {
   int End;
 };
 
-// Bytes of filtered RGB rows a strip should have at least: below this, what a thread saves is
-// less than what it costs to start.
-constexpr std::size_t STRIP_BYTES = std::size_t(192) << 10;
+// Bytes of R, G, B rows from which one more thread pays for its start and for faulting in its
+// memory (about 100 KB), measured at 1920 x 1080 on a virtual machine of 15 cores.
+constexpr std::size_t THREAD_BYTES = std::size_t(768) << 10;
 
-// The picture's rows in strips of about equal height, none under STRIP_BYTES of R, G, B rows
-// but a few for each core, so that the threads that start first take more of them.
-std::vector<STRIP> Strips(const ROWS& picture, std::size_t cores) {
+// Threads for the picture: one for every THREAD_BYTES of R, G, B rows, at most one a core.
+std::size_t ThreadsFor(const ROWS& picture, std::size_t cores) {
   const std::size_t bytes = (std::size_t(picture.Width) * 3 + 1) * std::size_t(picture.Height);
-  const std::size_t count =
-      std::min({std::max<std::size_t>(1, bytes / STRIP_BYTES), 2 * cores, std::size_t(picture.Height)});
+  return std::clamp<std::size_t>(bytes / THREAD_BYTES, 1, cores);
+}
+
+// The picture's rows in strips of about equal height: one for a single thread, else two for
+// each thread, so that the threads that start first take more of them.
+std::vector<STRIP> Strips(const ROWS& picture, std::size_t threads) {
+  const std::size_t count = threads == 1 ? 1 : std::min(2 * threads, std::size_t(picture.Height));
   std::vector<STRIP> strips;
   for (std::size_t i = 0; i < count; ++i) {
     strips.push_back({int(std::size_t(picture.Height) * i / count),
@@ -193,8 +197,12 @@ voidpf TouchedMemory(voidpf, uInt items, uInt size) {
 
 void FreeMemory(voidpf, voidpf memory) { std::free(memory); }
 
-// Filtered bytes converted and deflated at a time: small enough to stay in the cache.
-constexpr std::size_t CHUNK_BYTES = 32 * 1024;
+// Filtered bytes converted and deflated at a time (at least one row): small enough to stay in
+// the cache, and few pages to fault in for every thread.
+constexpr std::size_t CHUNK_BYTES = 16 * 1024;
+
+// The deflated bytes a thread has room for at first; pictures of flat colours need little.
+constexpr std::size_t OUTPUT_BYTES = 8 * 1024;
 
 // What one thread needs to deflate strips: a zlib stream, reset for each strip, room for the
 // rows being converted, and the deflated strips one after the other. Made on the calling
@@ -207,7 +215,7 @@ class DEFLATER {
         // Room for the rows taken at a time, of indices or R, G, B; ToRgb writes one byte past
         // a row: the next row's filter byte, or the spare one.
         Chunk(std::max(CHUNK_BYTES, std::size_t(picture.Width) * 3 + 1) + 1),
-        Output(CHUNK_BYTES) {
+        Output(OUTPUT_BYTES) {
     Z.zalloc = TouchedMemory;
     Z.zfree = FreeMemory;
     // The fastest level: rows repeat the row above and runs of one colour are long, so it
@@ -281,7 +289,7 @@ class DEFLATER {
       for (;;) {
         // Memory running out on a thread is a failure to write, not the end of the program.
         try {
-          if (Output.size() - Size < CHUNK_BYTES / 2) Output.resize(Output.size() * 2);
+          if (Output.size() - Size < OUTPUT_BYTES / 2) Output.resize(Output.size() * 2);
         } catch (const std::bad_alloc&) {
           return false;
         }
@@ -314,17 +322,16 @@ class DEFLATER {
 // was taken before it by a thread that is running it.
 class WORK {
  public:
-  // Strips for `cores` cores, and a deflater for each thread that would have work: one a core,
-  // at most one a strip.
-  WORK(const ROWS& picture, std::size_t cores)
-      : Picture(picture), Parts(Strips(picture, cores)), Palettes(Parts.size()),
+  // The strips for `threads` threads and a deflater for each.
+  WORK(const ROWS& picture, std::size_t threads)
+      : Picture(picture), Parts(Strips(picture, threads)), Palettes(Parts.size()),
         Deflated(Parts.size()) {
-    for (std::size_t i = 0; i < std::min(cores, Parts.size()); ++i) {
+    for (std::size_t i = 0; i < threads; ++i) {
       Deflaters.push_back(std::make_unique<DEFLATER>(picture));
     }
   }
 
-  // Threads that would have work to do, the calling one among them.
+  // The threads to run, the calling one among them.
   std::size_t Threads() const { return Deflaters.size(); }
 
   // Runs tasks until there are none left; `self` numbers the thread from 0 to Threads() - 1.
@@ -471,7 +478,7 @@ bool Write(const std::string& path, const std::uint32_t* top, int width, int hei
   PNG_FILE png(path);
   if (!png.Ready) return false;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  WORK work(picture, cores);
+  WORK work(picture, ThreadsFor(picture, cores));
   RunOnThreads(work);
   const std::optional<std::vector<Bytef>> data = work.ImageData();
   return data && WriteChunks(png, width, height, work.Colours(), *data) && png.Close();
