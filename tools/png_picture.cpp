@@ -1,12 +1,19 @@
 #include <tools/png_picture.h>
 
 #include <png.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace png_picture {
@@ -36,6 +43,9 @@ constexpr std::uint32_t NO_COLOUR = 0xFFFFFFFFu;
 // The colours of a picture in order of first appearance, top-down, while there are at most 256.
 class PALETTE {
  public:
+  // All the room it needs, so that adding to it on other threads allocates nothing.
+  PALETTE() { Colours.reserve(256); }
+
   // False when the colour would be the 257th.
   bool Add(std::uint32_t colour) {
     const std::size_t slot = SlotOf(colour);
@@ -70,12 +80,42 @@ bool SameEight(const std::uint32_t* pixels, std::uint32_t last) {
   return differ == 0;
 }
 
-// The picture's palette, or nothing as soon as a 257th colour turns up (anti-aliased text
-// usually brings one). Runs along a row are long, so they are passed over eight at a time.
-std::optional<PALETTE> FindPalette(const ROWS& picture) {
-  PALETTE palette;
+// Rows [First, End) of a picture, which one thread scans and then deflates.
+struct STRIP {
+  int First;
+  int End;
+};
+
+// Bytes of R, G, B rows from which one more thread pays for its start and for faulting in its
+// memory (about 100 KB), measured at 1920 x 1080 on a virtual machine of 15 cores.
+constexpr std::size_t THREAD_BYTES = std::size_t(768) << 10;
+
+// Threads for the picture: one for every THREAD_BYTES of R, G, B rows, at most one a core.
+std::size_t ThreadsFor(const ROWS& picture, std::size_t cores) {
+  const std::size_t bytes = (std::size_t(picture.Width) * 3 + 1) * std::size_t(picture.Height);
+  return std::clamp<std::size_t>(bytes / THREAD_BYTES, 1, cores);
+}
+
+// The picture's rows in strips of about equal height: one for a single thread, else two for
+// each thread, so that the threads that start first take more of them.
+std::vector<STRIP> Strips(const ROWS& picture, std::size_t threads) {
+  const std::size_t count = threads == 1 ? 1 : std::min(2 * threads, std::size_t(picture.Height));
+  std::vector<STRIP> strips;
+  for (std::size_t i = 0; i < count; ++i) {
+    strips.push_back({int(std::size_t(picture.Height) * i / count),
+                      int(std::size_t(picture.Height) * (i + 1) / count)});
+  }
+  return strips;
+}
+
+// Adds the colours of rows [First, End) to `palette` in order of first appearance; false as
+// soon as a 257th colour turns up or `failed` is set by another strip. Runs along a row are
+// long, so they are passed over eight at a time.
+bool ScanColours(const ROWS& picture, STRIP strip, PALETTE& palette,
+                 const std::atomic<bool>& failed) {
   std::uint32_t last = NO_COLOUR;
-  for (int y = 0; y < picture.Height; ++y) {
+  for (int y = strip.First; y < strip.End; ++y) {
+    if (failed.load(std::memory_order_relaxed)) return false;
     const std::uint32_t* row = picture.Row(y);
     int x = 0;
     while (x < picture.Width) {
@@ -85,14 +125,14 @@ std::optional<PALETTE> FindPalette(const ROWS& picture) {
       }
       const std::uint32_t colour = row[x++] & 0xFFFFFF;
       if (colour == last) continue;
-      if (!palette.Add(colour)) return std::nullopt;
+      if (!palette.Add(colour)) return false;
       last = colour;
     }
   }
-  return palette;
+  return true;
 }
 
-// Runs of one colour are passed over eight pixels at a time, as in FindPalette.
+// Runs of one colour are passed over eight pixels at a time, as in ScanColours.
 void ToIndices(const std::uint32_t* row, int width, const PALETTE& palette, png_byte* out) {
   std::uint32_t last = NO_COLOUR;
   png_byte lastIndex = 0;
@@ -132,6 +172,256 @@ void ToRgb(const std::uint32_t* row, int width, png_byte* out) {
   }
 }
 
+// Where a strip's rows, filtered (a 0 before each row: no filter) and deflated as a raw stream
+// of their own, are in the output of the DEFLATER that made them. Every strip but the last ends
+// on a byte boundary with an empty stored block (Z_SYNC_FLUSH), so the strips joined in order
+// are one deflate stream.
+struct DEFLATED {
+  std::size_t Deflater = 0;
+  std::size_t Offset = 0;
+  std::size_t Size = 0;
+  uLong Adler = adler32(0, nullptr, 0);  // of the filtered rows
+  std::size_t Length = 0;                // of the filtered rows
+  bool Ok = false;
+};
+
+// zlib's memory, its pages touched at once: a page first touched by one of several running
+// threads costs a fault, contended with the others, and a flush of their TLBs, much more than
+// a fault while the calling thread is the only one.
+voidpf TouchedMemory(voidpf, uInt items, uInt size) {
+  const std::size_t bytes = std::size_t(items) * size;
+  void* memory = std::malloc(bytes);
+  if (memory) std::memset(memory, 0, bytes);
+  return memory;
+}
+
+void FreeMemory(voidpf, voidpf memory) { std::free(memory); }
+
+// Filtered bytes converted and deflated at a time (at least one row): small enough to stay in
+// the cache, and few pages to fault in for every thread.
+constexpr std::size_t CHUNK_BYTES = 16 * 1024;
+
+// The deflated bytes a thread has room for at first; pictures of flat colours need little.
+constexpr std::size_t OUTPUT_BYTES = 8 * 1024;
+
+// What one thread needs to deflate strips: a zlib stream, reset for each strip, room for the
+// rows being converted, and the deflated strips one after the other. Made on the calling
+// thread before the others start, so that they take memory the program has already touched
+// rather than fault in fresh pages of their own, which costs more than the deflating.
+class DEFLATER {
+ public:
+  explicit DEFLATER(const ROWS& picture)
+      : Picture(picture),
+        // Room for the rows taken at a time, of indices or R, G, B; ToRgb writes one byte past
+        // a row: the next row's filter byte, or the spare one.
+        Chunk(std::max(CHUNK_BYTES, std::size_t(picture.Width) * 3 + 1) + 1),
+        Output(OUTPUT_BYTES) {
+    Z.zalloc = TouchedMemory;
+    Z.zfree = FreeMemory;
+    // The fastest level: rows repeat the row above and runs of one colour are long, so it
+    // finds long matches anyway; fewer hash bits cut zlib's work of sliding its window. The
+    // window reaches the row above; a larger one found little more and cost its memory.
+    Ready = deflateInit2(&Z, 1, Z_DEFLATED, -WindowBits(picture.Width), 4, Z_DEFAULT_STRATEGY) ==
+            Z_OK;
+  }
+  ~DEFLATER() {
+    if (Ready) deflateEnd(&Z);
+  }
+  DEFLATER(const DEFLATER&) = delete;
+  DEFLATER& operator=(const DEFLATER&) = delete;
+
+  // Deflates the strip's rows, as indices into `palette` or else R, G, B bytes, onto the end of
+  // the output; `self` is the caller's number for this deflater.
+  DEFLATED Strip(STRIP strip, const PALETTE* palette, bool last, std::size_t self) {
+    DEFLATED deflated{self, Size};
+    if (!Ready || deflateReset(&Z) != Z_OK) return deflated;
+    const std::size_t rowBytes = std::size_t(Picture.Width) * (palette ? 1 : 3) + 1;
+    const int rowsAtATime = int(RowsAtATime(rowBytes));
+    for (int y = strip.First; y < strip.End; y += rowsAtATime) {
+      const int rows = std::min(rowsAtATime, strip.End - y);
+      for (int k = 0; k < rows; ++k) {
+        Bytef* row = Chunk.data() + rowBytes * std::size_t(k);
+        row[0] = PNG_FILTER_VALUE_NONE;
+        if (palette) {
+          ToIndices(Picture.Row(y + k), Picture.Width, *palette, row + 1);
+        } else {
+          ToRgb(Picture.Row(y + k), Picture.Width, row + 1);
+        }
+      }
+      const std::size_t length = rowBytes * std::size_t(rows);
+      deflated.Adler = adler32_z(deflated.Adler, Chunk.data(), length);
+      deflated.Length += length;
+      const int flush = y + rows < strip.End ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+      if (!Deflate(Chunk.data(), length, flush)) return deflated;
+    }
+    deflated.Size = Size - deflated.Offset;
+    deflated.Ok = true;
+    return deflated;
+  }
+
+  const Bytef* Data() const { return Output.data(); }
+
+ private:
+  // The bits of the smallest window of at least 8 KB that holds two R, G, B rows, at most zlib's
+  // largest.
+  static int WindowBits(int width) {
+    const std::size_t twoRows = 2 * (std::size_t(width) * 3 + 1);
+    int bits = 13;
+    while (bits < 15 && std::size_t(1) << bits < twoRows) ++bits;
+    return bits;
+  }
+
+  static std::size_t RowsAtATime(std::size_t rowBytes) {
+    return std::max<std::size_t>(1, CHUNK_BYTES / rowBytes);
+  }
+
+  // Deflates `length` bytes at `data` onto the end of the output with `flush`; false on a zlib
+  // error.
+  bool Deflate(const Bytef* data, std::size_t length, int flush) {
+    do {
+      // avail_in is 32 bits wide; a row longer than that goes in several calls.
+      const std::size_t piece = std::min<std::size_t>(length, std::size_t(1) << 30);
+      const int pieceFlush = piece == length ? flush : Z_NO_FLUSH;
+      Z.next_in = const_cast<Bytef*>(data);
+      Z.avail_in = uInt(piece);
+      data += piece;
+      length -= piece;
+      for (;;) {
+        // Memory running out on a thread is a failure to write, not the end of the program.
+        try {
+          if (Output.size() - Size < OUTPUT_BYTES / 2) Output.resize(Output.size() * 2);
+        } catch (const std::bad_alloc&) {
+          return false;
+        }
+        const std::size_t room = std::min<std::size_t>(Output.size() - Size, UINT32_MAX);
+        Z.next_out = Output.data() + Size;
+        Z.avail_out = uInt(room);
+        const int result = deflate(&Z, pieceFlush);
+        Size += room - Z.avail_out;
+        if (result == Z_STREAM_END) return true;
+        if (result != Z_OK && result != Z_BUF_ERROR) return false;
+        // Done when zlib had room to spare: all input taken and the flush written out.
+        if (Z.avail_in == 0 && Z.avail_out != 0 && pieceFlush != Z_FINISH) break;
+      }
+    } while (length > 0);
+    return true;
+  }
+
+  const ROWS Picture;
+  z_stream Z{};
+  bool Ready = false;
+  std::vector<Bytef> Chunk;
+  std::vector<Bytef> Output;
+  std::size_t Size = 0;
+};
+
+// One picture's work, shared by the threads that write it: scanning every strip for its colours,
+// then, once the strips' palettes are joined, deflating every strip. Each thread takes the next
+// task as it comes free, so the threads that start late do less; a thread that takes a deflate
+// task before the palette is known waits, which it never does for long since every scan task
+// was taken before it by a thread that is running it.
+class WORK {
+ public:
+  // The strips for `threads` threads and a deflater for each.
+  WORK(const ROWS& picture, std::size_t threads)
+      : Picture(picture), Parts(Strips(picture, threads)), Palettes(Parts.size()),
+        Deflated(Parts.size()) {
+    for (std::size_t i = 0; i < threads; ++i) {
+      Deflaters.push_back(std::make_unique<DEFLATER>(picture));
+    }
+  }
+
+  // The threads to run, the calling one among them.
+  std::size_t Threads() const { return Deflaters.size(); }
+
+  // Runs tasks until there are none left; `self` numbers the thread from 0 to Threads() - 1.
+  void Run(std::size_t self) {
+    const std::size_t count = Parts.size();
+    for (std::size_t task = NextTask++; task < 2 * count; task = NextTask++) {
+      if (task < count) {
+        if (!ScanColours(Picture, Parts[task], Palettes[task], Failed)) Failed = true;
+        if (++Scanned == count) JoinPalettes();
+      } else {
+        Joined.wait(false);
+        const std::size_t i = task - count;
+        Deflated[i] = Deflaters[self]->Strip(Parts[i], Colours(), i + 1 == count, self);
+      }
+    }
+  }
+
+  // After Run has returned on every thread: the palette, if the picture has one.
+  const PALETTE* Colours() const { return Palette ? &*Palette : nullptr; }
+
+  // After Run has returned on every thread: the image data as one zlib stream, the strips
+  // joined between a zlib header and the Adler-32 of all the filtered rows; nothing on a zlib
+  // error.
+  std::optional<std::vector<Bytef>> ImageData() const {
+    // Deflate at the fastest level with a window of 32 KB, which holds the smaller ones the
+    // strips use; the check bits make the pair a multiple of 31.
+    std::vector<Bytef> data = {0x78, 0x01};
+    std::size_t size = data.size() + 4;
+    for (const DEFLATED& strip : Deflated) {
+      if (!strip.Ok) return std::nullopt;
+      size += strip.Size;
+    }
+    data.reserve(size);
+    uLong adler = adler32(0, nullptr, 0);
+    for (const DEFLATED& strip : Deflated) {
+      const Bytef* start = Deflaters[strip.Deflater]->Data() + strip.Offset;
+      data.insert(data.end(), start, start + strip.Size);
+      adler = adler32_combine(adler, strip.Adler, z_off_t(strip.Length));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(Bytef(adler >> shift));
+    return data;
+  }
+
+ private:
+  // The strips' palettes joined in order keep the order of first appearance in the picture.
+  void JoinPalettes() {
+    if (!Failed) {
+      Palette = std::move(Palettes[0]);
+      for (std::size_t i = 1; i < Palettes.size() && Palette; ++i) {
+        for (const png_color& entry : Palettes[i].Entries()) {
+          const std::uint32_t colour =
+              std::uint32_t(entry.red) << 16 | std::uint32_t(entry.green) << 8 | entry.blue;
+          if (!Palette->Add(colour)) {
+            Palette.reset();
+            break;
+          }
+        }
+      }
+    }
+    Joined = true;
+    Joined.notify_all();
+  }
+
+  const ROWS Picture;
+  const std::vector<STRIP> Parts;
+  std::vector<PALETTE> Palettes;
+  std::optional<PALETTE> Palette;
+  std::vector<std::unique_ptr<DEFLATER>> Deflaters;
+  std::vector<DEFLATED> Deflated;
+  std::atomic<std::size_t> NextTask = 0;
+  std::atomic<std::size_t> Scanned = 0;
+  std::atomic<bool> Failed = false;
+  std::atomic<bool> Joined = false;
+};
+
+// Runs the work on the calling thread and on threads of their own, as many as can be started.
+void RunOnThreads(WORK& work) {
+  std::vector<std::thread> threads;
+  threads.reserve(work.Threads() - 1);
+  for (std::size_t i = 1; i < work.Threads(); ++i) {
+    try {
+      threads.emplace_back([&work, i] { work.Run(i); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work.Run(0);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // An open file with libpng's structures; `Ready` is false when any of them could not be made.
 struct PNG_FILE {
   explicit PNG_FILE(const std::string& path) : File(std::fopen(path.c_str(), "wb")) {
@@ -141,10 +431,43 @@ struct PNG_FILE {
     Writer.Info = png_create_info_struct(Writer.Png);
     Ready = Writer.Info != nullptr;
   }
+  // Closes the file; false when anything written to it was lost, such as on a full disk.
+  bool Close() {
+    std::FILE* file = File.release();
+    const bool written = !std::ferror(file);
+    return std::fclose(file) == 0 && written;
+  }
   std::unique_ptr<std::FILE, FILE_CLOSER> File;
   PNG_WRITER Writer;
   bool Ready = false;
 };
+
+// Bytes of image data in one IDAT chunk.
+constexpr std::size_t IDAT_BYTES = std::size_t(256) << 10;
+
+// The signature, the header, the palette if any, then `data` in IDAT chunks and the end chunk.
+// False on a write error.
+bool WriteChunks(PNG_FILE& png, int width, int height, const PALETTE* palette,
+                 const std::vector<Bytef>& data) {
+  png_structp writer = png.Writer.Png;
+  png_infop info = png.Writer.Info;
+  // libpng reports errors by longjmp back here; nothing with a destructor is made below.
+  if (setjmp(png_jmpbuf(writer))) return false;
+  png_init_io(writer, png.File.get());
+  png_set_IHDR(writer, info, png_uint_32(width), png_uint_32(height), 8,
+               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) {
+    png_set_PLTE(writer, info, palette->Entries().data(), int(palette->Entries().size()));
+  }
+  png_write_info(writer, info);
+  for (std::size_t at = 0; at < data.size(); at += IDAT_BYTES) {
+    png_write_chunk(writer, reinterpret_cast<png_const_bytep>("IDAT"), data.data() + at,
+                    std::min(IDAT_BYTES, data.size() - at));
+  }
+  png_write_chunk(writer, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+  return true;
+}
 
 }  // namespace
 
@@ -154,35 +477,11 @@ bool Write(const std::string& path, const std::uint32_t* top, int width, int hei
   const ROWS picture{top, width, height, stride};
   PNG_FILE png(path);
   if (!png.Ready) return false;
-  const std::optional<PALETTE> palette = FindPalette(picture);
-  std::vector<png_byte> row(std::size_t(width) * (palette ? 1 : 3) + 1);
-  PNG_WRITER& writer = png.Writer;
-  // libpng reports errors by longjmp back here; nothing with a destructor is made below.
-  if (setjmp(png_jmpbuf(writer.Png))) return false;
-  png_init_io(writer.Png, png.File.get());
-  // Rows repeat the row above and runs of one colour are long, so plain rows and the fastest
-  // level find long matches; fewer hash bits cut zlib's work of sliding its window.
-  png_set_filter(writer.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(writer.Png, 1);
-  png_set_compression_mem_level(writer.Png, 4);
-  png_set_IHDR(writer.Png, writer.Info, png_uint_32(width), png_uint_32(height), 8,
-               palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (palette) {
-    png_set_PLTE(writer.Png, writer.Info, palette->Entries().data(),
-                 int(palette->Entries().size()));
-  }
-  png_write_info(writer.Png, writer.Info);
-  for (int y = 0; y < height; ++y) {
-    if (palette) {
-      ToIndices(picture.Row(y), width, *palette, row.data());
-    } else {
-      ToRgb(picture.Row(y), width, row.data());
-    }
-    png_write_row(writer.Png, row.data());
-  }
-  png_write_end(writer.Png, nullptr);
-  return true;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  WORK work(picture, ThreadsFor(picture, cores));
+  RunOnThreads(work);
+  const std::optional<std::vector<Bytef>> data = work.ImageData();
+  return data && WriteChunks(png, width, height, work.Colours(), *data) && png.Close();
 }
 
 bool WriteWithAlpha(const std::string& path, const std::uint32_t* pixels, int width, int height) {
@@ -211,7 +510,7 @@ bool WriteWithAlpha(const std::string& path, const std::uint32_t* pixels, int wi
     png_write_row(writer.Png, row.data());
   }
   png_write_end(writer.Png, nullptr);
-  return true;
+  return png.Close();
 }
 
 }  // namespace png_picture
