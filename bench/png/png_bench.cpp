@@ -3,12 +3,8 @@
 // 1920 x 1080. The runs repeat in one process, so the threads' stacks and memory are warm;
 // vendrix-render pays their first start once (bench/vs-gnuplot measures whole processes).
 #include <app/main_window.h>
-#include <engine/storage_pool.h>
-#include <func_graph/axes.h>
-#include <platform/headless/headless.h>
+#include <bench/support/graph_window.h>
 #include <tools/png_picture.h>
-#include <winapi/forms.h>
-#include <winapi/strings.h>
 
 #include <benchmark/benchmark.h>
 
@@ -19,36 +15,17 @@
 
 namespace {
 
-using namespace main_window;
-
-struct SIZE_CASE {
-  const char* Name;
-  int Width;
-  int Height;
-};
-constexpr SIZE_CASE SIZES[] = {{"600x300", 600, 300}, {"1920x1080", 1920, 1080}};
+using bench_support::GRAPH_SIZE;
 
 std::string OutputPath() {
   return (std::filesystem::temp_directory_path() / "vendrix_bench_png.png").string();
 }
 
 // The graph drawn at that size, its pixels copied top-down.
-std::vector<std::uint32_t> GraphPixels(const SIZE_CASE& size) {
-  static const bool made = [] {
-    storage_pool::Configure();
-    HEADLESS::Install();
-    FUNC_GRAPH::Start();
-    CreateMainWindow();
-    return true;
-  }();
-  (void)made;
-  WINAPI::FORMS::SetClientSize(State.MainForm, size.Width + State.PanelWidth, size.Height);
-  SetView(0, 0, 100, 100);
-  WINAPI::STRINGS::SetText(State.ExpressionEdit, "sin(x) x^2 1/x");
-  DrawCommand();
-  HEADLESS::PumpMessages();
-  const WINAPI::BITMAPS::TBITMAP& bitmap = State.GraphBitmap;
-  if (bitmap.Width != size.Width || bitmap.Height != size.Height || !bitmap.Bits) return {};
+std::vector<std::uint32_t> GraphPixels(const GRAPH_SIZE& size) {
+  if (!bench_support::DrawAt(size, "sin(x) x^2 1/x")) return {};
+  const WINAPI::BITMAPS::TBITMAP& bitmap = main_window::State.GraphBitmap;
+  if (!bitmap.Bits) return {};
   // The bitmap's rows are bottom-up.
   const auto* bits = static_cast<const std::uint32_t*>(bitmap.Bits);
   std::vector<std::uint32_t> pixels;
@@ -71,7 +48,7 @@ void Run(benchmark::State& state, const std::vector<std::uint32_t>& pixels, int 
   std::filesystem::remove(path);
 }
 
-void BM_WriteGraph(benchmark::State& state, SIZE_CASE size) {
+void BM_WriteGraph(benchmark::State& state, GRAPH_SIZE size) {
   const std::vector<std::uint32_t> pixels = GraphPixels(size);
   if (pixels.empty()) {
     state.SkipWithError("the graph did not take the size");
@@ -93,7 +70,7 @@ void BM_WriteFlatColours(benchmark::State& state) {
 }
 
 void RegisterAll() {
-  for (const SIZE_CASE& size : SIZES) {
+  for (const GRAPH_SIZE& size : bench_support::GRAPH_SIZES) {
     benchmark::RegisterBenchmark((std::string("BM_WriteGraph/") + size.Name).c_str(),
                                  BM_WriteGraph, size)
         ->Unit(benchmark::kMillisecond);

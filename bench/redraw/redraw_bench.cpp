@@ -3,11 +3,8 @@
 // 600 x 300 and 1920 x 1080 for three texts, each beside one memcpy of a frame of that size.
 // The ratios to that floor are printed at the end, with their goals.
 #include <app/main_window.h>
-#include <engine/storage_pool.h>
-#include <func_graph/axes.h>
+#include <bench/support/graph_window.h>
 #include <platform/headless/headless.h>
-#include <winapi/forms.h>
-#include <winapi/strings.h>
 
 #include <benchmark/benchmark.h>
 
@@ -20,13 +17,7 @@
 namespace {
 
 using namespace main_window;
-
-struct SIZE_CASE {
-  const char* Name;
-  int Width;
-  int Height;
-};
-constexpr SIZE_CASE SIZES[] = {{"600x300", 600, 300}, {"1920x1080", 1920, 1080}};
+using bench_support::GRAPH_SIZE;
 
 struct TEXT_CASE {
   const char* Name;
@@ -34,39 +25,19 @@ struct TEXT_CASE {
 };
 constexpr TEXT_CASE TEXTS[] = {{"x", "x"}, {"sin", "sin(x)"}, {"three", "sin(x) x^2 1/x"}};
 
-// The program's windows, made once for the process (the framework keeps them until exit).
-void EnsureWindows() {
-  static const bool made = [] {
-    storage_pool::Configure();
-    HEADLESS::Install();
-    FUNC_GRAPH::Start();
-    CreateMainWindow();
-    return true;
-  }();
-  (void)made;
-}
-
-// The graph at that size with the text drawn, and the view back at its start.
-void Prepare(const SIZE_CASE& size, const TEXT_CASE& text) {
-  EnsureWindows();
-  WINAPI::FORMS::SetClientSize(State.MainForm, size.Width + State.PanelWidth, size.Height);
-  SetView(0, 0, 100, 100);
-  WINAPI::STRINGS::SetText(State.ExpressionEdit, text.Text);
-  DrawCommand();
-  HEADLESS::PumpMessages();
-}
-
-void BM_Redraw(benchmark::State& state, SIZE_CASE size, TEXT_CASE text) {
-  Prepare(size, text);
-  if (State.GraphBitmap.Width != size.Width || State.GraphBitmap.Height != size.Height) {
+void BM_Redraw(benchmark::State& state, GRAPH_SIZE size, TEXT_CASE text) {
+  if (!bench_support::DrawAt(size, text.Text)) {
     state.SkipWithError("the graph did not take the size");
     return;
   }
   for (auto _ : state) Redraw();
 }
 
-void BM_PanStep(benchmark::State& state, SIZE_CASE size, TEXT_CASE text) {
-  Prepare(size, text);
+void BM_PanStep(benchmark::State& state, GRAPH_SIZE size, TEXT_CASE text) {
+  if (!bench_support::DrawAt(size, text.Text)) {
+    state.SkipWithError("the graph did not take the size");
+    return;
+  }
   POINT at{State.PanelWidth + size.Width / 2, size.Height / 2};
   HEADLESS::MoveMouse(State.MainForm, at.x, at.y);
   HEADLESS::PressButton();
@@ -82,7 +53,7 @@ void BM_PanStep(benchmark::State& state, SIZE_CASE size, TEXT_CASE text) {
   HEADLESS::PumpMessages();
 }
 
-void BM_FrameMemcpy(benchmark::State& state, SIZE_CASE size) {
+void BM_FrameMemcpy(benchmark::State& state, GRAPH_SIZE size) {
   const std::size_t bytes = std::size_t(size.Width) * size.Height * 4;
   std::vector<char> from(bytes, 1), to(bytes);
   for (auto _ : state) {
@@ -93,7 +64,7 @@ void BM_FrameMemcpy(benchmark::State& state, SIZE_CASE size) {
 }
 
 void RegisterAll() {
-  for (const SIZE_CASE& size : SIZES) {
+  for (const GRAPH_SIZE& size : bench_support::GRAPH_SIZES) {
     const std::string at = std::string("/") + size.Name;
     benchmark::RegisterBenchmark(("BM_FrameMemcpy" + at).c_str(), BM_FrameMemcpy, size)
         ->Unit(benchmark::kMicrosecond);

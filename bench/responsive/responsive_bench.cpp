@@ -5,9 +5,8 @@
 // then ends the drawing with a new expression, as a user would.
 #include <app/long_work.h>
 #include <app/main_window.h>
+#include <bench/support/graph_window.h>
 #include <engine/func_lib.h>
-#include <engine/storage_pool.h>
-#include <func_graph/axes.h>
 #include <platform/headless/headless.h>
 #include <winapi/strings.h>
 
@@ -74,10 +73,7 @@ bool MeasuringPoll() {
 
 void EnsureWindows() {
   static const bool made = [] {
-    storage_pool::Configure();
-    HEADLESS::Install();
-    FUNC_GRAPH::Start();
-    CreateMainWindow();
+    bench_support::EnsureProgramWindows();
     HEADLESS::PumpMessages();
     FUNC_LIB::SetPollHook(MeasuringPoll);
     return true;
