@@ -124,5 +124,35 @@ TEST_F(MainWindowTest, CloseBoxEndsTheProgramWhateverWindowIsInFront) {
   EXPECT_FALSE(IsWindow(State.MainForm));
 }
 
+// The close box of the main window ends the program also while an error box is open over the
+// calculator or the points window: one shown in the middle of a calculation, one shown for an
+// evaluation error that left the Accept. The fixture then finds every engine block returned.
+void ExpectCloseBoxEndsTheProgramOverAnErrorBox(std::function<void()> raiseTheBox) {
+  Then(std::move(raiseTheBox));
+  Then([] {
+    ASSERT_TRUE(BoxOpen());
+    HEADLESS::PressCloseBox(State.MainForm);
+  });
+  Then([] { ADD_FAILURE() << "the loop went on after the close box"; });
+  RunProgram();
+  EXPECT_FALSE(IsWindow(State.MainForm));
+}
+
+void TypeInto(UINT openKey, std::string_view text, UINT commandKey, unsigned modifiers) {
+  HEADLESS::PressKey(openKey, HEADLESS::ALT);
+  Retype(text);
+  HEADLESS::PressKey(commandKey, modifiers);
+}
+
+TEST_F(MainWindowTest, CloseBoxEndsTheProgramOverTheCalculatorsParseErrorBox) {
+  ExpectCloseBoxEndsTheProgramOverAnErrorBox(
+      [] { TypeInto('C', "1 2 (x", VK_RETURN, HEADLESS::NONE); });
+}
+
+TEST_F(MainWindowTest, CloseBoxEndsTheProgramOverThePointsWindowsEvaluationErrorBox) {
+  ExpectCloseBoxEndsTheProgramOverAnErrorBox(
+      [] { TypeInto('P', "1 2\r\nsqrt(-1) 1", 'A', HEADLESS::ALT); });
+}
+
 }  // namespace
 }  // namespace APP_TESTS
