@@ -44,12 +44,15 @@ void CopyRows(SDL_Surface* target, const std::uint32_t* pixels, int stride, cons
 
 // Each pixel of `part` as a block of scale x scale, row by row: the first copy of a row is
 // written straight into the target when it takes the source's pixels as they are, else made
-// in `row` and converted; the other scale - 1 copies are that row again.
+// in `row` and converted; the other copies are that row again. A native size that is no
+// multiple of the scale leaves a strip narrower than a block at the right and bottom; the last
+// column and row of the picture (`extra`) are drawn wider into it, so it never shows stale
+// pixels.
 void CopyScaledRows(SDL_Surface* target, const std::uint32_t* pixels, int stride,
-                    const RECT& part, int scale, std::vector<std::uint32_t>& row) {
+                    const RECT& part, int scale, SIZE extra, std::vector<std::uint32_t>& row) {
   auto* base = static_cast<std::uint8_t*>(target->pixels);
   const int bytesPerPixel = target->format->BytesPerPixel;
-  const int width = Width(part), scaledWidth = width * scale;
+  const int width = Width(part), scaledWidth = width * scale + int(extra.cx);
   const bool direct = target->format->format == SDL_PIXELFORMAT_RGB888;
   if (!direct) row.resize(std::size_t(scaledWidth));
   const std::size_t rowBytes = std::size_t(scaledWidth) * std::size_t(bytesPerPixel);
@@ -62,14 +65,26 @@ void CopyScaledRows(SDL_Surface* target, const std::uint32_t* pixels, int stride
       const std::uint32_t pixel = source[x];
       for (int copy = 0; copy < scale; ++copy) *out++ = pixel;
     }
+    for (int copy = 0; copy < extra.cx; ++copy) *out++ = source[width - 1];
     if (!direct) {
       SDL_ConvertPixels(scaledWidth, 1, SDL_PIXELFORMAT_RGB888, row.data(), scaledWidth * 4,
                         target->format->format, first, target->pitch);
     }
-    for (int copy = 1; copy < scale; ++copy) {
+    const int copies = scale + (y == part.bottom - 1 ? int(extra.cy) : 0);
+    for (int copy = 1; copy < copies; ++copy) {
       std::memcpy(first + std::ptrdiff_t(copy) * target->pitch, first, rowBytes);
     }
   }
+}
+
+// How far the native surface reaches past the scaled picture where `part` touches its right
+// and bottom edges: less than one block, else nothing (the picture is about to be resized).
+SIZE StripBeyond(const SDL_Surface* target, const RECT& part, int width, int height, int scale) {
+  auto beyond = [scale](int edge, int picture, int native) {
+    int left = native - picture * scale;
+    return edge == picture && left > 0 && left < scale ? left : 0;
+  };
+  return {beyond(part.right, width, target->w), beyond(part.bottom, height, target->h)};
 }
 
 // The window the desktop was last asked to focus. The desktop reports focus changes late: SDL
@@ -183,17 +198,18 @@ bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, 
   part = Intersect(part, {0, 0, std::min(width, target->w / Scale_),
                           std::min(height, target->h / Scale_)});
   if (Width(part) <= 0) return false;
+  const SIZE extra = StripBeyond(target, part, width, height, Scale_);
   {
     SURFACE_LOCK lock(target);
     if (!lock.Locked()) return false;
     if (Scale_ == 1) {
       CopyRows(target, pixels, stride, part);
     } else {
-      CopyScaledRows(target, pixels, stride, part, Scale_, Row_);
+      CopyScaledRows(target, pixels, stride, part, Scale_, extra, Row_);
     }
   }
-  SDL_Rect shown{part.left * Scale_, part.top * Scale_, Width(part) * Scale_,
-                 Height(part) * Scale_};
+  SDL_Rect shown{part.left * Scale_, part.top * Scale_, Width(part) * Scale_ + int(extra.cx),
+                 Height(part) * Scale_ + int(extra.cy)};
   if (SDL_UpdateWindowSurfaceRects(Native_.get(), &shown, 1) != 0) return false;
   PresentAll_ = false;
   return true;

@@ -201,6 +201,10 @@ void Close(HWND topLevel) {
     ActivateOwnedPopup(topLevel);
     return;
   }
+  // The press on the close box activates the window first, as any press on its frame does.
+  if (top->Style & WS_VISIBLE) {
+    Enqueue({Made(topLevel, 0, 0, 0), 0, false, ROUTE::CLICK_ACTIVATION});
+  }
   PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 

@@ -331,5 +331,25 @@ TEST_F(MainWindowTest, CalculationAndAcceptWhileTheMainWindowRedraws) {
   RunProgram();
 }
 
+// The close box of a window behind the main window closes that window: the press activates it
+// first, so the framework's "close the front form" finds it in front.
+TEST_F(MainWindowTest, TheCloseBoxOfTheWindowBehindClosesThatWindow) {
+  Then([] { HEADLESS::PressKey('P', HEADLESS::ALT); });
+  Then([] {
+    ASSERT_TRUE(IsWindowVisible(points_window::State.Form));
+    HEADLESS::Click(State.MainForm, 580, 280);  // the graph
+  });
+  Then([] {
+    ASSERT_EQ(GetActiveWindow(), State.MainForm);
+    HEADLESS::PressCloseBox(points_window::State.Form);
+  });
+  Then([] {
+    EXPECT_FALSE(IsWindowVisible(points_window::State.Form));
+    EXPECT_TRUE(IsWindowVisible(State.MainForm));
+    EXPECT_EQ(GetActiveWindow(), State.MainForm);
+  });
+  RunProgram();
+}
+
 }  // namespace
 }  // namespace APP_TESTS

@@ -578,6 +578,12 @@ TEST_F(SdlScaledDesktop, ShowsTwiceAsLargeAndMapsTheMouseAndSizesBack) {
     GetClientRect(window, &client);
     return client.right == 300 && client.bottom == 225;
   })) << client.right << " x " << client.bottom;
+  // The native pixels beyond the last whole block show the picture's last column and row.
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "odd-size");
+    return at(600, 100) == 0xEEEECC && at(100, 450) == 0xEEEECC && at(600, 450) == 0xEEEECC &&
+           at(599, 449) == 0xEEEECC;
+  })) << "see " << shot.Path;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // routing, accelerators, frame drags, the close box and message boxes.
 #include "fixture.h"
 
+#include <algorithm>
 #include <string>
 
 namespace USER_TESTS {
@@ -381,6 +382,34 @@ TEST_F(INPUT_ROUTING, AltF4AndTheCloseBoxClose) {
   EXPECT_EQ(Messages(second, {WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}),
             (std::vector<UINT>{WM_SYSCOMMAND, WM_CLOSE, WM_DESTROY}));
   EXPECT_FALSE(IsWindow(second));
+}
+
+// As on Windows, where the press on the close box activates the window before it closes: a
+// program that closes "the window in front" closes the one whose box was pressed.
+TEST_F(INPUT_ROUTING, TheCloseBoxOfAnInactiveWindowActivatesItBeforeItCloses) {
+  HWND behind = ShownTop({0, 0, 300, 300});
+  HWND front = ShownTop({400, 0, 700, 300});
+  ASSERT_EQ(GetActiveWindow(), front);
+  HWND activeAtClose = nullptr;
+  Hook() = [&](HWND window, UINT message, WPARAM, LPARAM, LRESULT&) {
+    if (window == behind && message == WM_CLOSE) activeAtClose = GetActiveWindow();
+    return false;
+  };
+  Log().clear();
+  HEADLESS::PressCloseBox(behind);
+  RunLoop();
+  // Activated by the press, closed, and deactivated as it is destroyed.
+  EXPECT_EQ(Sequence({WM_ACTIVATE, WM_SYSCOMMAND, WM_CLOSE}),
+            (std::vector<P>{{front, WM_ACTIVATE}, {behind, WM_ACTIVATE}, {behind, WM_SYSCOMMAND},
+                            {behind, WM_CLOSE}, {behind, WM_ACTIVATE}, {front, WM_ACTIVATE}}));
+  auto activation = std::find_if(Log().begin(), Log().end(), [&](const RECORD& r) {
+    return r.Window == behind && r.Message == WM_ACTIVATE;
+  });
+  ASSERT_NE(activation, Log().end());
+  EXPECT_EQ(LOWORD(activation->WParam), WA_CLICKACTIVE);
+  EXPECT_EQ(activeAtClose, behind);
+  EXPECT_FALSE(IsWindow(behind));
+  EXPECT_EQ(GetActiveWindow(), front);
 }
 
 TEST_F(INPUT_ROUTING, AUserResizeSendsSizingAndTakesTheCorrectedRectangle) {
