@@ -708,6 +708,7 @@ BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL ScreenToClient(HWND window, POINT* point);
 BOOL ClientToScreen(HWND window, POINT* point);
 HWND GetParent(HWND window);
+BOOL IsChild(HWND parent, HWND window);
 HWND GetTopLevelWindow(HWND window);  // our own helper: the top-level ancestor (or itself)
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);

@@ -87,7 +87,8 @@ void IgnoreMessage(THANDLER_VALUES& values);
 void OnDestroy(THANDLER_VALUES& values);   // WM_DESTROY: posts WM_QUIT, no default processing
 void OnClose(THANDLER_VALUES& values);     // WM_CLOSE: closes the front form (see below)
 void OnCommand(THANDLER_VALUES& values);   // WM_COMMAND: focus from accelerators, command handler
-void OnActivate(THANDLER_VALUES& values);  // WM_ACTIVATE: an activated form goes to the front
+void OnActivate(THANDLER_VALUES& values);  // WM_ACTIVATE: an activated form goes to the front,
+                                           // with the focus on the control it last had
 
 // The window procedure of the framework's class. Never lets an exception out: errors of
 // handlers are shown with ShowError, and when that fails too, written to standard error.
@@ -271,6 +272,7 @@ std::uint32_t HashWindow(const HWND& window);
 std::uint32_t HashHandlerKey(const HANDLER_KEY& key);
 
 using HWND_AWI_MAPS = HASH_MAP<HWND, TWINDOW_INFO*, HashWindow>;
+using HWND_FOCUS_MAPS = HASH_MAP<HWND, HWND, HashWindow>;
 using HM_HANDLER_MAPS = HASH_MAP<HANDLER_KEY, THANDLER, HashHandlerKey>;
 
 constexpr std::size_t WINDOW_COUNT = 65536;
@@ -305,6 +307,7 @@ struct TFORMS_STATE {
   ZEROED_TABLE<THANDLER, WINDOW_COUNT> Commands;  // none: nullptr
   WORD NextIndex = 0;  // the index of the next window or control created
   HWND_AWI_MAPS WindowMap;
+  HWND_FOCUS_MAPS LastFocus;  // form -> its control that had the focus when it was deactivated
   HM_HANDLER_MAPS Handlers;
   TWINDOW_INFO* Front = nullptr;  // head of the activation list
   int BlockCount = 0;             // live THANDLER_BLOCK guards

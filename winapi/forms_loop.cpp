@@ -50,6 +50,21 @@ void ReplaceAccelerators(HWND form, const ITEMS& items) {
   if (!table.empty()) record->Accel = CreateAcceleratorTableA(table.data(), int(table.size()));
 }
 
+void RememberFocus(HWND form) {
+  HWND focus = GetFocus();
+  Module.LastFocus.Insert(form, focus && IsChild(form, focus) ? focus : nullptr);
+}
+
+// The control to give the focus back to: one that still is the form's and can take it.
+HWND RememberedFocus(HWND form) {
+  const HWND* control = Module.LastFocus.Find(form);
+  if (!control || !*control || !IsChild(form, *control) || !IsWindowVisible(*control) ||
+      !IsWindowEnabled(*control)) {
+    return nullptr;
+  }
+  return *control;
+}
+
 SIZE ClientSize(HWND window, bool& ok) {
   RECT client{};
   ok = GetClientRect(window, &client) != FALSE;
@@ -85,8 +100,21 @@ void ShowForm(HWND form, bool modal) {
   EnableWindow(form, TRUE);
 }
 
+// A deactivated form remembers which of its controls had the focus, and an activated one that
+// is not minimised gives the focus back to that control instead of taking it itself, as default
+// processing would: keys typed after switching back to a window, or restoring it, go where they
+// went before.
 void OnActivate(THANDLER_VALUES& values) {
-  if (LOWORD(values.WParam) != WA_INACTIVE) BringToFront(values.Wnd);
+  if (LOWORD(values.WParam) == WA_INACTIVE) {
+    RememberFocus(values.Wnd);
+    return;
+  }
+  BringToFront(values.Wnd);
+  if (HIWORD(values.WParam) != 0) return;
+  if (HWND control = RememberedFocus(values.Wnd)) {
+    SetFocus(control);
+    values.CallDefault = false;
+  }
 }
 
 void OnClose(THANDLER_VALUES& values) {

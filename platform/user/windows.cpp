@@ -459,6 +459,14 @@ HWND GetParent(HWND handle) {
   return (window->Style & WS_POPUP) ? window->Owner : nullptr;
 }
 
+// Along the chain of parents (owners of top-level windows do not count).
+BOOL IsChild(HWND parent, HWND handle) {
+  for (WINDOW* window = Find(handle); window && window->Parent; window = Find(window->Parent)) {
+    if (window->Parent == parent) return TRUE;
+  }
+  return FALSE;
+}
+
 HWND GetTopLevelWindow(HWND handle) {
   WINDOW* window = Find(handle);
   return window ? Top(*window).Handle : nullptr;

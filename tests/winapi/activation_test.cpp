@@ -54,6 +54,49 @@ TEST_F(FormsTest, EveryShowAfterTheFirstFocusesTheForm) {
   EXPECT_EQ(GetFocus(), main);
 }
 
+// The desktop switches to another window and back (Alt+Tab, a click on a frame, a restore).
+TEST_F(FormsTest, AFormActivatedAgainGivesTheFocusBackToTheControlThatHadIt) {
+  HWND main = NewForm(), other = NewForm();
+  HWND first = NewControl(main, "edit", EDIT_STYLE);
+  HWND second = NewControl(main, "edit", EDIT_STYLE);
+  FORMS::ShowForm(main, true);
+  FORMS::ShowForm(other, false);
+  const auto switchAwayAndBack = [&] {
+    HEADLESS::FocusNative(other);
+    FORMS::ProcessMessages();
+    EXPECT_EQ(GetFocus(), other);
+    HEADLESS::FocusNative(main);
+    FORMS::ProcessMessages();
+  };
+  HEADLESS::FocusNative(main);
+  FORMS::ProcessMessages();
+  SetFocus(second);
+  switchAwayAndBack();
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(ActivationOrder(), (ORDER{main, other}));
+
+  SetFocus(main);  // the form's own client area, as after a click on the graph
+  switchAwayAndBack();
+  EXPECT_EQ(GetFocus(), main);
+
+  // A control that can no longer take the focus leaves it to the form.
+  SetFocus(first);
+  HEADLESS::FocusNative(other);
+  FORMS::ProcessMessages();
+  EnableWindow(first, FALSE);
+  HEADLESS::FocusNative(main);
+  FORMS::ProcessMessages();
+  EXPECT_EQ(GetFocus(), main);
+
+  // A minimised form that is activated takes no focus for its control.
+  EnableWindow(first, TRUE);
+  SetFocus(first);
+  SendMessageW(main, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
+  SetFocus(nullptr);
+  SendMessageW(main, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+  EXPECT_EQ(GetFocus(), nullptr);
+}
+
 TEST_F(FormsTest, ModalFormDisablesItsOwnerUntilClosedByHiding) {
   HWND main = NewForm();
   HWND calc = NewForm("Calc", main);
