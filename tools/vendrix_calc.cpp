@@ -120,9 +120,14 @@ class CALCULATOR {
 #ifdef _WIN32
 // The arguments after the program's name, in UTF-8. Windows passes main's arguments in the ANSI
 // code page and turns "\n" into "\r\n" on text streams: so the arguments are read from the
-// UTF-16 command line, and the streams carry their bytes unchanged, as they do on Linux.
+// UTF-16 command line, and the streams carry their bytes unchanged, as they do on Linux. Only
+// input typed on a console stays a text stream, where Ctrl+Z ends it as a Windows user expects.
 std::vector<std::string> Arguments(int, char**) {
-  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  for (FILE* stream : {stdin, stdout, stderr}) {
+    DWORD mode = 0;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (stream != stdin || !GetConsoleMode(handle, &mode)) _setmode(_fileno(stream), _O_BINARY);
+  }
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> texts;
