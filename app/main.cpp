@@ -1,4 +1,5 @@
 // Vendrix: the main procedure.
+#include <app/leak_report.h>
 #include <app/main_window.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
@@ -42,7 +43,7 @@ int main() {
 
   // Unreleased engine blocks, each with the stack trace of its allocation; nothing after a
   // clean run.
-  storage_pool::PrintReport();
+  app::PrintLeakReport();
   main_window::Finish();
   StopDisplay();
   return 0;

@@ -55,9 +55,40 @@ void CatchInterrupt() {
   FUNC_LIB::SetPollHook([] { return InterruptRequested != 0; });
 }
 
+#ifdef _WIN32
+// A console shows the bytes of WriteFile in its own code page (437 or 866, say), never as UTF-8:
+// there the text goes out as UTF-16 through WriteConsoleW. A file or a pipe takes the UTF-8
+// bytes unchanged, as on Linux.
+void Write(FILE* stream, std::string_view text) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (text.empty() || !GetConsoleMode(handle, &mode)) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    return;
+  }
+  std::fflush(stream);
+  const int size = int(std::min<std::size_t>(text.size(), std::numeric_limits<int>::max()));
+  std::wstring wide(std::size_t(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
+                    L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), int(wide.size()));
+  for (std::size_t done = 0; done < wide.size();) {
+    DWORD written = 0;
+    const DWORD count = DWORD(std::min<std::size_t>(wide.size() - done, 16384));
+    if (!WriteConsoleW(handle, wide.data() + done, count, &written, nullptr) || written == 0) {
+      return;
+    }
+    done += written;
+  }
+}
+#else
+void Write(FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+#endif
+
 void WriteError(const std::string& text) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", text.c_str());
+  Write(stderr, text + "\n");
 }
 
 class CALCULATOR {
@@ -71,7 +102,7 @@ class CALCULATOR {
       const std::optional<std::string> message = calculation::ParseText(list, text, Dictionary);
       if (message) WriteError(*message);
       const std::string lines = calculation::ResultLines(list, XCell, "\n");
-      std::fwrite(lines.data(), 1, lines.size(), stdout);
+      Write(stdout, lines);
       return message ? PARSE_FAILED : 0;
     } catch (const FUNC_LIB::EINTERRUPTED&) {
       return INTERRUPTED;
@@ -89,9 +120,14 @@ class CALCULATOR {
 #ifdef _WIN32
 // The arguments after the program's name, in UTF-8. Windows passes main's arguments in the ANSI
 // code page and turns "\n" into "\r\n" on text streams: so the arguments are read from the
-// UTF-16 command line, and the streams carry their bytes unchanged, as they do on Linux.
+// UTF-16 command line, and the streams carry their bytes unchanged, as they do on Linux. Only
+// input typed on a console stays a text stream, where Ctrl+Z ends it as a Windows user expects.
 std::vector<std::string> Arguments(int, char**) {
-  for (FILE* stream : {stdin, stdout, stderr}) _setmode(_fileno(stream), _O_BINARY);
+  for (FILE* stream : {stdin, stdout, stderr}) {
+    DWORD mode = 0;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    if (stream != stdin || !GetConsoleMode(handle, &mode)) _setmode(_fileno(stream), _O_BINARY);
+  }
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> texts;
@@ -133,18 +169,16 @@ COMMAND_LINE ReadCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--help") {
-      std::fputs(USAGE, stdout);
+      Write(stdout, USAGE);
       line.Status = 0;
       return line;
     } else if (argument == "--version") {
-      std::printf("vendrix-calc %s\n", VENDRIX_VERSION);
+      Write(stdout, "vendrix-calc " VENDRIX_VERSION "\n");
       line.Status = 0;
       return line;
     } else {
-      std::fprintf(stderr,
-                   "vendrix-calc: unknown option \"%s\"; a text that starts with - goes after --\n"
-                   "%s",
-                   argument.c_str(), USAGE);
+      Write(stderr, "vendrix-calc: unknown option \"" + argument +
+                        "\"; a text that starts with - goes after --\n" + USAGE);
       line.Status = USAGE_ERROR;
       return line;
     }
