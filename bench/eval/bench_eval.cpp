@@ -8,6 +8,7 @@
 // double, not in the 80-bit format.
 #include "native.h"
 
+#include <bench/support/run_times.h>
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 
@@ -163,22 +164,16 @@ void EngineParse(benchmark::State& state, const EXPRESSION& e, int traceFrames) 
   storage_pool::Configure();
 }
 
-// Collects nanoseconds per evaluation (or per parse, or per single sample) by benchmark name.
-class RATIO_REPORTER : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      // With --benchmark_repetitions the median stands for the name.
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      const bool perCall = run.run_name.str().rfind("parse", 0) == 0 ||
-                            run.run_name.str().rfind("sample", 0) == 0;
-      Nanoseconds[run.run_name.str()] = run.GetAdjustedRealTime() / (perCall ? 1 : SWEEP);
-    }
+// Nanoseconds per evaluation (or per parse, or per single sample) by benchmark name.
+std::map<std::string, double> Nanoseconds(
+    const std::map<std::string, bench_support::RUN_TIME>& times) {
+  std::map<std::string, double> ns;
+  for (const auto& [name, time] : times) {
+    const bool perCall = name.rfind("parse", 0) == 0 || name.rfind("sample", 0) == 0;
+    ns[name] = time.Real / (perCall ? 1 : SWEEP);
   }
-  std::map<std::string, double> Nanoseconds;
-};
+  return ns;
+}
 
 void PrintSummary(const std::map<std::string, double>& ns) {
   std::printf("\n%-10s %10s %10s %11s %14s %16s %12s %14s\n", "expression", "engine ns",
@@ -249,9 +244,9 @@ int main(int argc, char** argv) {
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   TheEngine.emplace();
-  RATIO_REPORTER reporter;
+  bench_support::TIMES_REPORTER reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintSummary(reporter.Nanoseconds);
+  PrintSummary(Nanoseconds(reporter.Times));
   benchmark::Shutdown();
   TheEngine.reset();
   storage_pool::PrintReport();

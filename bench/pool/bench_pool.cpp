@@ -2,6 +2,7 @@
 // and of parsing a 12-node expression, each with the pool's 20-frame traces on and off; then
 // the traced/untraced ratios (of CPU time, which a loaded machine disturbs least) and the address
 // space one live block takes beyond its own bytes.
+#include <bench/support/run_times.h>
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 
@@ -53,19 +54,6 @@ void Parse(benchmark::State& state, int traceFrames) {
   storage_pool::Configure();
 }
 
-class RATIO_REPORTER : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) continue;
-      Nanoseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
-    }
-  }
-  std::map<std::string, double> Nanoseconds;
-};
-
 // Address space between consecutive live blocks of a node's size, less the node: header,
 // allocation trace, guard and rounding.
 double OverheadPerBlock() {
@@ -78,11 +66,13 @@ double OverheadPerBlock() {
   return static_cast<double>(last - first) / (COUNT - 1) - NODE_BYTES;
 }
 
-void PrintRatio(const std::map<std::string, double>& ns, const std::string& name) {
+void PrintRatio(const std::map<std::string, bench_support::RUN_TIME>& times,
+                const std::string& name) {
   const std::string on = name + "/traced", off = name + "/untraced";
-  if (!ns.count(on) || !ns.count(off)) return;
-  std::printf("%-6s traced %10.1f ns  untraced %10.1f ns  ratio %6.2f\n", name.c_str(), ns.at(on),
-              ns.at(off), ns.at(on) / ns.at(off));
+  if (!times.count(on) || !times.count(off)) return;
+  const double traced = times.at(on).Cpu, untraced = times.at(off).Cpu;
+  std::printf("%-6s traced %10.1f ns  untraced %10.1f ns  ratio %6.2f\n", name.c_str(), traced,
+              untraced, traced / untraced);
 }
 
 }  // namespace
@@ -94,11 +84,11 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("parse/traced", Parse, storage_pool::MAX_TRACE_FRAMES);
   benchmark::RegisterBenchmark("parse/untraced", Parse, 0);
   benchmark::Initialize(&argc, argv);
-  RATIO_REPORTER reporter;
+  bench_support::TIMES_REPORTER reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n");
-  PrintRatio(reporter.Nanoseconds, "pair");
-  PrintRatio(reporter.Nanoseconds, "parse");
+  PrintRatio(reporter.Times, "pair");
+  PrintRatio(reporter.Times, "parse");
   std::printf("overhead of one live %zu-byte block: %.0f bytes of address space\n", NODE_BYTES,
               OverheadPerBlock());
   benchmark::Shutdown();

@@ -4,6 +4,7 @@
 // The ratios to that floor are printed at the end, with their goals.
 #include <app/main_window.h>
 #include <bench/support/graph_window.h>
+#include <bench/support/run_times.h>
 #include <platform/headless/headless.h>
 
 #include <benchmark/benchmark.h>
@@ -78,26 +79,16 @@ void RegisterAll() {
   }
 }
 
-// Console output as usual, and the mean time per iteration of every run kept for the ratios.
-class RATIO_REPORTER : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (!run.error_occurred) Seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> Seconds;
-};
-
 struct GOAL {
   const char* Name;
   double Limit;
 };
 constexpr GOAL GOALS[] = {{"BM_PanStep/1920x1080/sin", 10}, {"BM_Redraw/1920x1080/three", 15}};
 
-void PrintRatios(const std::map<std::string, double>& t) {
+void PrintRatios(const std::map<std::string, bench_support::RUN_TIME>& times) {
   std::printf("\nRatios to one frame memcpy of the same size:\n");
+  std::map<std::string, double> t;
+  for (const auto& [name, time] : times) t[name] = time.Real;
   for (const auto& [name, time] : t) {
     const std::size_t slash = name.find('/');
     if (name.starts_with("BM_FrameMemcpy") || slash == std::string::npos) continue;
@@ -120,9 +111,9 @@ void PrintRatios(const std::map<std::string, double>& t) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RegisterAll();
-  RATIO_REPORTER reporter;
+  bench_support::TIMES_REPORTER reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintRatios(reporter.Seconds);
+  PrintRatios(reporter.Times);
   return 0;
 }
