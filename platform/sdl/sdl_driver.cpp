@@ -215,6 +215,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool OnButton(const SDL_MouseButtonEvent& event);
   bool OnWheel(const SDL_MouseWheelEvent& event);
   bool OnFocus(const NATIVE_RECORD& record, bool gained);
+  void KeepCapture();
   bool Reconcile(Uint32 id);
 
   SDL_SESSION Session_;  // first in, last out: the windows go before the display
@@ -481,7 +482,9 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
       INPUT::Exposed(window);
       return true;
     case SDL_WINDOWEVENT_CLOSE: INPUT::Close(window); return true;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: return OnFocus(*record, true);
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      KeepCapture();
+      return OnFocus(*record, true);
     case SDL_WINDOWEVENT_FOCUS_LOST: return OnFocus(*record, false);
     default: return false;
   }
@@ -539,6 +542,19 @@ bool SDL_DRIVER::OnFocus(const NATIVE_RECORD& record, bool gained) {
   if (!gained) Keys_.ReleaseAll();
   INPUT::Focus(record.Window(), gained);
   return true;
+}
+
+// SDL captures the mouse through the window that has the keyboard focus, and drops the capture
+// when the focus moves on. A desktop without a window manager focuses each window as it is
+// shown, a menu too, just after the menu took the capture: without it taken again, a click
+// outside every window of the program would reach nobody and leave the menu open.
+void SDL_DRIVER::KeepCapture() {
+  bool wanted = std::any_of(Windows_.begin(), Windows_.end(),
+                            [](const auto& record) { return record->Captured(); });
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  if (wanted && focused && !(SDL_GetWindowFlags(focused) & SDL_WINDOW_MOUSE_CAPTURE)) {
+    SDL_CaptureMouse(SDL_TRUE);
+  }
 }
 
 bool SDL_DRIVER::OnKey(const SDL_KeyboardEvent& event) {

@@ -652,3 +652,31 @@ class VendrixScaleTurnedOff : public VendrixDesktop {
 TEST_F(VendrixScaleTurnedOff, ShowsPixelsAsTheyAre) { EXPECT_EQ(Geometry(main_).Height, 300); }
 
 }  // namespace
+
+// ---- Menus without a window manager, and what the window manager is told about each window
+
+// A menu is a nameless top-level X window of the program's class while it is open (without a
+// window manager the program's windows are the root's children).
+bool MenuOpen(const XVFB_SERVER& server) {
+  std::string children = RunTool(server, {"xwininfo", "-root", "-children"}).Output;
+  return children.find("(has no name): (\"vendrix\"") != std::string::npos;
+}
+
+// Without a window manager no other program takes a click on the bare desktop: the menu's
+// capture must bring it to this one, which closes the menu, and the keys reach the edit again.
+TEST_F(VendrixDesktop, AClickOnTheBareDesktopClosesTheEditsContextMenu) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Xdotool({"click", "3"});
+  ASSERT_TRUE(Eventually([&] { return MenuOpen(server_); })) << "no menu";
+  const GEOMETRY window = Geometry(main_);
+  ASSERT_GT(window.X, 10);
+  ASSERT_GT(window.Y, 10);
+  Xdotool({"mousemove", "5", "5"});
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(Eventually([&] { return !MenuOpen(server_); })) << "the menu stayed open";
+  Key("ctrl+a");
+  Type("exit");
+  Key("Return");
+  ExpectEndedCleanly(15s, "\"exit\" typed after the menu closed");
+}
