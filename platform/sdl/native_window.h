@@ -49,6 +49,9 @@ class NATIVE_RECORD {
   }
   void StayAbove(const NATIVE_RECORD& owner);  // modal for it
   void SetOwner(const NATIVE_RECORD* owner);    // transient for it, kept above it
+  // Tells the desktop what the window's style lets the user do (see frame_hints.h), as it
+  // stands with the owner last set.
+  void SetFrame(DWORD style, DWORD exStyle);
 
   // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows
   // it; everything after the native window lost its picture. False when nothing was shown.
@@ -88,6 +91,7 @@ class NATIVE_RECORD {
   bool PresentAll_ = true;
   const void* LastSurface_ = nullptr;
   bool Captured_ = false;
+  bool Owned_ = false;
   HWND ModalOwner_ = nullptr;
 };
 

@@ -316,7 +316,14 @@ void SDL_DRIVER::DestroyNativeWindow(NATIVE_WINDOW native) {
 void SDL_DRIVER::ShowNativeWindow(NATIVE_WINDOW native, bool visible) {
   NATIVE_RECORD* record = Find(native);
   if (!record) return;
-  if (visible) ApplyModalOwner(*record);
+  if (visible) {
+    ApplyModalOwner(*record);
+    // Styles may change while a window is hidden; menus are the desktop's popups already.
+    if (!record->IsPopup()) {
+      record->SetFrame(DWORD(GetWindowLongPtrW(record->Window(), GWL_STYLE)),
+                       DWORD(GetWindowLongPtrW(record->Window(), GWL_EXSTYLE)));
+    }
+  }
   record->Show(visible);
 }
 
@@ -395,7 +402,6 @@ void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner, const std::u16string&,
   NATIVE_RECORD* record = FindByWindow(box);
   if (!record) return;
   record->SetModalOwner(owner ? GetTopLevelWindow(owner) : nullptr);
-  record->SetResizable(false);
   ApplyModalOwner(*record);
 }
 
