@@ -191,9 +191,12 @@ void NATIVE_RECORD::SetOwner(const NATIVE_RECORD* owner) {
 
 void NATIVE_RECORD::SetFrame(DWORD style, DWORD exStyle) {
   const FRAME_HINTS hints = FrameHintsOf(style, exStyle, Owned_);
+  Minimizable_ = hints.Functions & MOTIF::FUNCTION_MINIMIZE;
   SetResizable(hints.Resizable);
   X11::SetFrameHints(Native_.get(), hints);
 }
+
+void NATIVE_RECORD::Restore() { SDL_RestoreWindow(Native_.get()); }
 
 bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, int stride,
                             RECT dirty) {

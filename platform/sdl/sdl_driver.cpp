@@ -488,6 +488,13 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
       INPUT::Exposed(window);
       return true;
     case SDL_WINDOWEVENT_CLOSE: INPUT::Close(window); return true;
+    // Openbox, for one, keeps the minimise button of a message box whatever the hints say,
+    // and minimises the box's owner with it, though the owner is disabled until the box is
+    // answered: the box is brought back, and its owner with it.
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (record->Minimizable()) return false;
+      record->Restore();
+      return false;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       KeepCapture();
       return OnFocus(*record, true);

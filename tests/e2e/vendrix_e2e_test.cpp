@@ -740,4 +740,23 @@ TEST_F(VendrixUnderOpenbox, EachWindowTellsTheWindowManagerWhatItsStyleAllows) {
   EXPECT_TRUE(Eventually([&] { return !Visible(CALCULATOR_TITLE); }));
 }
 
+// Openbox offers a minimise button on the box anyway, and minimises the main window with it;
+// the program, disabled until the box is answered, would be out of reach.
+TEST_F(VendrixUnderOpenbox, AnErrorBoxMinimisedByTheDesktopComesBackWithItsOwner) {
+  Enter("sin(");
+  unsigned long box = 0;
+  ASSERT_TRUE(Eventually([&] { return (box = FindWindowByTitle(server_, "ERROR", true)); }))
+      << "no error box";
+  auto normal = [&](unsigned long window) {
+    return Property(window, "WM_STATE").find("window state: Normal") != std::string::npos;
+  };
+  Xdotool({"windowminimize", std::to_string(box)});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Eventually([&] { return normal(box) && normal(main_); }))
+      << Property(box, "WM_STATE") << Property(main_, "WM_STATE");
+  Xdotool({"windowactivate", "--sync", std::to_string(box)});
+  Key("Return");
+  EXPECT_TRUE(Eventually([&] { return !Visible("ERROR"); })) << "Enter left the box open";
+}
+
 }  // namespace
