@@ -7,7 +7,7 @@ FRAME_HINTS FrameHintsOf(DWORD style, DWORD exStyle, bool owned) {
   FRAME_HINTS hints;
   const bool caption = (style & WS_CAPTION) == WS_CAPTION;
   const bool menu = caption && (style & WS_SYSMENU);
-  if (style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME) || exStyle & WS_EX_DLGMODALFRAME) {
+  if ((style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) || (exStyle & WS_EX_DLGMODALFRAME)) {
     hints.Decorations |= DECORATION_BORDER;
   }
   if (style & WS_THICKFRAME) {

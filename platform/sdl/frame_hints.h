@@ -1,5 +1,6 @@
 // What a window's style lets the user do with it, as X11 window managers read it: the Motif
-// window manager hints (_MOTIF_WM_HINTS, understood by most of them) and the window type.
+// window manager hints (_MOTIF_WM_HINTS; many window managers honour only some of the bits,
+// openbox keeps every title bar button whatever they say) and the window type.
 #pragma once
 
 #include <platform/win32.h>
