@@ -1,6 +1,7 @@
 #include <platform/sdl/native_window.h>
 
 #include <platform/rect.h>
+#include <platform/sdl/frame_hints.h>
 #include <platform/sdl/scale.h>
 #include <platform/sdl/x11_desktop.h>
 #include <platform/sdl/x11_geometry.h>
@@ -184,8 +185,18 @@ void NATIVE_RECORD::StayAbove(const NATIVE_RECORD& owner) {
 }
 
 void NATIVE_RECORD::SetOwner(const NATIVE_RECORD* owner) {
+  Owned_ = owner != nullptr;
   X11::SetTransientFor(Native_.get(), owner ? owner->Native_.get() : nullptr);
 }
+
+void NATIVE_RECORD::SetFrame(DWORD style, DWORD exStyle) {
+  const FRAME_HINTS hints = FrameHintsOf(style, exStyle, Owned_);
+  Minimizable_ = hints.Functions & MOTIF::FUNCTION_MINIMIZE;
+  SetResizable(hints.Resizable);
+  X11::SetFrameHints(Native_.get(), hints);
+}
+
+void NATIVE_RECORD::Restore() { SDL_RestoreWindow(Native_.get()); }
 
 bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, int stride,
                             RECT dirty) {

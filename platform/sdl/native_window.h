@@ -49,6 +49,12 @@ class NATIVE_RECORD {
   }
   void StayAbove(const NATIVE_RECORD& owner);  // modal for it
   void SetOwner(const NATIVE_RECORD* owner);    // transient for it, kept above it
+  // Tells the desktop what the window's style lets the user do (see frame_hints.h), as it
+  // stands with the owner last set.
+  void SetFrame(DWORD style, DWORD exStyle);
+  // False when the style has no minimise box; some window managers offer one all the same.
+  bool Minimizable() const { return Minimizable_; }
+  void Restore();
 
   // Copies the dirty part of the window's surface (0x00RRGGBB) into the native window and shows
   // it; everything after the native window lost its picture. False when nothing was shown.
@@ -88,6 +94,8 @@ class NATIVE_RECORD {
   bool PresentAll_ = true;
   const void* LastSurface_ = nullptr;
   bool Captured_ = false;
+  bool Owned_ = false;
+  bool Minimizable_ = true;
   HWND ModalOwner_ = nullptr;
 };
 

@@ -215,6 +215,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool OnButton(const SDL_MouseButtonEvent& event);
   bool OnWheel(const SDL_MouseWheelEvent& event);
   bool OnFocus(const NATIVE_RECORD& record, bool gained);
+  void KeepCapture();
   bool Reconcile(Uint32 id);
 
   SDL_SESSION Session_;  // first in, last out: the windows go before the display
@@ -315,7 +316,14 @@ void SDL_DRIVER::DestroyNativeWindow(NATIVE_WINDOW native) {
 void SDL_DRIVER::ShowNativeWindow(NATIVE_WINDOW native, bool visible) {
   NATIVE_RECORD* record = Find(native);
   if (!record) return;
-  if (visible) ApplyModalOwner(*record);
+  if (visible) {
+    ApplyModalOwner(*record);
+    // Styles may change while a window is hidden; menus are the desktop's popups already.
+    if (!record->IsPopup()) {
+      record->SetFrame(DWORD(GetWindowLongPtrW(record->Window(), GWL_STYLE)),
+                       DWORD(GetWindowLongPtrW(record->Window(), GWL_EXSTYLE)));
+    }
+  }
   record->Show(visible);
 }
 
@@ -394,7 +402,6 @@ void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner, const std::u16string&,
   NATIVE_RECORD* record = FindByWindow(box);
   if (!record) return;
   record->SetModalOwner(owner ? GetTopLevelWindow(owner) : nullptr);
-  record->SetResizable(false);
   ApplyModalOwner(*record);
 }
 
@@ -481,7 +488,16 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
       INPUT::Exposed(window);
       return true;
     case SDL_WINDOWEVENT_CLOSE: INPUT::Close(window); return true;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: return OnFocus(*record, true);
+    // Openbox, for one, keeps the minimise button of a message box whatever the hints say,
+    // and minimises the box's owner with it, though the owner is disabled until the box is
+    // answered: the box is brought back, and its owner with it.
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (record->Minimizable()) return false;
+      record->Restore();
+      return false;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      KeepCapture();
+      return OnFocus(*record, true);
     case SDL_WINDOWEVENT_FOCUS_LOST: return OnFocus(*record, false);
     default: return false;
   }
@@ -539,6 +555,19 @@ bool SDL_DRIVER::OnFocus(const NATIVE_RECORD& record, bool gained) {
   if (!gained) Keys_.ReleaseAll();
   INPUT::Focus(record.Window(), gained);
   return true;
+}
+
+// SDL captures the mouse through the window that has the keyboard focus, and drops the capture
+// when the focus moves on. A desktop without a window manager focuses each window as it is
+// shown, a menu too, just after the menu took the capture: without it taken again, a click
+// outside every window of the program would reach nobody and leave the menu open.
+void SDL_DRIVER::KeepCapture() {
+  bool wanted = std::any_of(Windows_.begin(), Windows_.end(),
+                            [](const auto& record) { return record->Captured(); });
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  if (wanted && focused && !(SDL_GetWindowFlags(focused) & SDL_WINDOW_MOUSE_CAPTURE)) {
+    SDL_CaptureMouse(SDL_TRUE);
+  }
 }
 
 bool SDL_DRIVER::OnKey(const SDL_KeyboardEvent& event) {

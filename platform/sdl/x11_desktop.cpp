@@ -40,6 +40,24 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner) {
   XFlush(self.Connection);
 }
 
+void SetFrameHints(SDL_Window* window, const FRAME_HINTS& hints) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection) return;
+  Display* display = self.Connection;
+  constexpr unsigned long FUNCTIONS_GIVEN = 1, DECORATIONS_GIVEN = 2;
+  // flags, functions, decorations, input mode, status: 32-bit items, passed as longs.
+  const long motif[5] = {long(FUNCTIONS_GIVEN | DECORATIONS_GIVEN), long(hints.Functions),
+                         long(hints.Decorations), 0, 0};
+  Atom motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, self.Id, motifHints, motifHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  Atom type = XInternAtom(display, hints.Dialog ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                : "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  XChangeProperty(display, self.Id, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
+                  32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+  XFlush(display);
+}
+
 void SetTitle(SDL_Window* window, const std::string& titleUtf8) {
   X11_WINDOW self = X11Of(window);
   if (!self.Connection) return;

@@ -2,6 +2,8 @@
 // Every function does nothing for a window that is no X11 window.
 #pragma once
 
+#include <platform/sdl/frame_hints.h>
+
 #include <SDL2/SDL_video.h>
 
 #include <string>
@@ -15,5 +17,9 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner);
 // The title as UTF-8 in _NET_WM_NAME and _NET_WM_ICON_NAME, and in WM_NAME and WM_ICON_NAME
 // typed UTF8_STRING (SDL writes the raw bytes there typed STRING, which reads as Latin-1).
 void SetTitle(SDL_Window* window, const std::string& titleUtf8);
+
+// _MOTIF_WM_HINTS (the functions and decorations) and _NET_WM_WINDOW_TYPE. Read by window
+// managers as the window is mapped; set before it is shown.
+void SetFrameHints(SDL_Window* window, const FRAME_HINTS& hints);
 
 }  // namespace PLATFORM::SDL::X11

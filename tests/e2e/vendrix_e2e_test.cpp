@@ -652,3 +652,111 @@ class VendrixScaleTurnedOff : public VendrixDesktop {
 TEST_F(VendrixScaleTurnedOff, ShowsPixelsAsTheyAre) { EXPECT_EQ(Geometry(main_).Height, 300); }
 
 }  // namespace
+
+// ---- Menus without a window manager, and what the window manager is told about each window
+
+namespace {
+
+// A menu is a nameless top-level X window of the program's class while it is open (without a
+// window manager the program's windows are the root's children).
+bool MenuOpen(const XVFB_SERVER& server) {
+  std::string children = RunTool(server, {"xwininfo", "-root", "-children"}).Output;
+  return children.find("(has no name): (\"vendrix\"") != std::string::npos;
+}
+
+// Without a window manager no other program takes a click on the bare desktop: the menu's
+// capture must bring it to this one, which closes the menu, and the keys reach the edit again.
+TEST_F(VendrixDesktop, AClickOnTheBareDesktopClosesTheEditsContextMenu) {
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Xdotool({"click", "3"});
+  ASSERT_TRUE(Eventually([&] { return MenuOpen(server_); })) << "no menu";
+  const GEOMETRY window = Geometry(main_);
+  ASSERT_GT(window.X, 10);
+  ASSERT_GT(window.Y, 10);
+  Xdotool({"mousemove", "5", "5"});
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(Eventually([&] { return !MenuOpen(server_); })) << "the menu stayed open";
+  Key("ctrl+a");
+  Type("exit");
+  Key("Return");
+  ExpectEndedCleanly(15s, "\"exit\" typed after the menu closed");
+}
+
+// The functions and decorations of _MOTIF_WM_HINTS as xprop shows them; {0, 0} when unset.
+struct MOTIF_HINTS {
+  unsigned long Functions = 0, Decorations = 0;
+};
+
+MOTIF_HINTS MotifHints(const std::string& xprop) {
+  MOTIF_HINTS hints;
+  auto equals = xprop.find(" = ");
+  if (xprop.rfind("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS)", 0) != 0 || equals == std::string::npos) {
+    return hints;
+  }
+  unsigned long flags = 0;
+  char comma = 0;
+  std::istringstream fields(xprop.substr(equals + 3));
+  fields >> std::hex >> flags >> comma >> hints.Functions >> comma >> hints.Decorations;
+  if (flags != 3) return {};
+  return hints;
+}
+
+// Functions: resize 2, move 4, minimise 8, maximise 16, close 32. Decorations: border 2,
+// resize handles 4, title 8, menu 16, minimise 32, maximise 64. An error box offers only the
+// move and the close box and is a dialog; the main window and the calculator (owned by it,
+// with a minimise box) offer everything and are ordinary windows.
+TEST_F(VendrixUnderOpenbox, EachWindowTellsTheWindowManagerWhatItsStyleAllows) {
+  MOTIF_HINTS main = MotifHints(Property(main_, "_MOTIF_WM_HINTS"));
+  EXPECT_EQ(main.Functions, 0x3Eu);
+  EXPECT_EQ(main.Decorations, 0x7Eu);
+  EXPECT_NE(Property(main_, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NORMAL"),
+            std::string::npos);
+
+  Enter("sin(");
+  unsigned long box = 0;
+  ASSERT_TRUE(Eventually([&] { return (box = FindWindowByTitle(server_, "ERROR", true)); }))
+      << "no error box";
+  MOTIF_HINTS boxHints = MotifHints(Property(box, "_MOTIF_WM_HINTS"));
+  EXPECT_EQ(boxHints.Functions, 0x24u) << Property(box, "_MOTIF_WM_HINTS");
+  EXPECT_EQ(boxHints.Decorations, 0x1Au);
+  EXPECT_NE(Property(box, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"),
+            std::string::npos);
+  const std::string allowed = Property(box, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_EQ(allowed.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << allowed;
+  EXPECT_EQ(allowed.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << allowed;
+  Shot("error_box");
+  Key("Return");
+  ASSERT_TRUE(Eventually([&] { return !Visible("ERROR"); })) << "Enter left the box open";
+
+  const unsigned long calculator = OpenCalculator(true);
+  ASSERT_NE(calculator, 0u);
+  MOTIF_HINTS calculatorHints = MotifHints(Property(calculator, "_MOTIF_WM_HINTS"));
+  EXPECT_EQ(calculatorHints.Functions, 0x3Eu);
+  EXPECT_EQ(calculatorHints.Decorations, 0x7Eu);
+  EXPECT_NE(Property(calculator, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_NORMAL"),
+            std::string::npos);
+  EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(calculator)}).Status, 0);
+  EXPECT_TRUE(Eventually([&] { return !Visible(CALCULATOR_TITLE); }));
+}
+
+// Openbox offers a minimise button on the box anyway, and minimises the main window with it;
+// the program, disabled until the box is answered, would be out of reach.
+TEST_F(VendrixUnderOpenbox, AnErrorBoxMinimisedByTheDesktopComesBackWithItsOwner) {
+  Enter("sin(");
+  unsigned long box = 0;
+  ASSERT_TRUE(Eventually([&] { return (box = FindWindowByTitle(server_, "ERROR", true)); }))
+      << "no error box";
+  auto normal = [&](unsigned long window) {
+    return Property(window, "WM_STATE").find("window state: Normal") != std::string::npos;
+  };
+  Xdotool({"windowminimize", std::to_string(box)});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Eventually([&] { return normal(box) && normal(main_); }))
+      << Property(box, "WM_STATE") << Property(main_, "WM_STATE");
+  Xdotool({"windowactivate", "--sync", std::to_string(box)});
+  Key("Return");
+  EXPECT_TRUE(Eventually([&] { return !Visible("ERROR"); })) << "Enter left the box open";
+}
+
+}  // namespace
