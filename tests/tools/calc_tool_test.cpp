@@ -4,11 +4,29 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The build's vendrix-calc, or the command in VENDRIX_CALC_COMMAND (words split at blanks, such
+// as "wine build-windows/bin/vendrix-calc.exe"), so that one table checks every build of the tool.
+std::vector<std::string> CalcCommand() {
+  const char* command = std::getenv("VENDRIX_CALC_COMMAND");
+  if (command == nullptr || *command == '\0') return {VENDRIX_CALC};
+  std::vector<std::string> words;
+  std::istringstream text(command);
+  for (std::string word; text >> word;) words.push_back(word);
+  return words;
+}
+
+TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input = "",
+                 std::chrono::milliseconds interruptAfter = {}) {
+  return RunTool(CalcCommand(), arguments, input, interruptAfter);
+}
 
 const std::string NAN_TEXT = "NaN" + std::string(20, '*');
 const std::string PLUS_INF = "+Inf" + std::string(19, '*');

@@ -1,41 +1,23 @@
 // vendrix-render as a user runs it: the picture and the table of the main window for a text,
 // a size, a view and points; the program's messages and the exit status for bad input.
+#include "run_tool.h"
+
 #include <gtest/gtest.h>
 
 #include <png.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RUN {
-  std::string Out;
-  std::string Err;
-  int Status = -1;  // exit status, -1 when the tool did not exit normally
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 fs::path Scratch(const std::string& name) {
   const fs::path dir = fs::path(VENDRIX_TEST_OUTPUT_DIR) / std::to_string(getpid());
@@ -43,27 +25,8 @@ fs::path Scratch(const std::string& name) {
   return dir / name;
 }
 
-RUN Render(const std::vector<std::string>& arguments) {
-  const std::string out = Scratch("stdout").string(), err = Scratch("stderr").string();
-  std::vector<char*> argv{const_cast<char*>(VENDRIX_RENDER)};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, VENDRIX_RENDER, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  EXPECT_EQ(spawned, 0) << "cannot start " << VENDRIX_RENDER;
-  RUN run;
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.Status = WEXITSTATUS(status);
-  }
-  run.Out = ReadFile(out);
-  run.Err = ReadFile(err);
-  return run;
+TOOL_RUN Render(const std::vector<std::string>& arguments) {
+  return RunTool({VENDRIX_RENDER}, arguments);
 }
 
 struct PICTURE {
@@ -105,7 +68,7 @@ const std::string X_TABLE = "x\n  -1\t-1\n  0\t0\n  1\t1\n\n";
 
 TEST(VendrixRender, DrawsTheStartUpPictureAndPrintsTheTable) {
   const fs::path png = Scratch("x.png");
-  const RUN run = Render({"-o", png.string(), "x"});
+  const TOOL_RUN run = Render({"-o", png.string(), "x"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Err, "");
   // The table with LF line ends, and no leak report after it.
@@ -139,7 +102,7 @@ TEST(VendrixRender, FollowsSizeViewAndPoints) {
     const fs::path png = Scratch("view.png");
     std::vector<std::string> arguments = c.Options;
     arguments.insert(arguments.end(), {"-o", png.string(), "x"});
-    const RUN run = Render(arguments);
+    const TOOL_RUN run = Render(arguments);
     EXPECT_EQ(run.Status, 0) << c.Options[0] << run.Err;
     if (!c.Table.empty()) {
       EXPECT_EQ(run.Out, c.Table) << c.Options[0];
@@ -168,7 +131,7 @@ TEST(VendrixRender, KeepsTheColoursInBothEncodings) {
   };
   for (const CASE& c : cases) {
     const fs::path png = Scratch("colours.png");
-    const RUN run = Render({"--size", c.Size, "-o", png.string(), c.Text});
+    const TOOL_RUN run = Render({"--size", c.Size, "-o", png.string(), c.Text});
     EXPECT_EQ(run.Status, 0) << c.Size << run.Err;
     const PICTURE picture = ReadPicture(png);
     ASSERT_EQ(picture.Width, c.Width) << c.Size;
@@ -191,7 +154,7 @@ TEST(VendrixRender, KeepsTheColoursInBothEncodings) {
 
 TEST(VendrixRender, MarksAcceptedPoints) {
   const fs::path png = Scratch("points.png");
-  const RUN run = Render({"--points", "0 0\r\n\r\n1 1", "-o", png.string(), "x^2"});
+  const TOOL_RUN run = Render({"--points", "0 0\r\n\r\n1 1", "-o", png.string(), "x^2"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   const PICTURE picture = ReadPicture(png);
   EXPECT_EQ(picture.At(150, 150), WHITE);
@@ -207,7 +170,7 @@ TEST(VendrixRender, SpecialWords) {
   const std::vector<std::string> view{"--size", "400x300", "--center", "1,0.5"};
   std::vector<std::string> arguments = view;
   arguments.insert(arguments.end(), {"-o", png.string(), "help"});
-  const RUN help = Render(arguments);
+  const TOOL_RUN help = Render(arguments);
   EXPECT_EQ(help.Status, 0) << help.Err;
   EXPECT_EQ(help.Err, "");
   EXPECT_NE(help.Out.find("sin\tСинус\n"), std::string::npos) << help.Out;
@@ -226,7 +189,7 @@ TEST(VendrixRender, SpecialWords) {
     fs::remove(png);
     arguments = points;
     arguments.insert(arguments.end(), {"-o", png.string(), "exit"});
-    const RUN exit = Render(arguments);
+    const TOOL_RUN exit = Render(arguments);
     EXPECT_EQ(exit.Status, 5) << points.size();
     EXPECT_EQ(exit.Err, "vendrix-render: \"exit\" closed the program: no picture written\n");
     EXPECT_EQ(exit.Out, "");
@@ -234,7 +197,7 @@ TEST(VendrixRender, SpecialWords) {
   }
 
   // After "--" a text may start with a minus.
-  const RUN minus = Render({"-o", png.string(), "--", "-x"});
+  const TOOL_RUN minus = Render({"-o", png.string(), "--", "-x"});
   EXPECT_EQ(minus.Status, 0) << minus.Err;
   EXPECT_EQ(minus.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
 }
@@ -247,7 +210,7 @@ TEST(VendrixRender, EmptyTextDrawsTheGridOnTheBackground) {
       std::vector<std::string> arguments{"-o", png.string(), text};
       if (points) arguments.insert(arguments.begin(), {"--points", "1 1"});
       const std::string what = "\"" + text + "\"" + (points ? " with a point" : "");
-      const RUN run = Render(arguments);
+      const TOOL_RUN run = Render(arguments);
       EXPECT_EQ(run.Status, 0) << what << run.Err;
       EXPECT_EQ(run.Out, "") << what;
       const PICTURE picture = ReadPicture(png);
@@ -284,7 +247,7 @@ TEST(VendrixRender, ReportsWhatTheProgramRefuses) {
     fs::remove(png);
     std::vector<std::string> arguments{"-o", png.string()};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
-    const RUN run = Render(arguments);
+    const TOOL_RUN run = Render(arguments);
     EXPECT_EQ(run.Status, c.Status) << c.Arguments.back();
     EXPECT_EQ(run.Err, c.Err) << c.Arguments.back();
     EXPECT_EQ(run.Out, "") << c.Arguments.back();
@@ -321,7 +284,7 @@ TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
       {{"--points"}, "option --points needs a value"},
   };
   for (const CASE& c : cases) {
-    const RUN run = Render(c.Arguments);
+    const TOOL_RUN run = Render(c.Arguments);
     const std::string shown = c.Arguments.empty() ? "(none)" : c.Arguments.front();
     EXPECT_EQ(run.Status, 1) << shown;
     const std::string first = "vendrix-render: " + c.Reason + "\nusage: vendrix-render ";
@@ -335,17 +298,17 @@ TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
 // "--"; after it a text may start with "-".
 TEST(VendrixRender, HelpVersionAndTheEndOfOptions) {
   const fs::path png = Scratch("options.png");
-  const RUN version = Render({"-o", png.string(), "--version", "x"});
+  const TOOL_RUN version = Render({"-o", png.string(), "--version", "x"});
   EXPECT_EQ(version.Out, "vendrix-render " VENDRIX_VERSION "\n");
   EXPECT_EQ(version.Status, 0);
-  const RUN help = Render({"x", "--help"});
+  const TOOL_RUN help = Render({"x", "--help"});
   EXPECT_EQ(help.Out.rfind("usage: vendrix-render", 0), 0u);
   EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
   EXPECT_EQ(help.Err, "");
   EXPECT_EQ(help.Status, 0);
   EXPECT_FALSE(fs::exists(png));
 
-  const RUN negative = Render({"-o", png.string(), "--", "-x"});
+  const TOOL_RUN negative = Render({"-o", png.string(), "--", "-x"});
   EXPECT_EQ(negative.Status, 0) << negative.Err;
   EXPECT_EQ(negative.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
   EXPECT_EQ(ReadPicture(png).At(100, 100), OLIVE);
@@ -391,7 +354,7 @@ TEST(VendrixRender, PicturesKeepEveryPixel) {
     const fs::path png = Scratch("pixels_" + std::to_string(n) + ".png");
     std::vector<std::string> arguments = c.Options;
     arguments.insert(arguments.end(), {"-o", png.string(), c.Text});
-    const RUN run = Render(arguments);
+    const TOOL_RUN run = Render(arguments);
     EXPECT_EQ(run.Status, 0) << c.Text << run.Err;
     EXPECT_EQ(Checksum(ReadPicture(png)), c.Checksum) << "see " << png;
   }
@@ -400,7 +363,7 @@ TEST(VendrixRender, PicturesKeepEveryPixel) {
 TEST(VendrixRender, RefusesSizesTheDisplayCannotHold) {
   const std::string png = Scratch("huge.png").string();
   for (const std::string size : {"10000x10000", "8193x8192", "16384x4097"}) {
-    const RUN run = Render({"--size", size, "-o", png, "x"});
+    const TOOL_RUN run = Render({"--size", size, "-o", png, "x"});
     EXPECT_EQ(run.Status, 1) << size;
     const std::string message = "vendrix-render: a " + size +
                                 " graph does not fit the display, which holds at most 67108864 "
@@ -412,7 +375,7 @@ TEST(VendrixRender, RefusesSizesTheDisplayCannotHold) {
     EXPECT_EQ(run.Out, "") << size;
   }
   // The largest picture is drawn and written.
-  const RUN run = Render({"--size", "16384x4096", "-o", png, "x"});
+  const TOOL_RUN run = Render({"--size", "16384x4096", "-o", png, "x"});
   EXPECT_EQ(run.Status, 0) << run.Err;
   const PICTURE picture = ReadPicture(png);
   EXPECT_EQ(picture.Width, 16384);
@@ -421,7 +384,7 @@ TEST(VendrixRender, RefusesSizesTheDisplayCannotHold) {
 }
 
 TEST(VendrixRender, PictureThatCannotBeWritten) {
-  const RUN run = Render({"-o", "/nonexistent-folder/x.png", "x"});
+  const TOOL_RUN run = Render({"-o", "/nonexistent-folder/x.png", "x"});
   EXPECT_EQ(run.Status, 4);
   EXPECT_NE(run.Err.find("cannot write /nonexistent-folder/x.png"), std::string::npos);
 }

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,28 +25,17 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The build's vendrix-calc, or the command in VENDRIX_CALC_COMMAND (words split at blanks, such
-// as "wine build-windows/bin/vendrix-calc.exe"), so that one table checks every build of the tool.
-std::vector<std::string> CalcCommand() {
-  const char* command = std::getenv("VENDRIX_CALC_COMMAND");
-  if (command == nullptr || *command == '\0') return {VENDRIX_CALC};
-  std::vector<std::string> words;
-  std::istringstream text(command);
-  for (std::string word; text >> word;) words.push_back(word);
-  return words;
-}
-
 }  // namespace
 
-TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input,
+TOOL_RUN RunTool(const std::vector<std::string>& command,
+                 const std::vector<std::string>& arguments, const std::string& input,
                  std::chrono::milliseconds interruptAfter) {
   const std::filesystem::path dir = VENDRIX_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(dir);
-  const std::string stem = (dir / ("calc-" + std::to_string(getpid()))).string();
+  const std::string stem = (dir / ("tool-" + std::to_string(getpid()))).string();
   const std::string in = stem + ".in", out = stem + ".out", err = stem + ".err";
   std::ofstream(in, std::ios::binary) << input;
 
-  const std::vector<std::string> command = CalcCommand();
   std::vector<char*> argv;
   for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -77,3 +65,4 @@ TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& i
   for (const std::string& path : {in, out, err}) std::filesystem::remove(path);
   return run;
 }
+

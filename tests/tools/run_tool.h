@@ -1,4 +1,4 @@
-// Runs the built vendrix-calc with arguments and standard input, without a shell.
+// Runs a built tool with arguments and standard input, without a shell.
 #pragma once
 
 #include <chrono>
@@ -11,6 +11,8 @@ struct TOOL_RUN {
   int Status = -1;  // exit status, or -1 when the tool did not exit normally
 };
 
-// With interruptAfter, the tool gets SIGINT (Ctrl+C) that long after it started.
-TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input = "",
+// `command` is the program and any words before the arguments. With interruptAfter, the tool
+// gets SIGINT (Ctrl+C) that long after it started.
+TOOL_RUN RunTool(const std::vector<std::string>& command,
+                 const std::vector<std::string>& arguments, const std::string& input = "",
                  std::chrono::milliseconds interruptAfter = {});
