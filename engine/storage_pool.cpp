@@ -19,6 +19,7 @@
 #include <link.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #endif
 
 #ifdef VENDRIX_POOL_ASAN
@@ -42,74 +43,111 @@ constexpr std::size_t PAGE = 4096;
 constexpr std::size_t CHUNK = std::size_t{2} << 20;
 constexpr std::size_t MAX_SIZE =
     static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t{1} << 40, SIZE_MAX / 4));
-// The reserved address range: the largest of these that the system grants. Windows takes
-// seconds to reserve 2^44 bytes (and Wine a gigabyte of memory), so it reserves less; a 32-bit
-// program has only its few gigabytes of address space.
-#if UINTPTR_MAX <= 0xFFFFFFFFu
+// The largest region tried first. Windows takes seconds to reserve 2^44 bytes (and Wine a
+// gigabyte of memory); a 32-bit program has only its few gigabytes of address space; the
+// sanitizer keeps an eighth of every address used as shadow memory, so a sanitizer build
+// reuses addresses after a gigabyte.
+#if UINTPTR_MAX <= 0xFFFFFFFFu || defined(VENDRIX_POOL_ASAN)
 constexpr int REGION_SHIFT_MAX = 30;
-constexpr int REGION_SHIFT_MIN = 24;
 #elif defined(_WIN32)
 constexpr int REGION_SHIFT_MAX = 36;
-constexpr int REGION_SHIFT_MIN = 32;
 #else
 constexpr int REGION_SHIFT_MAX = 44;
-constexpr int REGION_SHIFT_MIN = 32;
 #endif
+constexpr std::size_t REGION_MIN = 2 * CHUNK;
 // Encoded traces are at most MAX_TRACE_FRAMES varints of ten bytes.
 constexpr std::size_t MAX_TRACE_BYTES = MAX_TRACE_FRAMES * 10;
 
 // Sits right before the block's address; Tag is its last word, so the check of an address
-// reads the eight bytes just below it. The allocation trace lies right before the header.
+// reads the word just below it.
 struct BLOCK_HEADER {
-  std::uintptr_t Prev;  // live list; while held back, the position of the free trace
-  std::uintptr_t Next;  // live list, or the hold-back queue
-  std::uint64_t Meta;   // requested size << 16 | trace bytes << 8 | log2 of the alignment
-  std::uint64_t Serial;
-  std::uint64_t Check;  // over every other field and the header's own address
+  std::uint64_t Meta;        // requested size | log2 of the alignment << 40 | serial >> 32 << 44
+  std::uint32_t SerialLow;
+  std::uint32_t Check;       // over every other field and the header's own address
+  std::uint32_t AllocTrace;  // ids in the trace table, 0 for none
+  std::uint32_t FreeTrace;
 #if UINTPTR_MAX <= 0xFFFFFFFFu
-  std::uint32_t Padding[3];  // keeps Tag the last word and the size a multiple of GRANULE
+  std::uint32_t Padding;  // keeps Tag the last word
 #endif
   std::uintptr_t Tag;
 };
-static_assert(sizeof(BLOCK_HEADER) % GRANULE == 0);
+static_assert(sizeof(BLOCK_HEADER) == 32);
 static_assert(offsetof(BLOCK_HEADER, Tag) == sizeof(BLOCK_HEADER) - sizeof(std::uintptr_t));
 
-// At the start of every chunk run (one or more chunks, CHUNK-aligned).
-struct CHUNK_HEADER {
+// At the start of every run: one chunk, or several for one large block.
+struct alignas(GRANULE) RUN_HEADER {
   std::uint64_t Unreleased;  // live and held-back blocks in the run
   std::uint64_t Size;        // bytes of the run
+  std::uintptr_t Used;       // end of the last record carved (the current run's is State.Bump)
+  RUN_HEADER* Prev;          // the committed runs
+  RUN_HEADER* Next;
 };
-static_assert(sizeof(CHUNK_HEADER) == GRANULE);
+static_assert(sizeof(RUN_HEADER) % GRANULE == 0);
+
+// A returned range of whole chunks, counted from the region's base; Returned orders the
+// returns (the larger, the more recent; a merged range keeps its newest part's).
+struct FREE_RANGE {
+  std::uint32_t First;
+  std::uint32_t Count;
+  std::uint64_t Returned;
+};
+
+// Growable arrays of plain values in memory of their own (malloc), never given back: the
+// pool's state has nothing to destroy at exit, so blocks freed by other objects' destructors
+// then still find the pool whole.
+template <class T>
+struct RAW_ARRAY {
+  T* Items = nullptr;
+  std::size_t Count = 0;
+  std::size_t Capacity = 0;
+
+  bool Reserve(std::size_t wanted) {
+    if (wanted <= Capacity) return true;
+    const std::size_t capacity = std::max<std::size_t>({16, wanted, 2 * Capacity});
+    auto* items = static_cast<T*>(std::realloc(Items, capacity * sizeof(T)));
+    if (items == nullptr) return false;
+    Items = items;
+    Capacity = capacity;
+    return true;
+  }
+};
+static_assert(std::is_trivially_destructible_v<RAW_ARRAY<int>>);
+
+// Distinct traces, each stored once: a length byte and the encoded frames, found again by an
+// open-addressing index of their hashes.
+struct TRACE_TABLE {
+  RAW_ARRAY<std::uint8_t> Bytes;
+  RAW_ARRAY<std::size_t> Start;  // of trace id k + 1
+  std::uint32_t* Slots = nullptr;  // ids, 0 for an empty slot
+  std::size_t SlotCount = 0;       // a power of two
+};
 
 struct POOL_STATE {
   POOL_SETTINGS Settings;
   std::byte* RegionBase = nullptr;
   std::size_t RegionSize = 0;
-  std::byte* Front = nullptr;          // first address no run has taken yet
-  CHUNK_HEADER* Current = nullptr;     // the run blocks are carved from
-  std::byte* Bump = nullptr;           // next free byte in the current run
+  std::byte* Front = nullptr;      // first address no run has taken yet
+  RUN_HEADER* Current = nullptr;   // the run small blocks are carved from
+  std::byte* Bump = nullptr;       // next free byte in the current run
   std::byte* CurrentEnd = nullptr;
+  RUN_HEADER* Runs = nullptr;      // every committed run, newest first
   std::uint64_t Serial = 0;
-  BLOCK_HEADER* LiveHead = nullptr;
-  BLOCK_HEADER* LiveTail = nullptr;
   std::size_t LiveCount = 0;
   std::size_t LiveTotal = 0;
-  BLOCK_HEADER* HeldHead = nullptr;
-  BLOCK_HEADER* HeldTail = nullptr;
+  // Held-back blocks in the order of their frees: a ring of header addresses.
+  RAW_ARRAY<BLOCK_HEADER*> Held;
+  std::size_t HeldFirst = 0;
+  std::size_t HeldCount = 0;
   std::size_t HeldBytes = 0;
-  // Free traces of the held-back blocks, in the order of their frees: a ring of records of
-  // one length byte and the encoded trace, positions counted from the first free.
-  // Plain memory, never given back: the state has nothing to destroy at exit, so blocks freed
-  // by other objects' destructors then still find the pool whole.
-  std::uint8_t* FreeTraces = nullptr;
-  std::size_t FreeTracesSize = 0;  // a power of two
-  std::uint64_t FreeTracesHead = 0;
-  std::uint64_t FreeTracesTail = 0;
-  // Emptied one-chunk runs kept to be moved to the front rather than given back.
-  std::array<CHUNK_HEADER*, 8> Spare{};
+  RAW_ARRAY<FREE_RANGE> Free;  // ordered by First, neighbours merged
+  std::uint64_t Returns = 0;
+  // Emptied one-chunk runs kept to be moved to the next place rather than given back.
+  std::array<RUN_HEADER*, 8> Spare{};
   std::size_t SpareCount = 0;
-  bool Corrupted = false;
-  char Corruption[200] = {};  // what was found first (a plain array keeps State constinit)
+  TRACE_TABLE Traces;
+  FAULTS Found;
+  char FirstFault[240] = {};   // a plain array keeps State constinit
+  char FirstDamage[240] = {};
 };
 
 static_assert(std::is_trivially_destructible_v<POOL_STATE>);
@@ -126,14 +164,10 @@ BLOCK_HEADER* HeaderOf(const void* address) {
   return At<BLOCK_HEADER>(AddressOf(address) - sizeof(BLOCK_HEADER));
 }
 
-void* AddressOfBlock(const BLOCK_HEADER* header) { return At<void>(AddressOf(header + 1)); }
+std::uintptr_t AddressOfBlock(const BLOCK_HEADER* header) { return AddressOf(header + 1); }
 
 std::size_t RoundUp(std::size_t value, std::size_t granule) {
   return (value + granule - 1) / granule * granule;
-}
-
-bool InCheckedRange(const void* address) {
-  return AddressOf(address) - detail::CheckLow < detail::CheckSpan;
 }
 
 // ---- Poisoning: headers, guards and freed blocks are out of bounds for the program.
@@ -159,28 +193,47 @@ class OPEN {
   std::size_t N;
 };
 
-POOL_UNSANITIZED std::uintptr_t TagAt(const void* address) {
-  return *At<const volatile std::uintptr_t>(AddressOf(address) - sizeof(std::uintptr_t));
+// Headers are read and written a word at a time past the sanitizer's poisoning (its memcpy
+// would check it).
+constexpr std::size_t HEADER_WORDS = sizeof(BLOCK_HEADER) / sizeof(std::uintptr_t);
+
+POOL_UNSANITIZED BLOCK_HEADER ReadHeader(const BLOCK_HEADER* header) {
+  std::array<std::uintptr_t, HEADER_WORDS> words;
+  const auto* from = reinterpret_cast<const volatile std::uintptr_t*>(header);
+  for (std::size_t i = 0; i < HEADER_WORDS; ++i) words[i] = from[i];
+  return std::bit_cast<BLOCK_HEADER>(words);
 }
 
-// The guard covers the bytes from the block's end to the second word boundary after it.
+POOL_UNSANITIZED void WriteHeader(BLOCK_HEADER* header, const BLOCK_HEADER& h) {
+  const auto words = std::bit_cast<std::array<std::uintptr_t, HEADER_WORDS>>(h);
+  auto* to = reinterpret_cast<volatile std::uintptr_t*>(header);
+  for (std::size_t i = 0; i < HEADER_WORDS; ++i) to[i] = words[i];
+}
+
+POOL_UNSANITIZED std::uintptr_t TagAt(std::uintptr_t address) {
+  return *At<const volatile std::uintptr_t>(address - sizeof(std::uintptr_t));
+}
+
+// ---- The guard: the bytes from the block's end to the second word boundary after it.
+
 std::uintptr_t GuardEnd(std::uintptr_t end) { return RoundUp(end, 8) + 8; }
 
-// Byte `at` of a guard is 0xA5 ^ (at * 0x9D) mod 256; the guard is written and checked a word
-// at a time. The guard ends on a word boundary: its last word is whole, and the bytes before
-// that (up to seven) share a word with the block's last bytes.
+// Byte `at` of a guard is 1 + (0xA5 ^ (at * 0x9D)) mod 254: never 0x00 or 0xFF, the bytes a
+// stray string terminator or fill writes. The guard is written and checked a word at a time;
+// its last word is whole, and the bytes before that (up to seven) share a word with the
+// block's last bytes.
 static_assert(std::endian::native == std::endian::little);
 constexpr auto GUARD_WORDS = [] {
   std::array<std::uint64_t, 32> words{};
   for (std::uint64_t k = 0; k < words.size(); ++k) {
     for (std::uint64_t i = 0; i < 8; ++i) {
-      words[k] |= std::uint64_t{static_cast<std::uint8_t>(0xA5u ^ ((8 * k + i) * 0x9Du))} << (8 * i);
+      const std::uint64_t mixed = (0xA5u ^ ((8 * k + i) * 0x9Du)) & 0xFF;
+      words[k] |= (1 + mixed % 254) << (8 * i);
     }
   }
   return words;
 }();
 
-// The guard bytes an aligned word at `at` holds.
 std::uint64_t GuardWord(std::uintptr_t at) { return GUARD_WORDS[(at >> 3) % GUARD_WORDS.size()]; }
 
 // The bytes of the word before the guard's last one that belong to the guard (none when the
@@ -207,28 +260,90 @@ POOL_UNSANITIZED bool GuardIntact(std::uintptr_t end) {
 
 // ---- Header fields.
 
-std::size_t SizeOf(const BLOCK_HEADER& h) { return static_cast<std::size_t>(h.Meta >> 16); }
-std::size_t TraceBytesOf(const BLOCK_HEADER& h) { return (h.Meta >> 8) & 0xFF; }
-std::size_t AlignmentOf(const BLOCK_HEADER& h) { return std::size_t{1} << (h.Meta & 0x3F); }
+constexpr std::uint64_t SIZE_MASK = (std::uint64_t{1} << 40) - 1;
 
-// The fields are combined independently and mixed once, so the checksum costs a few cycles.
-std::uint64_t ChecksumOf(const BLOCK_HEADER& h) {
-  std::uint64_t c = (AddressOf(&h) * 0x9E3779B97F4A7C15u) ^ (h.Prev * 0xC2B2AE3D27D4EB4Fu) ^
-                    (h.Next * 0x165667B19E3779F9u) ^ (h.Meta * 0xD6E8FEB86659FD93u) ^
-                    (h.Serial * 0xFF51AFD7ED558CCDu) ^ (h.Tag * 0xC4CEB9FE1A85EC53u) ^ CHECK_KEY;
-  c *= 0x94D049BB133111EBu;
-  return c ^ (c >> 31);
+std::size_t SizeOf(const BLOCK_HEADER& h) { return static_cast<std::size_t>(h.Meta & SIZE_MASK); }
+std::size_t AlignmentOf(const BLOCK_HEADER& h) { return std::size_t{1} << ((h.Meta >> 40) & 0xF); }
+std::uint64_t SerialOf(const BLOCK_HEADER& h) { return (h.Meta >> 44) << 32 | h.SerialLow; }
+
+void SetMeta(BLOCK_HEADER& h, std::size_t size, std::size_t alignment, std::uint64_t serial) {
+  h.Meta = std::uint64_t{size} | std::uint64_t(std::countr_zero(alignment)) << 40 |
+           (serial >> 32) << 44;
+  h.SerialLow = static_cast<std::uint32_t>(serial);
 }
 
-void Seal(BLOCK_HEADER& h) { h.Check = ChecksumOf(h); }
+// The fields are combined independently and mixed once, so the checksum costs a few cycles.
+std::uint32_t ChecksumOf(const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
+  std::uint64_t c = (AddressOf(header) * 0x9E3779B97F4A7C15u) ^ (h.Meta * 0xC2B2AE3D27D4EB4Fu) ^
+                    (h.SerialLow * 0x165667B19E3779F9u) ^ (h.AllocTrace * 0xD6E8FEB86659FD93u) ^
+                    (std::uint64_t{h.FreeTrace} << 32 ^ 0xFF51AFD7ED558CCDu) ^
+                    (h.Tag * 0xC4CEB9FE1A85EC53u) ^ CHECK_KEY;
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+  c ^= h.Padding * 0x9E3779B185EBCA87u;
+#endif
+  c *= 0x94D049BB133111EBu;
+  return static_cast<std::uint32_t>(c ^ (c >> 31) ^ (c >> 47));
+}
 
-CHUNK_HEADER* ChunkOf(const BLOCK_HEADER* header) {
-  return At<CHUNK_HEADER>(AddressOf(header) / CHUNK * CHUNK);
+void Seal(BLOCK_HEADER* header, BLOCK_HEADER& h) {
+  h.Check = ChecksumOf(header, h);
+  WriteHeader(header, h);
+}
+
+bool Sealed(const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
+  return h.Check == ChecksumOf(header, h);
+}
+
+enum class BLOCK_STATE { LIVE, FREED, RELEASED, NONE };
+
+BLOCK_STATE StateOfTag(std::uintptr_t address, std::uintptr_t tag) {
+  if (tag == (address ^ detail::LIVE_KEY)) return BLOCK_STATE::LIVE;
+  if (tag == (address ^ FREED_KEY)) return BLOCK_STATE::FREED;
+  if (tag == (address ^ RELEASED_KEY)) return BLOCK_STATE::RELEASED;
+  return BLOCK_STATE::NONE;
+}
+
+std::uintptr_t TagFor(std::uintptr_t address, BLOCK_STATE state) {
+  constexpr std::uintptr_t KEYS[] = {detail::LIVE_KEY, FREED_KEY, RELEASED_KEY};
+  return address ^ KEYS[static_cast<int>(state)];
+}
+
+// The state a header with an overwritten tag had, when its other fields still carry the
+// checksum of one: the tag, the word right before a block, is the commonest victim of an
+// underflow.
+BLOCK_STATE StateBeneathDamagedTag(const BLOCK_HEADER* header, BLOCK_HEADER h) {
+  for (const BLOCK_STATE state : {BLOCK_STATE::LIVE, BLOCK_STATE::FREED, BLOCK_STATE::RELEASED}) {
+    h.Tag = TagFor(AddressOfBlock(header), state);
+    if (Sealed(header, h)) return state;
+  }
+  return BLOCK_STATE::NONE;
+}
+
+// The bytes from a record's header to the end of its guard.
+std::size_t RecordBytes(const BLOCK_HEADER& h) {
+  return RoundUp(GuardEnd(sizeof(BLOCK_HEADER) + SizeOf(h)), GRANULE);
+}
+
+RUN_HEADER* RunOf(const BLOCK_HEADER* header) {
+  return At<RUN_HEADER>(AddressOf(header) / CHUNK * CHUNK);
 }
 
 // ---- The system side: the address range, memory, stack traces and their text.
 
+struct STACK_RANGE {
+  std::uintptr_t Low = 0;
+  std::uintptr_t High = 0;
+};
+
+struct CODE_RANGE {
+  std::uintptr_t Low = 0;
+  std::uintptr_t High = 0;
+  bool Holds(std::uintptr_t address) const { return address >= Low && address < High; }
+};
+
 #ifdef _WIN32
+
+std::size_t RegionLimit() { return SIZE_MAX; }
 
 void* ReserveRange(std::size_t size) {
   return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
@@ -245,8 +360,29 @@ void ReturnRange(void* start, std::size_t size) { VirtualAlloc(start, size, MEM_
 // Windows cannot move pages to other addresses: runs are always committed afresh.
 bool MoveRange(void*, void*, std::size_t) { return false; }
 
-[[gnu::noinline]] int CaptureFrames(void** frames, int wanted, int skip) {
-  return RtlCaptureStackBackTrace(static_cast<DWORD>(skip + 1), static_cast<DWORD>(wanted), frames,
+STACK_RANGE FindStack() {
+  const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+  return {AddressOf(tib->StackLimit), AddressOf(tib->StackBase)};
+}
+
+// The program's own code: the sections of its image that hold code.
+CODE_RANGE FindProgramCode() {
+  const auto base = AddressOf(GetModuleHandleA(nullptr));
+  const auto* dos = At<const IMAGE_DOS_HEADER>(base);
+  const auto* nt = At<const IMAGE_NT_HEADERS>(base + dos->e_lfanew);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  CODE_RANGE range{UINTPTR_MAX, 0};
+  for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+    if (!(section->Characteristics & IMAGE_SCN_CNT_CODE)) continue;
+    range.Low = std::min<std::uintptr_t>(range.Low, base + section->VirtualAddress);
+    range.High = std::max<std::uintptr_t>(range.High, base + section->VirtualAddress +
+                                                          section->Misc.VirtualSize);
+  }
+  return range.Low < range.High ? range : CODE_RANGE{};
+}
+
+[[gnu::noinline]] int SystemTrace(void** frames, int wanted, int skip) {
+  return RtlCaptureStackBackTrace(static_cast<DWORD>(skip), static_cast<DWORD>(wanted), frames,
                                   nullptr);
 }
 
@@ -264,6 +400,13 @@ std::string FrameText(std::uintptr_t frame) {
 }
 
 #else
+
+// A quarter of an address-space limit, so that the rest of the program keeps the remainder.
+std::size_t RegionLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return static_cast<std::size_t>(limit.rlim_cur / 4);
+}
 
 void* ReserveRange(std::size_t size) {
   void* base = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -283,7 +426,7 @@ void ReturnRange(void* start, std::size_t size) {
   }
 }
 
-// Moves the pages of an emptied run to fresh addresses, where they serve a new run without
+// Moves the pages of an emptied run to another place, where they serve a new run without
 // being faulted in and cleared again; the old addresses keep a readable mapping throughout.
 bool MoveRange(void* from, void* to, std::size_t size) {
   if (mremap(from, size, size, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) == MAP_FAILED) {
@@ -292,11 +435,6 @@ bool MoveRange(void* from, void* to, std::size_t size) {
   ReturnRange(from, size);
   return true;
 }
-
-struct STACK_RANGE {
-  std::uintptr_t Low = 0;
-  std::uintptr_t High = 0;
-};
 
 STACK_RANGE FindStack() {
   STACK_RANGE range{1, 0};  // walks nothing when the bounds are unknown
@@ -308,12 +446,6 @@ STACK_RANGE FindStack() {
   pthread_attr_destroy(&attr);
   return range;
 }
-
-struct CODE_RANGE {
-  std::uintptr_t Low = 0;
-  std::uintptr_t High = 0;
-  bool Holds(std::uintptr_t address) const { return address >= Low && address < High; }
-};
 
 // The executable code of the program itself (the first object the dynamic linker lists), all
 // of which is built with frame pointers.
@@ -334,42 +466,12 @@ CODE_RANGE FindProgramCode() {
   return range;
 }
 
-// Return addresses from the frame-pointer chain: the first is the return address `skip` frames
-// above the caller of this function. The chain is followed only while each frame lies on this
-// thread's stack, word-aligned, above the one before. Where it breaks in a caller outside the
-// program's own code (the C library's start of main, say), the trace is complete; where it
-// breaks inside it before `wanted` frames, the unwinder takes the trace instead.
-[[gnu::noinline]] POOL_UNSANITIZED int CaptureFrames(void** frames, int wanted, int skip) {
-  thread_local const STACK_RANGE stack = FindStack();
-  static const CODE_RANGE program = FindProgramCode();
-  // A frame record is two words: the caller's record and the return address. Only the first
-  // record's place is checked on its own; every later one lies above the one before it.
-  constexpr std::uintptr_t RECORD = 2 * sizeof(void*);
-  auto fp = AddressOf(__builtin_frame_address(0));
-  int got = 0;
-  if (fp >= stack.Low && fp + RECORD <= stack.High && fp % sizeof(void*) == 0) {
-    for (int walked = 0;; ++walked) {
-      const std::uintptr_t next = At<const std::uintptr_t>(fp)[0];
-      const std::uintptr_t ret = At<const std::uintptr_t>(fp)[1];
-      if (ret == 0) return got;
-      if (walked >= skip) {
-        frames[got++] = At<void>(ret);
-        if (got == wanted) return got;
-      }
-      if (next == 0) return got;
-      if (next <= fp || next + RECORD > stack.High || next % sizeof(void*) != 0) {
-        if (got > 0 && !program.Holds(ret)) return got;
-        break;
-      }
-      fp = next;
-    }
-  }
-  // backtrace's first entry is this function's own return address.
+// backtrace's first entry is the return address into this function.
+[[gnu::noinline]] int SystemTrace(void** frames, int wanted, int skip) {
   std::array<void*, MAX_TRACE_FRAMES + 8> all;
-  const int own = skip + 1;
-  const int total = backtrace(all.data(), std::min(wanted + own, static_cast<int>(all.size())));
-  const int kept = std::max(0, total - own);
-  std::copy_n(all.begin() + own, kept, frames);
+  const int total = backtrace(all.data(), std::min(wanted + skip, static_cast<int>(all.size())));
+  const int kept = std::max(0, total - skip);
+  std::copy_n(all.begin() + skip, kept, frames);
   return kept;
 }
 
@@ -391,6 +493,60 @@ std::string FrameText(std::uintptr_t frame) {
 }
 
 #endif
+
+// True when the code before `ret` is a call: e8 rel32, or ff /2 with its operand (the forms
+// a compiler emits). 64-bit Windows code may keep its frame pointer inside the frame rather
+// than at the saved one, so there a return address read from the chain is checked.
+bool FollowsCall(std::uintptr_t ret, const CODE_RANGE& code) {
+  if (ret - code.Low < 8) return false;
+  const auto* at = At<const std::uint8_t>(ret);
+  if (at[-5] == 0xE8) return true;
+  for (const int length : {2, 3, 4, 6, 7}) {
+    if (at[-length] == 0xFF && ((at[-length + 1] >> 3) & 7) == 2) return true;
+  }
+  return false;
+}
+
+// Return addresses from the frame-pointer chain: the first is the return address `skip` frames
+// above the caller of this function. The chain is followed only while each frame lies on this
+// thread's stack, word-aligned, above the one before. Where it breaks in a caller outside the
+// program's own code (the C library's start of main, say), the trace is complete; where it
+// breaks inside it before `wanted` frames, the system's unwinder takes the trace instead.
+[[gnu::noinline]] POOL_UNSANITIZED int CaptureFrames(void** frames, int wanted, int skip) {
+  thread_local const STACK_RANGE stack = FindStack();
+  static const CODE_RANGE program = FindProgramCode();
+#if defined(_WIN32) && UINTPTR_MAX > 0xFFFFFFFFu
+  constexpr bool CHECK_CALLS = true;
+#else
+  constexpr bool CHECK_CALLS = false;
+#endif
+  // A frame record is two words: the caller's record and the return address. Only the first
+  // record's place is checked on its own; every later one lies above the one before it.
+  constexpr std::uintptr_t RECORD = 2 * sizeof(void*);
+  auto fp = AddressOf(__builtin_frame_address(0));
+  int got = 0;
+  if (fp >= stack.Low && fp + RECORD <= stack.High && fp % sizeof(void*) == 0) {
+    for (int walked = 0;; ++walked) {
+      const std::uintptr_t next = At<const std::uintptr_t>(fp)[0];
+      const std::uintptr_t ret = At<const std::uintptr_t>(fp)[1];
+      if (ret == 0) return got;
+      const bool inProgram = program.Holds(ret);
+      if (CHECK_CALLS && inProgram && !FollowsCall(ret, program)) break;
+      if (walked >= skip) {
+        frames[got++] = At<void>(ret);
+        if (got == wanted) return got;
+      }
+      if (next == 0) return got;
+      if (next <= fp || next + RECORD > stack.High || next % sizeof(void*) != 0) {
+        if (got > 0 && !inProgram) return got;
+        break;
+      }
+      fp = next;
+    }
+  }
+  // The unwinder's first frames are the return addresses into SystemTrace and into this function.
+  return SystemTrace(frames, wanted, skip + 2);
+}
 
 // ---- Traces: each return address as the zigzag varint of its distance from the one before,
 // so a frame costs two to four bytes instead of eight.
@@ -421,17 +577,14 @@ void Encode(void* const* frames, int count, ENCODED_TRACE& out) {
   out.Length = length;
 }
 
-// The frames of an encoded trace read by `byteAt`; a damaged trace yields whatever frames its
-// bytes spell, never more than MAX_TRACE_FRAMES.
-template <class BYTE_AT>
-std::vector<std::uintptr_t> Decode(std::size_t length, BYTE_AT byteAt) {
+std::vector<std::uintptr_t> Decode(const std::uint8_t* bytes, std::size_t length) {
   std::vector<std::uintptr_t> frames;
   std::uintptr_t previous = TraceAnchor();
   std::size_t i = 0;
   while (i < length && frames.size() < MAX_TRACE_FRAMES) {
     std::uint64_t zigzag = 0;
     for (int shift = 0; i < length && shift < 64; shift += 7) {
-      const std::uint8_t byte = byteAt(i++);
+      const std::uint8_t byte = bytes[i++];
       zigzag |= std::uint64_t{byte & 0x7Fu} << shift;
       if ((byte & 0x80) == 0) break;
     }
@@ -442,99 +595,536 @@ std::vector<std::uintptr_t> Decode(std::size_t length, BYTE_AT byteAt) {
   return frames;
 }
 
-std::string TraceText(const std::vector<std::uintptr_t>& frames) {
+std::uint64_t HashOf(const std::uint8_t* bytes, std::size_t length) {
+  std::uint64_t h = 0xCBF29CE484222325u;
+  for (std::size_t i = 0; i < length; ++i) h = (h ^ bytes[i]) * 0x100000001B3u;
+  return h ^ (h >> 29);
+}
+
+const std::uint8_t* TraceBytes(std::uint32_t id) {
+  return State.Traces.Bytes.Items + State.Traces.Start.Items[id - 1];
+}
+
+bool SameTrace(std::uint32_t id, const ENCODED_TRACE& trace) {
+  const std::uint8_t* stored = TraceBytes(id);
+  return stored[0] == trace.Length && std::memcmp(stored + 1, trace.Bytes.data(), trace.Length) == 0;
+}
+
+// Doubles the index; false when there is no memory for it.
+bool GrowSlots() {
+  TRACE_TABLE& t = State.Traces;
+  const std::size_t count = std::max<std::size_t>(1024, 2 * t.SlotCount);
+  auto* slots = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
+  if (slots == nullptr) return false;
+  for (std::uint32_t id = 1; id <= t.Start.Count; ++id) {
+    const std::uint8_t* bytes = TraceBytes(id);
+    std::size_t slot = HashOf(bytes + 1, bytes[0]) & (count - 1);
+    while (slots[slot] != 0) slot = (slot + 1) & (count - 1);
+    slots[slot] = id;
+  }
+  std::free(t.Slots);
+  t.Slots = slots;
+  t.SlotCount = count;
+  return true;
+}
+
+// The id of a trace, stored on its first use; 0 (no trace) for an empty one, or when the
+// table can grow no more.
+std::uint32_t Intern(const ENCODED_TRACE& trace) {
+  if (trace.Length == 0) return 0;
+  TRACE_TABLE& t = State.Traces;
+  if (2 * (t.Start.Count + 1) > t.SlotCount && !GrowSlots()) return 0;
+  std::size_t slot = HashOf(trace.Bytes.data(), trace.Length) & (t.SlotCount - 1);
+  for (; t.Slots[slot] != 0; slot = (slot + 1) & (t.SlotCount - 1)) {
+    if (SameTrace(t.Slots[slot], trace)) return t.Slots[slot];
+  }
+  if (t.Start.Count >= UINT32_MAX - 1 || !t.Start.Reserve(t.Start.Count + 1) ||
+      !t.Bytes.Reserve(t.Bytes.Count + 1 + trace.Length)) {
+    return 0;
+  }
+  t.Start.Items[t.Start.Count++] = t.Bytes.Count;
+  t.Bytes.Items[t.Bytes.Count] = static_cast<std::uint8_t>(trace.Length);
+  std::memcpy(t.Bytes.Items + t.Bytes.Count + 1, trace.Bytes.data(), trace.Length);
+  t.Bytes.Count += 1 + trace.Length;
+  const auto id = static_cast<std::uint32_t>(t.Start.Count);
+  t.Slots[slot] = id;
+  return id;
+}
+
+// The trace of the caller's caller `skip` frames up, interned.
+[[gnu::noinline]] std::uint32_t TraceHere(int skip) {
+  const int wanted = std::clamp(State.Settings.TraceFrames, 0, MAX_TRACE_FRAMES);
+  if (wanted == 0) return 0;
+  std::array<void*, MAX_TRACE_FRAMES> frames;
+  ENCODED_TRACE trace;
+  // Past the return addresses into this function and into its caller.
+  Encode(frames.data(), CaptureFrames(frames.data(), wanted, skip + 2), trace);
+  return Intern(trace);
+}
+
+std::string TraceText(std::uint32_t id) {
+  if (id == 0 || id > State.Traces.Start.Count) return "    (no trace recorded)\n";
+  const std::uint8_t* bytes = TraceBytes(id);
+  const std::vector<std::uintptr_t> frames = Decode(bytes + 1, bytes[0]);
   std::string text;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     text += "    #" + std::to_string(i) + " " + FrameText(frames[i]) + "\n";
   }
-  if (frames.empty()) text += "    (no trace recorded)\n";
   return text;
-}
-
-// The allocation trace sits right before the header, inside the header's run.
-std::uintptr_t AllocTraceStart(const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
-  const std::uintptr_t lowest = AddressOf(ChunkOf(header)) + sizeof(CHUNK_HEADER);
-  return std::max(lowest, AddressOf(header) - TraceBytesOf(h));
-}
-
-std::string AllocTraceText(const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
-  const std::uintptr_t start = AllocTraceStart(header, h);
-  const std::size_t length = AddressOf(header) - start;
-  OPEN open(At<void>(start / GRANULE * GRANULE), AddressOf(header) - start / GRANULE * GRANULE);
-  return TraceText(Decode(length, [&](std::size_t i) { return *At<const std::uint8_t>(start + i); }));
-}
-
-// The free-trace ring.
-std::uint8_t& RingByte(std::uint64_t position) {
-  return State.FreeTraces[position & (State.FreeTracesSize - 1)];
-}
-
-std::uint64_t PushFreeTrace(const ENCODED_TRACE& trace) {
-  const std::size_t need = trace.Length + 1;
-  const std::uint64_t used = State.FreeTracesTail - State.FreeTracesHead;
-  if (used + need > State.FreeTracesSize) {
-    const std::size_t size = std::bit_ceil(std::max<std::size_t>(4096, 2 * (used + need)));
-    auto* larger = static_cast<std::uint8_t*>(std::malloc(size));
-    if (larger == nullptr) throw EOUT_OF_STORAGE();
-    for (std::uint64_t p = State.FreeTracesHead; p < State.FreeTracesTail; ++p) {
-      larger[p & (size - 1)] = RingByte(p);
-    }
-    std::free(State.FreeTraces);
-    State.FreeTraces = larger;
-    State.FreeTracesSize = size;
-  }
-  const std::uint64_t position = State.FreeTracesTail;
-  RingByte(position) = static_cast<std::uint8_t>(trace.Length);
-  // The record may wrap around the ring's end: at most two pieces.
-  const std::size_t start = (position + 1) & (State.FreeTracesSize - 1);
-  const std::size_t first = std::min(trace.Length, State.FreeTracesSize - start);
-  std::memcpy(State.FreeTraces + start, trace.Bytes.data(), first);
-  std::memcpy(State.FreeTraces, trace.Bytes.data() + first, trace.Length - first);
-  State.FreeTracesTail += need;
-  return position;
-}
-
-std::string FreeTraceText(std::uint64_t position) {
-  if (position < State.FreeTracesHead || position >= State.FreeTracesTail) return TraceText({});
-  const std::size_t length = RingByte(position);
-  return TraceText(Decode(length, [&](std::size_t i) { return RingByte(position + 1 + i); }));
 }
 
 std::string BlockTitle(const BLOCK_HEADER* header, const BLOCK_HEADER& h, const char* state) {
   char line[160];
   std::snprintf(line, sizeof line, "%s block #%" PRIu64 " at 0x%016" PRIxPTR ", %zu bytes", state,
-                h.Serial, AddressOf(AddressOfBlock(header)), SizeOf(h));
+                SerialOf(h), AddressOfBlock(header), SizeOf(h));
   return line;
 }
 
-// ---- Corruption: reported once on standard output with the block's allocation trace; the pool
-// stays marked, so its report can never come out empty.
-
-void NoteCorruption(const std::string& what) {
-  if (!State.Corrupted) {
-    std::snprintf(State.Corruption, sizeof State.Corruption, "%s", what.c_str());
-  }
-  State.Corrupted = true;
+std::string AddressText(std::uintptr_t address) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%016" PRIxPTR, address);
+  return text;
 }
 
-[[noreturn]] void RaiseCorrupted(const BLOCK_HEADER* header, const char* what) {
-  OPEN open(header, sizeof(BLOCK_HEADER));
-  const BLOCK_HEADER h = *header;
-  const std::string title = BlockTitle(header, h, "Corrupted");
-  NoteCorruption(std::string(what) + " of " + title.substr(std::strlen("Corrupted block ")));
-  const std::string text = "Storage pool: " + std::string(what) + ": " + title + ", allocated at:\n" +
-                           AllocTraceText(header, h);
+// ---- Faults: each printed on standard output with what the pool knows of the block, counted,
+// and the first of each kind kept for the report.
+
+void Remember(char (&first)[240], const std::string& what) {
+  if (first[0] == '\0') std::snprintf(first, sizeof first, "%s", what.c_str());
+}
+
+void NoteDamage(const std::string& what) {
+  Remember(State.FirstDamage, what);
+  State.Found.Corrupted = true;
+}
+
+struct FAULT {
+  std::string What;                     // "double free", "header overwritten", ...
+  const BLOCK_HEADER* Header = nullptr;  // the block concerned, when one is known
+  const char* State = "";               // how its title names it
+  std::uintptr_t Address = 0;           // the address the program passed
+  bool Damage = false;
+  BLOCK_STATE Found = BLOCK_STATE::NONE;  // the state of the block at that address
+};
+
+[[gnu::noinline]] void Print(const FAULT& fault) {
+  std::string text = "Storage pool: " + fault.What;
+  std::string summary = fault.What;
+  if (fault.Header != nullptr) {
+    const BLOCK_HEADER h = ReadHeader(fault.Header);
+    const std::string title = BlockTitle(fault.Header, h, fault.State);
+    text += ": " + title + ", allocated at:\n" + TraceText(h.AllocTrace);
+    if (h.FreeTrace != 0) text += "  freed at:\n" + TraceText(h.FreeTrace);
+    summary += " of " + title.substr(title.find("block #"));
+  } else {
+    summary += " at " + AddressText(fault.Address);
+    text += " at " + AddressText(fault.Address) + "\n";
+  }
+  text += "  found at:\n" + TraceText(TraceHere(2));
+  if (fault.Damage) {
+    NoteDamage(summary);
+  } else {
+    Remember(State.FirstFault, summary);
+  }
+  ++State.Found.Count;
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
-  throw EINVALID_ACCESS();
 }
 
-// A live header, checked: its tag, checksum and guard word.
-const char* HeaderFault(const BLOCK_HEADER* header) {
-  OPEN open(header, sizeof(BLOCK_HEADER));
-  const BLOCK_HEADER& h = *header;
-  if (h.Check != ChecksumOf(h)) return "header overwritten";
-  const std::uintptr_t end = AddressOf(AddressOfBlock(header)) + SizeOf(h);
+template <class ERROR>
+[[noreturn, gnu::noinline]] void Raise(const FAULT& fault) {
+  Print(fault);
+  throw ERROR();
+}
+
+// ---- Runs: carved in address order from the fresh part of the region, then from returned
+// ranges, the one returned longest ago first.
+
+void LinkRun(RUN_HEADER* run) {
+  OPEN open(run, sizeof *run);
+  run->Prev = nullptr;
+  run->Next = State.Runs;
+  if (State.Runs != nullptr) {
+    OPEN next(State.Runs, sizeof *State.Runs);
+    State.Runs->Prev = run;
+  }
+  State.Runs = run;
+}
+
+void UnlinkRun(RUN_HEADER* run) {
+  OPEN open(run, sizeof *run);
+  if (run->Prev != nullptr) {
+    OPEN prev(run->Prev, sizeof *run->Prev);
+    run->Prev->Next = run->Next;
+  } else {
+    State.Runs = run->Next;
+  }
+  if (run->Next != nullptr) {
+    OPEN next(run->Next, sizeof *run->Next);
+    run->Next->Prev = run->Prev;
+  }
+}
+
+std::uint32_t ChunkIndex(const void* at) {
+  return static_cast<std::uint32_t>((AddressOf(at) - AddressOf(State.RegionBase)) / CHUNK);
+}
+
+std::byte* ChunkAt(std::uint32_t index) { return State.RegionBase + std::size_t{index} * CHUNK; }
+
+// Adds a range to the returned ones, merged with its neighbours.
+void AddFree(std::uint32_t first, std::uint32_t count) {
+  RAW_ARRAY<FREE_RANGE>& free = State.Free;
+  const std::uint64_t returned = ++State.Returns;
+  FREE_RANGE* at = std::lower_bound(free.Items, free.Items + free.Count, first,
+                                    [](const FREE_RANGE& r, std::uint32_t f) { return r.First < f; });
+  std::size_t i = static_cast<std::size_t>(at - free.Items);
+  if (i > 0 && free.Items[i - 1].First + free.Items[i - 1].Count == first) {
+    FREE_RANGE& left = free.Items[i - 1];
+    left.Count += count;
+    left.Returned = returned;
+    if (i < free.Count && left.First + left.Count == free.Items[i].First) {
+      left.Count += free.Items[i].Count;
+      std::copy(free.Items + i + 1, free.Items + free.Count, free.Items + i);
+      --free.Count;
+    }
+    return;
+  }
+  if (i < free.Count && first + count == free.Items[i].First) {
+    free.Items[i].First = first;
+    free.Items[i].Count += count;
+    free.Items[i].Returned = returned;
+    return;
+  }
+  // Without memory for the list the range stays out of use, which loses addresses, not blocks.
+  if (!free.Reserve(free.Count + 1)) return;
+  std::copy_backward(free.Items + i, free.Items + free.Count, free.Items + free.Count + 1);
+  free.Items[i] = {first, count, returned};
+  ++free.Count;
+}
+
+// The low end of the returned range of at least `count` chunks returned longest ago.
+std::byte* TakeFree(std::uint32_t count) {
+  RAW_ARRAY<FREE_RANGE>& free = State.Free;
+  std::size_t best = free.Count;
+  for (std::size_t i = 0; i < free.Count; ++i) {
+    if (free.Items[i].Count >= count &&
+        (best == free.Count || free.Items[i].Returned < free.Items[best].Returned)) {
+      best = i;
+    }
+  }
+  if (best == free.Count) return nullptr;
+  FREE_RANGE& range = free.Items[best];
+  std::byte* at = ChunkAt(range.First);
+  range.First += count;
+  range.Count -= count;
+  if (range.Count == 0) {
+    std::copy(free.Items + best + 1, free.Items + free.Count, free.Items + best);
+    --free.Count;
+  }
+  return at;
+}
+
+std::size_t FreshRoom() {
+  return State.RegionSize - static_cast<std::size_t>(State.Front - State.RegionBase);
+}
+
+void ReturnRun(RUN_HEADER* run) {
+  std::size_t size;
+  {
+    OPEN open(run, sizeof *run);
+    size = run->Size;
+  }
+  UnlinkRun(run);
+  ReturnRange(run, size);
+  Poison(run, size);
+  AddFree(ChunkIndex(run), static_cast<std::uint32_t>(size / CHUNK));
+}
+
+// Counts a block into or out of its run; a run nothing is left in, other than the current
+// one, goes back to the system.
+void CountIn(RUN_HEADER* run, int change) {
+  bool empty;
+  std::size_t size;
+  {
+    OPEN open(run, sizeof *run);
+    run->Unreleased += static_cast<std::uint64_t>(change);
+    empty = run->Unreleased == 0;
+    size = run->Size;
+  }
+  if (!empty || run == State.Current) return;
+  if (size == CHUNK && State.SpareCount < State.Spare.size() && FreshRoom() >= CHUNK) {
+    UnlinkRun(run);
+    State.Spare[State.SpareCount++] = run;
+  } else {
+    ReturnRun(run);
+  }
+}
+
+bool CommitAt(std::byte* at, std::size_t size) {
+  while (size == CHUNK && State.SpareCount > 0) {
+    RUN_HEADER* spare = State.Spare[--State.SpareCount];
+    if (MoveRange(spare, at, size)) {
+      Poison(spare, size);
+      AddFree(ChunkIndex(spare), 1);
+      return true;
+    }
+    LinkRun(spare);
+    ReturnRun(spare);
+  }
+  return CommitRange(at, size);
+}
+
+void ReserveRegion() {
+  const std::size_t wanted = State.Settings.RegionBytes != 0 ? State.Settings.RegionBytes : SIZE_MAX;
+  std::size_t size = std::size_t{1} << REGION_SHIFT_MAX;
+  while (size > std::min(wanted, RegionLimit()) && size > REGION_MIN) size /= 2;
+  for (; size >= REGION_MIN; size /= 2) {
+    void* base = ReserveRange(size + CHUNK);
+    if (base == nullptr) continue;
+    State.RegionBase = At<std::byte>(RoundUp(AddressOf(base), CHUNK));
+    State.RegionSize = size;
+    State.Front = State.RegionBase;
+    detail::CheckLow = AddressOf(State.RegionBase) + sizeof(RUN_HEADER) + sizeof(BLOCK_HEADER);
+    return;
+  }
+  throw EOUT_OF_STORAGE();
+}
+
+void ReleaseOldestHeld();
+
+// A place for a run of `size` bytes: fresh addresses while there are any, then the returned
+// range returned longest ago; when none fits, the hold-back gives up its oldest blocks.
+std::byte* PlaceRun(std::size_t size) {
+  if (size <= FreshRoom()) {
+    std::byte* at = State.Front;
+    State.Front += size;
+    detail::CheckSpan = AddressOf(State.Front) - detail::CheckLow;
+    return at;
+  }
+  // From here on every emptied run is returned, to be reused in its turn.
+  while (State.SpareCount > 0) {
+    RUN_HEADER* spare = State.Spare[--State.SpareCount];
+    LinkRun(spare);
+    ReturnRun(spare);
+  }
+  const auto chunks = static_cast<std::uint32_t>(size / CHUNK);
+  for (;;) {
+    if (std::byte* at = TakeFree(chunks)) return at;
+    if (State.HeldCount == 0) throw EOUT_OF_STORAGE();
+    ReleaseOldestHeld();
+  }
+}
+
+// A new run of at least `bytes`, linked into the committed runs.
+RUN_HEADER* StartRun(std::size_t bytes) {
+  if (State.RegionBase == nullptr) ReserveRegion();
+  if (bytes > State.RegionSize) throw EOUT_OF_STORAGE();
+  const std::size_t size = RoundUp(bytes + sizeof(RUN_HEADER), CHUNK);
+  std::byte* at = PlaceRun(size);
+  if (!CommitAt(at, size)) {
+    AddFree(ChunkIndex(at), static_cast<std::uint32_t>(size / CHUNK));
+    throw EOUT_OF_STORAGE();
+  }
+  auto* run = reinterpret_cast<RUN_HEADER*>(at);
+  Unpoison(run, sizeof *run);
+  *run = {0, size, AddressOf(run + 1), nullptr, nullptr};
+  Poison(at, size);
+  LinkRun(run);
+  return run;
+}
+
+struct PLACE {
+  BLOCK_HEADER* Header;
+  std::byte* End;  // of the record, guard included
+};
+
+PLACE PlaceIn(std::uintptr_t bump, std::size_t size, std::size_t alignment) {
+  const std::uintptr_t address = RoundUp(bump + sizeof(BLOCK_HEADER), alignment);
+  return {At<BLOCK_HEADER>(address - sizeof(BLOCK_HEADER)),
+          At<std::byte>(RoundUp(GuardEnd(address + size), GRANULE))};
+}
+
+void SetUsed(RUN_HEADER* run, std::uintptr_t used) {
+  OPEN open(run, sizeof *run);
+  run->Used = used;
+}
+
+// The record's place: in the current run, in a new current run, or, for a block larger than
+// a run can share, at the start of a run of its own.
+PLACE Carve(std::size_t size, std::size_t alignment) {
+  if (State.Current != nullptr) {
+    const PLACE place = PlaceIn(AddressOf(State.Bump), size, alignment);
+    if (place.End <= State.CurrentEnd) {
+      State.Bump = place.End;
+      return place;
+    }
+  }
+  const std::size_t bytes = sizeof(BLOCK_HEADER) + alignment + size + 2 * GRANULE;
+  if (bytes > CHUNK / 2) {
+    RUN_HEADER* run = StartRun(bytes);
+    const PLACE place = PlaceIn(AddressOf(run + 1), size, alignment);
+    SetUsed(run, AddressOf(place.End));
+    return place;
+  }
+  RUN_HEADER* previous = State.Current;
+  RUN_HEADER* run = StartRun(bytes);
+  State.Current = run;
+  State.CurrentEnd = reinterpret_cast<std::byte*>(run) + CHUNK;
+  if (previous != nullptr) {
+    SetUsed(previous, AddressOf(State.Bump));
+    CountIn(previous, 0);
+  }
+  const PLACE place = PlaceIn(AddressOf(run + 1), size, alignment);
+  State.Bump = place.End;
+  return place;
+}
+
+// ---- The hold-back queue.
+
+void ReleaseOldestHeld() {
+  BLOCK_HEADER* oldest = State.Held.Items[State.HeldFirst];
+  State.HeldFirst = (State.HeldFirst + 1) & (State.Held.Capacity - 1);
+  --State.HeldCount;
+  BLOCK_HEADER h = ReadHeader(oldest);
+  if (!Sealed(oldest, h) || StateOfTag(AddressOfBlock(oldest), h.Tag) != BLOCK_STATE::FREED) {
+    // Its size cannot be trusted: the block stays where it is, and its run with it.
+    NoteDamage("header overwritten of a held-back block at " + AddressText(AddressOfBlock(oldest)));
+    return;
+  }
+  State.HeldBytes -= RecordBytes(h);
+  h.Tag = TagFor(AddressOfBlock(oldest), BLOCK_STATE::RELEASED);
+  Seal(oldest, h);
+  CountIn(RunOf(oldest), -1);
+}
+
+// The ring's capacity is a power of two; growing it lays the queue out from its start.
+bool HoldBack(BLOCK_HEADER* header, const BLOCK_HEADER& h) {
+  RAW_ARRAY<BLOCK_HEADER*>& ring = State.Held;
+  if (State.HeldCount == ring.Capacity) {
+    RAW_ARRAY<BLOCK_HEADER*> larger;
+    if (!larger.Reserve(std::bit_ceil(std::max<std::size_t>(1024, 2 * ring.Capacity)))) return false;
+    for (std::size_t i = 0; i < State.HeldCount; ++i) {
+      larger.Items[i] = ring.Items[(State.HeldFirst + i) & (ring.Capacity - 1)];
+    }
+    std::free(ring.Items);
+    ring = larger;
+    State.HeldFirst = 0;
+  }
+  ring.Items[(State.HeldFirst + State.HeldCount) & (ring.Capacity - 1)] = header;
+  ++State.HeldCount;
+  State.HeldBytes += RecordBytes(h);
+  return true;
+}
+
+void TrimHeld() {
+  while (State.HeldCount > 0 && State.HeldBytes > State.Settings.QuarantineBytes) {
+    ReleaseOldestHeld();
+  }
+}
+
+// ---- Finding records: the blocks of a run lie one after the other, each header at most an
+// alignment's padding after the end of the record before it.
+
+// A record whose header is intact starts at `header`.
+POOL_UNSANITIZED bool RecordAt(const BLOCK_HEADER* header, BLOCK_HEADER& h) {
+  if (StateOfTag(AddressOfBlock(header), TagAt(AddressOfBlock(header))) == BLOCK_STATE::NONE) {
+    return false;
+  }
+  h = ReadHeader(header);
+  return Sealed(header, h);
+}
+
+std::uintptr_t UsedEnd(const RUN_HEADER* run) {
+  if (run == State.Current) return AddressOf(State.Bump);
+  OPEN open(run, sizeof *run);
+  return run->Used;
+}
+
+// Calls `visit(header, h)` for each intact record of a run in address order; stretches where
+// a header was expected but none is intact are reported through `gap(from, to)`.
+template <class VISIT, class GAP>
+void WalkRun(const RUN_HEADER* run, VISIT visit, GAP gap) {
+  const std::uintptr_t end = UsedEnd(run);
+  std::uintptr_t at = AddressOf(run + 1);
+  std::uintptr_t gapFrom = 0;
+  while (at + sizeof(BLOCK_HEADER) <= end) {
+    BLOCK_HEADER h;
+    if (!RecordAt(At<BLOCK_HEADER>(at), h) || at + RecordBytes(h) > end) {
+      if (gapFrom == 0) gapFrom = at;
+      at += GRANULE;
+      continue;
+    }
+    // A header within an alignment's padding of the record before it is no gap.
+    if (gapFrom != 0 && at - gapFrom >= AlignmentOf(h)) gap(gapFrom, at);
+    gapFrom = 0;
+    visit(At<const BLOCK_HEADER>(at), h);
+    at += RecordBytes(h);
+  }
+  // The run's used part ends with its last record.
+  if (gapFrom != 0) gap(gapFrom, end);
+}
+
+const RUN_HEADER* RunHolding(std::uintptr_t address) {
+  for (const RUN_HEADER* run = State.Runs; run != nullptr;) {
+    OPEN open(run, sizeof *run);
+    if (address >= AddressOf(run) && address < AddressOf(run) + run->Size) return run;
+    run = run->Next;
+  }
+  return nullptr;
+}
+
+// The record whose block or header holds an address that is no block's start.
+const BLOCK_HEADER* RecordHolding(std::uintptr_t address) {
+  const RUN_HEADER* run = RunHolding(address);
+  if (run == nullptr) return nullptr;
+  const BLOCK_HEADER* found = nullptr;
+  WalkRun(
+      run,
+      [&](const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
+        if (address >= AddressOf(header) && address < AddressOfBlock(header) + SizeOf(h)) {
+          found = header;
+        }
+      },
+      [](std::uintptr_t, std::uintptr_t) {});
+  return found;
+}
+
+const char* StateName(BLOCK_STATE state) {
+  constexpr const char* NAMES[] = {"live", "freed", "released", ""};
+  return NAMES[static_cast<int>(state)];
+}
+
+// What an address that failed a check is: a freed or released block with its traces, a block
+// whose tag word was overwritten, a place inside a block, or no block at all. `access` is
+// "access to" or "free of".
+FAULT Classify(const std::string& access, std::uintptr_t a) {
+  const auto inside = [&]() -> FAULT {
+    if (a - detail::CheckLow < detail::CheckSpan) {
+      if (const BLOCK_HEADER* holder = RecordHolding(a)) {
+        return {access + " an address inside a block", holder, "The", a};
+      }
+    }
+    return {access + " an address the pool never handed out", nullptr, "", a};
+  };
+  if (!detail::InRange(a)) return inside();
+  const BLOCK_HEADER* header = HeaderOf(At<void>(a));
+  const BLOCK_HEADER h = ReadHeader(header);
+  const BLOCK_STATE state = StateOfTag(a, h.Tag);
+  if (state == BLOCK_STATE::FREED || state == BLOCK_STATE::RELEASED) {
+    if (!Sealed(header, h)) return {"header overwritten", header, "Corrupted", a, true};
+    return {access + " a " + StateName(state) + " block", header,
+            state == BLOCK_STATE::FREED ? "Freed" : "Released", a, false, state};
+  }
+  if (state == BLOCK_STATE::LIVE || StateBeneathDamagedTag(header, h) != BLOCK_STATE::NONE) {
+    return {"header overwritten", header, "Corrupted", a, true};
+  }
+  return inside();
+}
+
+// A live header's fault, if any: its checksum and its guard.
+const char* HeaderFault(const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
+  if (!Sealed(header, h)) return "header overwritten";
+  const std::uintptr_t end = AddressOfBlock(header) + SizeOf(h);
   if (SizeOf(h) > MAX_SIZE || GuardEnd(end) > detail::CheckLow + detail::CheckSpan) {
     return "header overwritten";
   }
@@ -542,205 +1132,12 @@ const char* HeaderFault(const BLOCK_HEADER* header) {
   return nullptr;
 }
 
-void CheckHeader(const BLOCK_HEADER* header) {
-  if (const char* fault = HeaderFault(header)) RaiseCorrupted(header, fault);
-}
-
-// Changes a neighbour's link. A neighbour found damaged is noted and changed without a new
-// checksum, so that it stays recognisably damaged while the block beside it is still served.
-template <class CHANGE>
-void Amend(BLOCK_HEADER* header, CHANGE change) {
-  const char* fault = HeaderFault(header);
-  if (fault != nullptr) NoteCorruption(std::string(fault) + " of a block beside a freed one");
-  OPEN open(header, sizeof(BLOCK_HEADER));
-  change(*header);
-  if (fault == nullptr) Seal(*header);
-}
-
-// ---- Runs of chunks, carved in address order and never reused.
-
-void ReserveRegion() {
-  for (int shift = REGION_SHIFT_MAX; shift >= REGION_SHIFT_MIN; shift -= 2) {
-    const std::size_t size = std::size_t{1} << shift;
-    void* base = ReserveRange(size + CHUNK);
-    if (base == nullptr) continue;
-    State.RegionBase = At<std::byte>(RoundUp(AddressOf(base), CHUNK));
-    State.RegionSize = size;
-    State.Front = State.RegionBase;
-    detail::CheckLow = AddressOf(State.RegionBase) + sizeof(CHUNK_HEADER) + sizeof(BLOCK_HEADER);
-    return;
-  }
-  throw EOUT_OF_STORAGE();
-}
-
-void ReturnRun(CHUNK_HEADER* chunk) {
-  std::size_t size;
-  {
-    OPEN open(chunk, sizeof *chunk);
-    size = chunk->Size;
-  }
-  ReturnRange(chunk, size);
-  Poison(chunk, size);
-}
-
-// Counts a block into or out of its run; a run nothing is left in, other than the current
-// one, goes back to the system.
-void CountIn(CHUNK_HEADER* chunk, int change) {
-  bool empty;
-  {
-    OPEN open(chunk, sizeof *chunk);
-    chunk->Unreleased += static_cast<std::uint64_t>(change);
-    empty = chunk->Unreleased == 0;
-  }
-  if (!empty || chunk == State.Current) return;
-  std::size_t size;
-  {
-    OPEN open(chunk, sizeof *chunk);
-    size = chunk->Size;
-  }
-  if (size == CHUNK && State.SpareCount < State.Spare.size()) {
-    State.Spare[State.SpareCount++] = chunk;
-  } else {
-    ReturnRun(chunk);
-  }
-}
-
-bool CommitFront(std::size_t size) {
-  while (size == CHUNK && State.SpareCount > 0) {
-    CHUNK_HEADER* spare = State.Spare[--State.SpareCount];
-    if (MoveRange(spare, State.Front, size)) return true;
-    ReturnRun(spare);
-  }
-  return CommitRange(State.Front, size);
-}
-
-// A new run of at least `bytes`, which becomes the current one.
-void StartRun(std::size_t bytes) {
-  if (State.RegionBase == nullptr) ReserveRegion();
-  const std::size_t size = RoundUp(bytes + sizeof(CHUNK_HEADER), CHUNK);
-  if (size > State.RegionSize - static_cast<std::size_t>(State.Front - State.RegionBase) ||
-      !CommitFront(size)) {
-    throw EOUT_OF_STORAGE();
-  }
-  CHUNK_HEADER* previous = State.Current;
-  auto* chunk = reinterpret_cast<CHUNK_HEADER*>(State.Front);
-  chunk->Unreleased = 0;
-  chunk->Size = size;
-  Poison(chunk, size);
-  State.Current = chunk;
-  State.Bump = State.Front + sizeof(CHUNK_HEADER);
-  State.Front += size;
-  State.CurrentEnd = State.Front;
-  detail::CheckSpan = AddressOf(State.Front) - detail::CheckLow;
-  if (previous != nullptr) CountIn(previous, 0);
-}
-
-struct PLACE {
-  std::byte* Trace;
-  BLOCK_HEADER* Header;
-  std::byte* End;  // of the record, guard included
-};
-
-PLACE PlaceIn(std::byte* bump, std::size_t traceBytes, std::size_t size, std::size_t alignment) {
-  const std::uintptr_t address =
-      RoundUp(AddressOf(bump) + traceBytes + sizeof(BLOCK_HEADER), alignment);
-  auto* header = At<BLOCK_HEADER>(address - sizeof(BLOCK_HEADER));
-  return {reinterpret_cast<std::byte*>(header) - traceBytes, header,
-          At<std::byte>(RoundUp(GuardEnd(address + size), GRANULE))};
-}
-
-// The record's place in the current run, starting a new run when it does not fit.
-PLACE Carve(std::size_t traceBytes, std::size_t size, std::size_t alignment) {
-  if (State.Current != nullptr) {
-    const PLACE place = PlaceIn(State.Bump, traceBytes, size, alignment);
-    if (place.End <= State.CurrentEnd) return place;
-  }
-  StartRun(traceBytes + sizeof(BLOCK_HEADER) + alignment + size + 2 * GRANULE);
-  return PlaceIn(State.Bump, traceBytes, size, alignment);
-}
-
-// ---- Live list and hold-back queue.
-
-BLOCK_HEADER* Link(std::uintptr_t value) { return At<BLOCK_HEADER>(value); }
-
-void LinkLive(BLOCK_HEADER* header, BLOCK_HEADER& h) {
-  h.Prev = AddressOf(State.LiveTail);
-  h.Next = 0;
-  if (State.LiveTail != nullptr) {
-    Amend(State.LiveTail, [&](BLOCK_HEADER& tail) { tail.Next = AddressOf(header); });
-  } else {
-    State.LiveHead = header;
-  }
-  State.LiveTail = header;
-  ++State.LiveCount;
-  State.LiveTotal += SizeOf(h);
-}
-
-void UnlinkLive(BLOCK_HEADER& h) {
-  BLOCK_HEADER* prev = Link(h.Prev);
-  BLOCK_HEADER* next = Link(h.Next);
-  if (prev != nullptr) {
-    Amend(prev, [&](BLOCK_HEADER& p) { p.Next = h.Next; });
-  } else {
-    State.LiveHead = next;
-  }
-  if (next != nullptr) {
-    Amend(next, [&](BLOCK_HEADER& n) { n.Prev = h.Prev; });
-  } else {
-    State.LiveTail = prev;
-  }
-  --State.LiveCount;
-  State.LiveTotal -= SizeOf(h);
-}
-
-void ReleaseOldestHeld() {
-  BLOCK_HEADER* oldest = State.HeldHead;
-  {
-    OPEN open(oldest, sizeof *oldest);
-    if (oldest->Check != ChecksumOf(*oldest)) {
-      // Its link cannot be trusted: the blocks held back from here on stay held for good.
-      NoteCorruption("header overwritten of a held-back block");
-      State.HeldHead = State.HeldTail = nullptr;
-      State.HeldBytes = 0;
-      State.FreeTracesHead = State.FreeTracesTail;
-      return;
-    }
-    State.HeldHead = Link(oldest->Next);
-    State.HeldBytes -= SizeOf(*oldest);
-    oldest->Tag = AddressOf(AddressOfBlock(oldest)) ^ RELEASED_KEY;
-    Seal(*oldest);
-  }
-  if (State.HeldHead == nullptr) State.HeldTail = nullptr;
-  // Frees are released in the order they happened, so the oldest free trace is this block's.
-  State.FreeTracesHead += RingByte(State.FreeTracesHead) + 1u;
-  CountIn(ChunkOf(oldest), -1);
-}
-
-void HoldBack(BLOCK_HEADER* header, BLOCK_HEADER& h) {
-  h.Next = 0;
-  if (State.HeldTail != nullptr) {
-    Amend(State.HeldTail, [&](BLOCK_HEADER& tail) { tail.Next = AddressOf(header); });
-  } else {
-    State.HeldHead = header;
-  }
-  State.HeldTail = header;
-  State.HeldBytes += SizeOf(h);
-}
-
-void TrimHeld() {
-  while (State.HeldHead != nullptr && State.HeldBytes > State.Settings.QuarantineBytes) {
-    ReleaseOldestHeld();
-  }
-}
-
-int TraceFrames() { return std::clamp(State.Settings.TraceFrames, 0, MAX_TRACE_FRAMES); }
-
 }  // namespace
 
 namespace detail {
 POOL_UNSANITIZED bool IsLiveUnchecked(const void* address) noexcept {
   const auto a = AddressOf(address);
-  return a - CheckLow < CheckSpan && TagAt(address) == (a ^ LIVE_KEY);
+  return InRange(a) && TagAt(a) == (a ^ LIVE_KEY);
 }
 }  // namespace detail
 
@@ -754,106 +1151,106 @@ void* Allocate(std::size_t size, std::size_t alignment) {
     throw EOUT_OF_STORAGE();
   }
   alignment = std::max(alignment, GRANULE);
-  std::array<void*, MAX_TRACE_FRAMES> frames;
-  const int wanted = TraceFrames();
-  ENCODED_TRACE trace;
-  Encode(frames.data(), wanted == 0 ? 0 : CaptureFrames(frames.data(), wanted, 1), trace);
-  const PLACE place = Carve(trace.Length, size, alignment);
-  {
-    const std::uintptr_t from = AddressOf(place.Trace) / GRANULE * GRANULE;
-    OPEN open(At<void>(from), AddressOf(place.Header) - from);
-    std::copy_n(trace.Bytes.begin(), trace.Length, reinterpret_cast<std::uint8_t*>(place.Trace));
-  }
+  const std::uint32_t trace = TraceHere(0);
+  const PLACE place = Carve(size, alignment);
   BLOCK_HEADER* header = place.Header;
-  void* address = AddressOfBlock(header);
-  State.Bump = place.End;
-  {
-    OPEN open(header, sizeof *header);
-    BLOCK_HEADER& h = *std::construct_at(header);
-    h.Meta = (std::uint64_t{size} << 16) | (trace.Length << 8) |
-             static_cast<std::uint64_t>(std::countr_zero(alignment));
-    h.Serial = ++State.Serial;
-    LinkLive(header, h);
-    h.Tag = AddressOf(address) ^ detail::LIVE_KEY;
-    Seal(h);
-  }
-  WriteGuard(AddressOf(address) + size);
-  CountIn(State.Current, +1);
-  Unpoison(address, size);
-  return address;
+  const std::uintptr_t address = AddressOfBlock(header);
+  BLOCK_HEADER h{};
+  SetMeta(h, size, alignment, ++State.Serial);
+  h.AllocTrace = trace;
+  h.Tag = TagFor(address, BLOCK_STATE::LIVE);
+  Seal(header, h);
+  WriteGuard(address + size);
+  CountIn(RunOf(header), +1);
+  ++State.LiveCount;
+  State.LiveTotal += size;
+  Unpoison(At<void>(address), size);
+  return At<void>(address);
 }
 
 void Deallocate(void* address, std::size_t size, std::size_t alignment) {
   if (address == nullptr) return;
-  if (!InCheckedRange(address)) throw EINVALID_DEALLOCATION();
-  const std::uintptr_t tag = TagAt(address);
   const std::uintptr_t a = AddressOf(address);
-  if (tag == (a ^ FREED_KEY) || tag == (a ^ RELEASED_KEY)) throw EDOUBLE_FREE();
-  if (tag != (a ^ detail::LIVE_KEY)) throw EINVALID_DEALLOCATION();
-  BLOCK_HEADER* header = HeaderOf(address);
-  CheckHeader(header);
-  std::array<void*, MAX_TRACE_FRAMES> frames;
-  const int wanted = TraceFrames();
-  const int got = wanted == 0 ? 0 : CaptureFrames(frames.data(), wanted, 1);
-  {
-    OPEN open(header, sizeof *header);
-    BLOCK_HEADER& h = *header;
-    if (SizeOf(h) != size || AlignmentOf(h) != std::max(alignment, GRANULE)) {
-      throw EINVALID_DEALLOCATION();
-    }
-    UnlinkLive(h);
-    ENCODED_TRACE trace;
-    Encode(frames.data(), got, trace);
-    h.Prev = PushFreeTrace(trace);
-    h.Tag = a ^ FREED_KEY;
-    HoldBack(header, h);
-    Seal(h);
+  if (!detail::InRange(a) || TagAt(a) != (a ^ detail::LIVE_KEY)) {
+    const FAULT fault = Classify("free of", a);
+    if (fault.Damage) Raise<EINVALID_ACCESS>(fault);
+    if (fault.Found != BLOCK_STATE::NONE) Raise<EDOUBLE_FREE>({"double free", fault.Header, fault.State, a});
+    Raise<EINVALID_DEALLOCATION>(fault);
   }
+  BLOCK_HEADER* header = HeaderOf(address);
+  BLOCK_HEADER h = ReadHeader(header);
+  if (const char* fault = HeaderFault(header, h)) {
+    Raise<EINVALID_ACCESS>({fault, header, "Corrupted", a, true});
+  }
+  if (SizeOf(h) != size || AlignmentOf(h) != std::max(alignment, GRANULE)) {
+    char what[120];
+    std::snprintf(what, sizeof what, "free with %zu bytes and alignment %zu", size, alignment);
+    Raise<EINVALID_DEALLOCATION>({what, header, "The", a});
+  }
+  h.FreeTrace = TraceHere(0);
+  h.Tag = TagFor(a, BLOCK_STATE::FREED);
+  --State.LiveCount;
+  State.LiveTotal -= size;
+  Seal(header, h);
   Poison(address, size);
+  if (!HoldBack(header, h)) {
+    // Without memory to hold it back the block is released at once.
+    h.Tag = TagFor(a, BLOCK_STATE::RELEASED);
+    Seal(header, h);
+    CountIn(RunOf(header), -1);
+  }
   TrimHeld();
 }
 
 std::size_t BlockSize(const void* address) {
   Validate(address);
-  OPEN open(HeaderOf(address), sizeof(BLOCK_HEADER));
-  return SizeOf(*HeaderOf(address));
+  return SizeOf(ReadHeader(HeaderOf(address)));
 }
 
-void RaiseInvalidAccess(const void*) { throw EINVALID_ACCESS(); }
+void RaiseInvalidAccess(const void* address) {
+  Raise<EINVALID_ACCESS>(Classify("access to", AddressOf(address)));
+}
 
 std::size_t LiveBlocks() { return State.LiveCount; }
 std::size_t LiveBytes() { return State.LiveTotal; }
+FAULTS Faults() { return State.Found; }
 
 std::string Report() {
+  std::vector<std::pair<std::uint64_t, const BLOCK_HEADER*>> live;
+  for (const RUN_HEADER* run = State.Runs; run != nullptr;) {
+    WalkRun(
+        run,
+        [&](const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
+          if (StateOfTag(AddressOfBlock(header), h.Tag) != BLOCK_STATE::LIVE) return;
+          if (const char* fault = HeaderFault(header, h)) {
+            NoteDamage(std::string(fault) + " of " + BlockTitle(header, h, "").substr(1));
+          }
+          live.emplace_back(SerialOf(h), header);
+        },
+        [](std::uintptr_t from, std::uintptr_t to) {
+          NoteDamage("header overwritten of a block between " + AddressText(from) + " and " +
+                     AddressText(to));
+        });
+    OPEN open(run, sizeof *run);
+    run = run->Next;
+  }
+  if (live.size() != State.LiveCount) {
+    NoteDamage(std::to_string(State.LiveCount) + " blocks live, " + std::to_string(live.size()) +
+               " found");
+  }
+  std::sort(live.begin(), live.end());
   std::string text;
-  std::string fault;
-  const BLOCK_HEADER* previous = nullptr;
-  std::size_t seen = 0;
-  for (const BLOCK_HEADER* h = State.LiveHead; h != nullptr; ++seen) {
-    if (seen == State.LiveCount || !detail::IsLiveUnchecked(AddressOfBlock(h))) {
-      fault = "the list of live blocks is broken";
-      break;
-    }
-    if (const char* f = HeaderFault(h)) {
-      OPEN open(h, sizeof *h);
-      fault = std::string(f) + " of " + BlockTitle(h, *h, "block").substr(std::strlen("block "));
-      break;
-    }
-    OPEN open(h, sizeof *h);
-    if (Link(h->Prev) != previous) {
-      fault = "the list of live blocks is broken";
-      break;
-    }
-    text += BlockTitle(h, *h, "Unreleased") + ", allocated at:\n" + AllocTraceText(h, *h);
-    previous = h;
-    h = Link(h->Next);
+  if (State.Found.Corrupted) {
+    text += "The storage pool is corrupted: " + std::string(State.FirstDamage) +
+            "; the list below may be incomplete\n";
   }
-  if (fault.empty() && (seen != State.LiveCount || previous != State.LiveTail)) {
-    fault = "the list of live blocks is broken";
+  if (State.FirstFault[0] != '\0') {
+    text += "The storage pool found " + std::to_string(State.Found.Count) +
+            (State.Found.Count == 1 ? " fault: " : " faults, the first: ") + State.FirstFault + "\n";
   }
-  if (!fault.empty()) NoteCorruption(fault);
-  if (State.Corrupted) {
-    text = "The storage pool is corrupted: " + std::string(State.Corruption) + "; the list below may be incomplete\n" + text;
+  for (const auto& [serial, header] : live) {
+    const BLOCK_HEADER h = ReadHeader(header);
+    text += BlockTitle(header, h, "Unreleased") + ", allocated at:\n" + TraceText(h.AllocTrace);
   }
   return text;
 }
@@ -865,18 +1262,17 @@ void PrintReport() {
 }
 
 std::string Describe(const void* address) {
-  if (!InCheckedRange(address)) return {};
-  const std::uintptr_t tag = TagAt(address);
-  const BLOCK_HEADER* header = HeaderOf(address);
   const std::uintptr_t a = AddressOf(address);
-  if (tag != (a ^ detail::LIVE_KEY) && tag != (a ^ FREED_KEY)) return {};
-  OPEN open(header, sizeof *header);
-  const BLOCK_HEADER& h = *header;
-  if (tag == (a ^ detail::LIVE_KEY)) {
-    return BlockTitle(header, h, "Live") + ", allocated at:\n" + AllocTraceText(header, h);
+  if (!detail::InRange(a)) return {};
+  const BLOCK_HEADER* header = HeaderOf(address);
+  const BLOCK_HEADER h = ReadHeader(header);
+  const BLOCK_STATE state = StateOfTag(a, h.Tag);
+  if (state == BLOCK_STATE::NONE || state == BLOCK_STATE::RELEASED || !Sealed(header, h)) return {};
+  if (state == BLOCK_STATE::LIVE) {
+    return BlockTitle(header, h, "Live") + ", allocated at:\n" + TraceText(h.AllocTrace);
   }
-  return BlockTitle(header, h, "Freed") + ", allocated at:\n" + AllocTraceText(header, h) +
-         "  freed at:\n" + FreeTraceText(h.Prev);
+  return BlockTitle(header, h, "Freed") + ", allocated at:\n" + TraceText(h.AllocTrace) +
+         "  freed at:\n" + TraceText(h.FreeTrace);
 }
 
 }  // namespace storage_pool

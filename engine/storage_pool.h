@@ -1,36 +1,46 @@
 // The checked storage pool: the one allocator of every engine heap object (tree nodes, trie
 // nodes, list items, vector storage).
 //
-// - Every block carries a header just before its address: links of the live list, size,
-//   alignment, serial number, a checksum over these fields and, as its last word, a tag derived
-//   from the address and the block's state. All blocks lie in one reserved address range, so
-//   checking an address is a range compare plus one compare of that tag word, and a foreign
-//   address is never dereferenced. A guard word follows every block. Deallocate checks the
-//   checksum and the guard; a mismatch raises EINVALID_ACCESS after the block and its
-//   allocation trace are printed on standard output, and marks the pool corrupted.
-// - No address is ever handed out twice. Blocks are carved from the range in address order;
-//   what is freed and released gives its memory back to the system (a 2 MB piece at a time,
-//   once nothing in it is live or held back), never its addresses. That is the block's
-//   generation: a stale address names a block of an earlier generation, whose tag reads
-//   "released" or zero, never that of the block now living elsewhere, so it fails the check
-//   however many blocks were freed since. Running out of the range (terabytes of allocations
-//   in one process) raises EOUT_OF_STORAGE.
+// - Every block carries a 32-byte header just before its address: size, alignment, serial
+//   number, the ids of its allocation and free traces, a checksum over these fields, the
+//   header's own address and, as its last word, a tag derived from the address and the block's
+//   state. A guard of 8 to 15 bytes follows every block; its pattern holds no 0x00 and no 0xFF
+//   byte. All blocks lie in one reserved address range, so checking an address is one compare
+//   (range and alignment together) plus one compare of the tag word, and a foreign or misaligned
+//   address is never dereferenced.
+// - Blocks are carved in address order from runs of 2 MB (a larger block gets a run of its
+//   own). A freed block is held back, neither reused nor overwritten, until more than
+//   `QuarantineBytes` of freed records (header and guard included) are held; then the oldest are
+//   released. A run whose blocks are all released goes back to the system. Its addresses are
+//   not handed out again while the region has fresh addresses; once it has none, returned
+//   ranges are reused, the one returned longest ago first, and when none fits, the hold-back
+//   gives up its oldest blocks early.
+// - What is detected, then: an access to, or a free of, a block freed within the last
+//   `QuarantineBytes` of frees, always (unless the region cannot hold that much besides the
+//   live blocks); a freed block further back, as long as its run has not been handed out again.
+//   The region is what the system grants, at most: 16 TB on 64-bit Linux (1 GB in sanitizer
+//   builds, whose shadow memory grows with the addresses used), 64 GB on 64-bit Windows, 1 GB on
+//   32-bit systems, and a quarter of an address-space limit (ulimit -v) where one is set; down
+//   to 4 MB where no more is granted. Stale addresses are then detected for as long as the
+//   region's fresh part lasts: on 64-bit Linux, for terabytes of allocations.
 // - Stack traces (up to MAX_TRACE_FRAMES frames) are recorded at every allocation and
-//   deallocation, by walking the frame pointers (the unwinder only where that chain breaks).
-// - Freed blocks are held back, neither reused nor overwritten, until more than
-//   `QuarantineBytes` are held; only then the oldest are released.
-// - In AddressSanitizer builds the headers, the guard words and every freed block are
-//   poisoned, so any access to them is reported at once.
-// - An invalid deallocation, a double free and an access to freed or never-allocated storage
-//   raise one of the ESTORAGE errors below.
-// - `Report` lists the blocks never freed, each with its allocation trace; it is empty when
-//   everything was returned and the pool is intact, and says so first when it is corrupted.
+//   deallocation, by walking the frame pointers (the system's unwinder only where that chain
+//   breaks), and kept once each in a table of distinct traces; a block holds their ids.
+// - In AddressSanitizer builds the headers, the guards and every freed block are poisoned, so
+//   any access to them is reported at once.
+// - Every fault found (an invalid deallocation, a double free, an access to freed or
+//   never-allocated storage, an overwritten header or guard) is printed on standard output with
+//   the block's allocation trace, its free trace where known and the trace of the faulty call,
+//   raises one of the ESTORAGE errors below, and is remembered: the report at exit opens with it.
+// - `Report` lists the blocks never freed, oldest first, each with its allocation trace; it is
+//   empty when everything was returned and nothing went wrong.
 //
 // Single-threaded: the pool is used from the user-interface thread only.
 #pragma once
 
 #include <engine/named_error.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,21 +58,25 @@ namespace storage_pool {
 
 struct ESTORAGE : NAMED<"ESTORAGE"> {};
 // Validate or a read of a block that is freed, or of an address the pool never handed out;
-// Deallocate of a block whose header or guard word was overwritten.
+// Deallocate of a block whose header or guard was overwritten.
 struct EINVALID_ACCESS : NAMED<"EINVALID_ACCESS", ESTORAGE> {};
 // Deallocate of an address that is not a live block, or with another size or alignment.
 struct EINVALID_DEALLOCATION : NAMED<"EINVALID_DEALLOCATION", ESTORAGE> {};
 // Deallocate of a block that was already freed.
 struct EDOUBLE_FREE : NAMED<"EDOUBLE_FREE", ESTORAGE> {};
-// The reserved range is used up, or the request cannot be met (alignment not a power of two).
+// The region is full of live blocks, or the request cannot be met (alignment not a power of
+// two or above 4096, size beyond 2^40).
 struct EOUT_OF_STORAGE : NAMED<"EOUT_OF_STORAGE", ESTORAGE> {};
 
 inline constexpr int MAX_TRACE_FRAMES = 20;
 
 // The settings the main procedure uses are the defaults.
 struct POOL_SETTINGS {
-  int TraceFrames = MAX_TRACE_FRAMES;          // 0 .. MAX_TRACE_FRAMES
-  std::size_t QuarantineBytes = 50'000'000;    // freed bytes held back before release
+  int TraceFrames = MAX_TRACE_FRAMES;        // 0 .. MAX_TRACE_FRAMES
+  std::size_t QuarantineBytes = 50'000'000;  // bytes of freed records held back before release
+  // The most address space to reserve, 0 for the platform's largest; read at the first
+  // allocation only (the region is reserved once).
+  std::size_t RegionBytes = 0;
 };
 
 // May be called at any time; applies to the blocks allocated and freed afterwards.
@@ -77,14 +91,22 @@ void Deallocate(void* address, std::size_t size, std::size_t alignment);
 // The requested size of a live block. Raises EINVALID_ACCESS.
 std::size_t BlockSize(const void* address);
 
-// Raises EINVALID_ACCESS: the failure path of Validate.
+// Prints what the address is (a freed block with its traces, a place inside a block, no
+// block), remembers the fault and raises EINVALID_ACCESS: the failure path of Validate.
 [[noreturn, gnu::cold]] void RaiseInvalidAccess(const void* address);
 
 namespace detail {
-// Live addresses lie in [CheckLow, CheckLow + CheckSpan); zero span until the first allocation.
+// Block addresses lie in [CheckLow, CheckLow + CheckSpan), on 16-byte boundaries; zero span
+// until the first allocation.
 inline std::uintptr_t CheckLow = 0;
 inline std::uintptr_t CheckSpan = 0;
 inline constexpr auto LIVE_KEY = static_cast<std::uintptr_t>(0x6A09E667F3BCC909u);
+
+// True when the address is in the region on a block boundary. A misaligned address keeps low
+// bits that the rotation moves to the top, which puts it beyond any span.
+[[gnu::always_inline]] inline bool InRange(std::uintptr_t a) noexcept {
+  return std::rotr(a - CheckLow, 4) < (CheckSpan >> 4);
+}
 // Sanitizer builds read the (poisoned) tag word outside the sanitizer's view.
 bool IsLiveUnchecked(const void* address) noexcept;
 }  // namespace detail
@@ -95,7 +117,7 @@ inline bool IsLive(const void* address) noexcept { return detail::IsLiveUnchecke
 #else
 [[gnu::always_inline]] inline bool IsLive(const void* address) noexcept {
   const auto a = reinterpret_cast<std::uintptr_t>(address);
-  if (a - detail::CheckLow >= detail::CheckSpan) return false;
+  if (!detail::InRange(a)) return false;
   std::uintptr_t tag;
   std::memcpy(&tag, reinterpret_cast<const void*>(a - sizeof tag), sizeof tag);
   return tag == (a ^ detail::LIVE_KEY);
@@ -111,8 +133,15 @@ inline bool IsLive(const void* address) noexcept { return detail::IsLiveUnchecke
 std::size_t LiveBlocks();
 std::size_t LiveBytes();
 
-// The unreleased blocks, oldest first, each with its allocation trace; "" when none and the
-// pool is intact. A corrupted pool's report opens with a line saying so.
+// The faults found so far, and whether one of them damaged the pool's own records.
+struct FAULTS {
+  std::size_t Count = 0;
+  bool Corrupted = false;
+};
+FAULTS Faults();
+
+// The unreleased blocks, oldest first, each with its allocation trace, after a line on the
+// faults found, if any; "" when none of either.
 std::string Report();
 // Writes Report() on standard output (nothing when it is empty).
 void PrintReport();

@@ -60,7 +60,7 @@ std::size_t ReturnsInto(const std::vector<std::uintptr_t>& frames, std::uintptr_
 // The probe's report with the start addresses of its functions ("at NAME 0x..." lines) taken
 // out into `starts`. Windows traces carry no names, so the addresses show where they run.
 std::string RunProbeWithAddresses(const char* mode, std::map<std::string, std::uintptr_t>& starts) {
-  std::istringstream lines(RunProbe((std::string(mode) + " addresses").c_str()));
+  std::istringstream lines(RunProbe((std::string("addresses ") + mode).c_str()));
   std::string report;
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("at ", 0) == 0) {
@@ -90,34 +90,83 @@ TEST(LeakReport, LeakedNodeIsListedWithItsAllocationTrace) {
 #endif
 }
 
-// A faulty program overwrites a live block's header links, or the byte after the block; the
-// pool's report already says so, and freeing the block raises EINVALID_ACCESS with its trace.
-TEST(LeakReport, OverwrittenHeaderOrGuardIsReportedAndTheReportIsNeverEmpty) {
-  const struct {
-    const char* Mode;
-    const char* Fault;
-  } CASES[] = {{"header", "header overwritten"},
-               {"guard", "guard word after the block overwritten"},
-               // Blocks that end inside a word: the first and the last byte of the guard.
-               {"guard 37 0", "guard word after the block overwritten"},
-               {"guard 37 10", "guard word after the block overwritten"},
-               {"guard 33 6", "guard word after the block overwritten"},
-               {"guard 47 8", "guard word after the block overwritten"}};
-  for (const auto& c : CASES) {
-    std::map<std::string, std::uintptr_t> starts;
-    const std::string output = RunProbeWithAddresses(c.Mode, starts);
-    const std::string corrupted = std::string("The storage pool is corrupted: ") + c.Fault;
-    const std::size_t raised = output.find("raised EINVALID_ACCESS");
-    ASSERT_NE(raised, std::string::npos) << output;
-    EXPECT_EQ(output.find(corrupted), 0u) << output;
-    EXPECT_NE(output.find(corrupted, raised), std::string::npos) << "final report:\n" << output;
-    const std::size_t trace = output.find(std::string("Storage pool: ") + c.Fault);
-    ASSERT_NE(trace, std::string::npos) << output;
-    EXPECT_GE(ReturnsInto(FrameAddresses(output.substr(trace)), starts["Corrupt"]), 1u) << output;
-#ifndef _WIN32
-    EXPECT_NE(output.find(" main", trace), std::string::npos) << output;
-#endif
+struct DAMAGE_CASE {
+  std::string Mode;   // the probe's arguments after "addresses"
+  std::string Error;  // what freeing the block (or the faulty call) raised
+  std::string Found;  // the line the pool prints when it finds the fault, and the report's opening
+};
+
+// Runs one damage case; the fault is printed with the block's allocation trace, which passes
+// through the probe's function `where`, and the report at exit opens with it.
+void ExpectFaultRemembered(const DAMAGE_CASE& c, const std::string& where, const std::string& opening) {
+  std::map<std::string, std::uintptr_t> starts;
+  const std::string output = RunProbeWithAddresses(c.Mode.c_str(), starts);
+  const std::size_t raised = output.find("raised " + c.Error + "\n");
+  ASSERT_NE(raised, std::string::npos) << c.Mode << ":\n" << output;
+  const std::size_t printed = output.find("Storage pool: " + c.Found);
+  ASSERT_NE(printed, std::string::npos) << c.Mode << ":\n" << output;
+  EXPECT_GE(ReturnsInto(FrameAddresses(output.substr(printed)), starts[where]), 1u)
+      << c.Mode << ":\n" << output;
+  EXPECT_NE(output.find(opening, raised), std::string::npos)
+      << c.Mode << ", final report:\n" << output.substr(raised);
+}
+
+// A faulty program overwrites one byte of a live block's header (the word right before the
+// block included) or of its guard, with its complement, 0x00 or 0xFF; the pool's report already
+// says so, and freeing the block raises EINVALID_ACCESS with its trace.
+TEST(LeakReport, EveryOverwrittenHeaderOrGuardByteIsFoundAndRemembered) {
+  std::vector<DAMAGE_CASE> cases;
+  for (int offset = -32; offset < 0; ++offset) {
+    cases.push_back({"write " + std::to_string(offset) + " flip", "EINVALID_ACCESS", "header overwritten"});
   }
+  // Blocks ending inside a word and on a word boundary: every byte of the guard.
+  for (const int size : {37, 40}) {
+    const int guardBytes = (size + 7) / 8 * 8 + 8 - size;
+    for (int offset = size; offset < size + guardBytes; ++offset) {
+      for (const char* value : {"0", "255"}) {
+        cases.push_back({"write " + std::to_string(offset) + " " + value + " " + std::to_string(size),
+                         "EINVALID_ACCESS", "guard word after the block overwritten"});
+      }
+    }
+  }
+  for (const DAMAGE_CASE& c : cases) {
+    std::map<std::string, std::uintptr_t> starts;
+    const std::string output = RunProbeWithAddresses(c.Mode.c_str(), starts);
+    EXPECT_EQ(output.find("The storage pool is corrupted: " + c.Found), 0u) << c.Mode << ":\n" << output;
+    ExpectFaultRemembered(c, "Corrupt", "The storage pool is corrupted: " + c.Found);
+  }
+}
+
+// Calls the pool refuses: each prints the block concerned with its traces (or says there is
+// none), raises its own error, and leaves a report that opens with the fault.
+TEST(LeakReport, EveryMisuseIsPrintedRaisedAndRemembered) {
+  const DAMAGE_CASE CASES[] = {
+      {"misuse double", "EDOUBLE_FREE", "double free: Freed block"},
+      {"misuse interior", "EINVALID_DEALLOCATION", "free of an address inside a block: The block"},
+      {"misuse misaligned", "EINVALID_DEALLOCATION", "free of an address inside a block: The block"},
+      {"misuse wrong-size", "EINVALID_DEALLOCATION", "free with 49 bytes and alignment 16: The block"},
+      {"misuse stale", "EINVALID_ACCESS", "access to a released block: Released block"},
+      {"misuse access-freed", "EINVALID_ACCESS", "access to a freed block: Freed block"},
+      {"misuse access-interior", "EINVALID_ACCESS", "access to an address inside a block: The block"},
+      {"misuse access-misaligned", "EINVALID_ACCESS", "access to an address inside a block: The block"},
+  };
+  for (const DAMAGE_CASE& c : CASES) ExpectFaultRemembered(c, "Misuse", "The storage pool found 1 fault: ");
+  std::map<std::string, std::uintptr_t> starts;
+  const std::string foreign = RunProbeWithAddresses("misuse foreign", starts);
+  EXPECT_NE(foreign.find("raised EINVALID_DEALLOCATION"), std::string::npos) << foreign;
+  EXPECT_NE(foreign.find("Storage pool: free of an address the pool never handed out at 0x"),
+            std::string::npos)
+      << foreign;
+  EXPECT_NE(foreign.find("The storage pool found 1 fault: free of an address the pool never"),
+            std::string::npos)
+      << foreign;
+}
+
+// Several times the region's size allocated and freed, in blocks of many sizes: returned
+// ranges are reused, nothing fails, nothing is left.
+TEST(StoragePool, ASmallRegionServesManyTimesItsSize) {
+  const std::string output = RunProbe("cycle 400000000 8388608");
+  EXPECT_EQ(output, "failures 0 live 0\n");
 }
 
 // Far more frees than the hold-back keeps, the freed block's address reused by nothing: the
