@@ -360,9 +360,13 @@ void ReturnRange(void* start, std::size_t size) { VirtualAlloc(start, size, MEM_
 // Windows cannot move pages to other addresses: runs are always committed afresh.
 bool MoveRange(void*, void*, std::size_t) { return false; }
 
+#if UINTPTR_MAX <= 0xFFFFFFFFu
+// The stack's reservation up to the end of its committed part, which holds every frame.
 STACK_RANGE FindStack() {
-  const auto* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-  return {AddressOf(tib->StackLimit), AddressOf(tib->StackBase)};
+  const int local = 0;
+  MEMORY_BASIC_INFORMATION region{};
+  if (VirtualQuery(&local, &region, sizeof region) == 0) return {1, 0};
+  return {AddressOf(region.AllocationBase), AddressOf(region.BaseAddress) + region.RegionSize};
 }
 
 // The program's own code: the sections of its image that hold code.
@@ -380,6 +384,7 @@ CODE_RANGE FindProgramCode() {
   }
   return range.Low < range.High ? range : CODE_RANGE{};
 }
+#endif
 
 [[gnu::noinline]] int SystemTrace(void** frames, int wanted, int skip) {
   return RtlCaptureStackBackTrace(static_cast<DWORD>(skip), static_cast<DWORD>(wanted), frames,
@@ -401,11 +406,12 @@ std::string FrameText(std::uintptr_t frame) {
 
 #else
 
-// A quarter of an address-space limit, so that the rest of the program keeps the remainder.
+// Half an address-space limit: the rest of the program (its libraries, the display's, thread
+// stacks) takes about 250 MB of address space.
 std::size_t RegionLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  return static_cast<std::size_t>(limit.rlim_cur / 4);
+  return static_cast<std::size_t>(limit.rlim_cur / 2);
 }
 
 void* ReserveRange(std::size_t size) {
@@ -494,44 +500,36 @@ std::string FrameText(std::uintptr_t frame) {
 
 #endif
 
-// True when the code before `ret` is a call: e8 rel32, or ff /2 with its operand (the forms
-// a compiler emits). 64-bit Windows code may keep its frame pointer inside the frame rather
-// than at the saved one, so there a return address read from the chain is checked.
-bool FollowsCall(std::uintptr_t ret, const CODE_RANGE& code) {
-  if (ret - code.Low < 8) return false;
-  const auto* at = At<const std::uint8_t>(ret);
-  if (at[-5] == 0xE8) return true;
-  for (const int length : {2, 3, 4, 6, 7}) {
-    if (at[-length] == 0xFF && ((at[-length + 1] >> 3) & 7) == 2) return true;
-  }
-  return false;
-}
-
 // Return addresses from the frame-pointer chain: the first is the return address `skip` frames
 // above the caller of this function. The chain is followed only while each frame lies on this
 // thread's stack, word-aligned, above the one before. Where it breaks in a caller outside the
 // program's own code (the C library's start of main, say), the trace is complete; where it
 // breaks inside it before `wanted` frames, the system's unwinder takes the trace instead.
+//
+// 64-bit Windows code built by gcc keeps its frame pointer inside the frame, below the saved
+// registers, so that the chain cannot be followed without the unwind tables: there the system's
+// unwinder takes every trace.
 [[gnu::noinline]] POOL_UNSANITIZED int CaptureFrames(void** frames, int wanted, int skip) {
+  // The unwinder's first frames are the return addresses into SystemTrace and into this
+  // function, which the barrier after the call keeps from becoming a jump.
+  int got = 0;
+#if defined(_WIN32) && UINTPTR_MAX > 0xFFFFFFFFu
+  got = SystemTrace(frames, wanted, skip + 2);
+  asm volatile("" ::: "memory");
+  return got;
+#else
   thread_local const STACK_RANGE stack = FindStack();
   static const CODE_RANGE program = FindProgramCode();
-#if defined(_WIN32) && UINTPTR_MAX > 0xFFFFFFFFu
-  constexpr bool CHECK_CALLS = true;
-#else
-  constexpr bool CHECK_CALLS = false;
-#endif
   // A frame record is two words: the caller's record and the return address. Only the first
   // record's place is checked on its own; every later one lies above the one before it.
   constexpr std::uintptr_t RECORD = 2 * sizeof(void*);
   auto fp = AddressOf(__builtin_frame_address(0));
-  int got = 0;
   if (fp >= stack.Low && fp + RECORD <= stack.High && fp % sizeof(void*) == 0) {
     for (int walked = 0;; ++walked) {
       const std::uintptr_t next = At<const std::uintptr_t>(fp)[0];
       const std::uintptr_t ret = At<const std::uintptr_t>(fp)[1];
       if (ret == 0) return got;
       const bool inProgram = program.Holds(ret);
-      if (CHECK_CALLS && inProgram && !FollowsCall(ret, program)) break;
       if (walked >= skip) {
         frames[got++] = At<void>(ret);
         if (got == wanted) return got;
@@ -544,8 +542,10 @@ bool FollowsCall(std::uintptr_t ret, const CODE_RANGE& code) {
       fp = next;
     }
   }
-  // The unwinder's first frames are the return addresses into SystemTrace and into this function.
-  return SystemTrace(frames, wanted, skip + 2);
+  got = SystemTrace(frames, wanted, skip + 2);
+  asm volatile("" ::: "memory");
+  return got;
+#endif
 }
 
 // ---- Traces: each return address as the zigzag varint of its distance from the one before,
@@ -731,10 +731,10 @@ struct FAULT {
   std::fflush(stdout);
 }
 
-template <class ERROR>
+template <class RAISED>
 [[noreturn, gnu::noinline]] void Raise(const FAULT& fault) {
   Print(fault);
-  throw ERROR();
+  throw RAISED();
 }
 
 // ---- Runs: carved in address order from the fresh part of the region, then from returned
@@ -876,9 +876,8 @@ bool CommitAt(std::byte* at, std::size_t size) {
 
 void ReserveRegion() {
   const std::size_t wanted = State.Settings.RegionBytes != 0 ? State.Settings.RegionBytes : SIZE_MAX;
-  std::size_t size = std::size_t{1} << REGION_SHIFT_MAX;
-  while (size > std::min(wanted, RegionLimit()) && size > REGION_MIN) size /= 2;
-  for (; size >= REGION_MIN; size /= 2) {
+  std::size_t size = std::min({std::size_t{1} << REGION_SHIFT_MAX, wanted, RegionLimit()});
+  for (size = std::max(size / CHUNK * CHUNK, REGION_MIN); size >= REGION_MIN; size = size / 2 / CHUNK * CHUNK) {
     void* base = ReserveRange(size + CHUNK);
     if (base == nullptr) continue;
     State.RegionBase = At<std::byte>(RoundUp(AddressOf(base), CHUNK));

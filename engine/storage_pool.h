@@ -20,8 +20,8 @@
 //   live blocks); a freed block further back, as long as its run has not been handed out again.
 //   The region is what the system grants, at most: 16 TB on 64-bit Linux (1 GB in sanitizer
 //   builds, whose shadow memory grows with the addresses used), 64 GB on 64-bit Windows, 1 GB on
-//   32-bit systems, and a quarter of an address-space limit (ulimit -v) where one is set; down
-//   to 4 MB where no more is granted. Stale addresses are then detected for as long as the
+//   32-bit systems, and half an address-space limit (ulimit -v) where one is set; down to 4 MB
+//   where no more is granted. Stale addresses are then detected for as long as the
 //   region's fresh part lasts: on 64-bit Linux, for terabytes of allocations.
 // - Stack traces (up to MAX_TRACE_FRAMES frames) are recorded at every allocation and
 //   deallocation, by walking the frame pointers (the system's unwinder only where that chain
