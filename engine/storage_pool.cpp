@@ -55,8 +55,6 @@ constexpr int REGION_SHIFT_MAX = 36;
 constexpr int REGION_SHIFT_MAX = 44;
 #endif
 constexpr std::size_t REGION_MIN = 2 * CHUNK;
-// Encoded traces are at most MAX_TRACE_FRAMES varints of ten bytes.
-constexpr std::size_t MAX_TRACE_BYTES = MAX_TRACE_FRAMES * 10;
 
 // Sits right before the block's address; Tag is its last word, so the check of an address
 // reads the word just below it.
@@ -113,10 +111,9 @@ struct RAW_ARRAY {
 };
 static_assert(std::is_trivially_destructible_v<RAW_ARRAY<int>>);
 
-// Distinct traces, each stored once: a length byte and the encoded frames, found again by an
-// open-addressing index of their hashes.
+// Distinct traces, each stored once (see Intern).
 struct TRACE_TABLE {
-  RAW_ARRAY<std::uint8_t> Bytes;
+  RAW_ARRAY<std::uintptr_t> Frames;
   RAW_ARRAY<std::size_t> Start;  // of trace id k + 1
   std::uint32_t* Slots = nullptr;  // ids, 0 for an empty slot
   std::size_t SlotCount = 0;       // a power of two
@@ -193,6 +190,7 @@ class OPEN {
   std::size_t N;
 };
 
+#ifdef VENDRIX_POOL_ASAN
 // Headers are read and written a word at a time past the sanitizer's poisoning (its memcpy
 // would check it).
 constexpr std::size_t HEADER_WORDS = sizeof(BLOCK_HEADER) / sizeof(std::uintptr_t);
@@ -209,6 +207,10 @@ POOL_UNSANITIZED void WriteHeader(BLOCK_HEADER* header, const BLOCK_HEADER& h) {
   auto* to = reinterpret_cast<volatile std::uintptr_t*>(header);
   for (std::size_t i = 0; i < HEADER_WORDS; ++i) to[i] = words[i];
 }
+#else
+BLOCK_HEADER ReadHeader(const BLOCK_HEADER* header) { return *header; }
+void WriteHeader(BLOCK_HEADER* header, const BLOCK_HEADER& h) { *header = h; }
+#endif
 
 POOL_UNSANITIZED std::uintptr_t TagAt(std::uintptr_t address) {
   return *At<const volatile std::uintptr_t>(address - sizeof(std::uintptr_t));
@@ -548,66 +550,36 @@ std::string FrameText(std::uintptr_t frame) {
 #endif
 }
 
-// ---- Traces: each return address as the zigzag varint of its distance from the one before,
-// so a frame costs two to four bytes instead of eight.
+// ---- Traces, each kept once: the frames of trace id k + 1 are Frames[Start[k] ..
+// Start[k + 1]), found again by an open-addressing index of their hashes. A program has a few
+// thousand distinct traces at most, so they are kept as they are, not packed.
 
-struct ENCODED_TRACE {
-  std::array<std::uint8_t, MAX_TRACE_BYTES> Bytes;
-  std::size_t Length = 0;
-};
-
-std::uintptr_t TraceAnchor() { return AddressOf(reinterpret_cast<const void*>(&Allocate)); }
-
-// The length is kept in a register: every byte stored may alias it.
-void Encode(void* const* frames, int count, ENCODED_TRACE& out) {
-  std::uintptr_t previous = TraceAnchor();
-  std::uint8_t* bytes = out.Bytes.data();
-  std::size_t length = 0;
-  for (int i = 0; i < count; ++i) {
-    const std::uintptr_t frame = AddressOf(frames[i]);
-    const auto delta = static_cast<std::int64_t>(static_cast<std::intptr_t>(frame - previous));
-    auto zigzag = (static_cast<std::uint64_t>(delta) << 1) ^ static_cast<std::uint64_t>(delta >> 63);
-    previous = frame;
-    while (zigzag >= 0x80) {
-      bytes[length++] = static_cast<std::uint8_t>(zigzag | 0x80);
-      zigzag >>= 7;
-    }
-    bytes[length++] = static_cast<std::uint8_t>(zigzag);
-  }
-  out.Length = length;
+// Independent products, mixed once: a trace is hashed at every allocation and free.
+std::uint64_t HashOf(const std::uintptr_t* frames, int count) {
+  constexpr auto MULTIPLIERS = [] {
+    std::array<std::uint64_t, MAX_TRACE_FRAMES> m{};
+    std::uint64_t x = 0x9E3779B97F4A7C15u;
+    for (auto& k : m) k = (x += 0x9E3779B97F4A7C15u) | 1;
+    return m;
+  }();
+  std::uint64_t h = static_cast<std::uint64_t>(count);
+  for (int i = 0; i < count; ++i) h += (frames[i] ^ (frames[i] >> 23)) * MULTIPLIERS[i];
+  h *= 0xBF58476D1CE4E5B9u;
+  return h ^ (h >> 31);
 }
 
-std::vector<std::uintptr_t> Decode(const std::uint8_t* bytes, std::size_t length) {
-  std::vector<std::uintptr_t> frames;
-  std::uintptr_t previous = TraceAnchor();
-  std::size_t i = 0;
-  while (i < length && frames.size() < MAX_TRACE_FRAMES) {
-    std::uint64_t zigzag = 0;
-    for (int shift = 0; i < length && shift < 64; shift += 7) {
-      const std::uint8_t byte = bytes[i++];
-      zigzag |= std::uint64_t{byte & 0x7Fu} << shift;
-      if ((byte & 0x80) == 0) break;
-    }
-    const auto delta = static_cast<std::int64_t>((zigzag >> 1) ^ (~(zigzag & 1) + 1));
-    previous += static_cast<std::uintptr_t>(delta);
-    frames.push_back(previous);
-  }
-  return frames;
+std::size_t FramesOf(std::uint32_t id, const std::uintptr_t*& frames) {
+  const TRACE_TABLE& t = State.Traces;
+  const std::size_t start = t.Start.Items[id - 1];
+  const std::size_t end = id < t.Start.Count ? t.Start.Items[id] : t.Frames.Count;
+  frames = t.Frames.Items + start;
+  return end - start;
 }
 
-std::uint64_t HashOf(const std::uint8_t* bytes, std::size_t length) {
-  std::uint64_t h = 0xCBF29CE484222325u;
-  for (std::size_t i = 0; i < length; ++i) h = (h ^ bytes[i]) * 0x100000001B3u;
-  return h ^ (h >> 29);
-}
-
-const std::uint8_t* TraceBytes(std::uint32_t id) {
-  return State.Traces.Bytes.Items + State.Traces.Start.Items[id - 1];
-}
-
-bool SameTrace(std::uint32_t id, const ENCODED_TRACE& trace) {
-  const std::uint8_t* stored = TraceBytes(id);
-  return stored[0] == trace.Length && std::memcmp(stored + 1, trace.Bytes.data(), trace.Length) == 0;
+bool SameTrace(std::uint32_t id, const std::uintptr_t* frames, int count) {
+  const std::uintptr_t* stored;
+  return FramesOf(id, stored) == static_cast<std::size_t>(count) &&
+         std::equal(frames, frames + count, stored);
 }
 
 // Doubles the index; false when there is no memory for it.
@@ -617,8 +589,9 @@ bool GrowSlots() {
   auto* slots = static_cast<std::uint32_t*>(std::calloc(count, sizeof(std::uint32_t)));
   if (slots == nullptr) return false;
   for (std::uint32_t id = 1; id <= t.Start.Count; ++id) {
-    const std::uint8_t* bytes = TraceBytes(id);
-    std::size_t slot = HashOf(bytes + 1, bytes[0]) & (count - 1);
+    const std::uintptr_t* frames;
+    const auto length = static_cast<int>(FramesOf(id, frames));
+    std::size_t slot = HashOf(frames, length) & (count - 1);
     while (slots[slot] != 0) slot = (slot + 1) & (count - 1);
     slots[slot] = id;
   }
@@ -630,22 +603,21 @@ bool GrowSlots() {
 
 // The id of a trace, stored on its first use; 0 (no trace) for an empty one, or when the
 // table can grow no more.
-std::uint32_t Intern(const ENCODED_TRACE& trace) {
-  if (trace.Length == 0) return 0;
+std::uint32_t Intern(const std::uintptr_t* frames, int count) {
+  if (count == 0) return 0;
   TRACE_TABLE& t = State.Traces;
   if (2 * (t.Start.Count + 1) > t.SlotCount && !GrowSlots()) return 0;
-  std::size_t slot = HashOf(trace.Bytes.data(), trace.Length) & (t.SlotCount - 1);
+  std::size_t slot = HashOf(frames, count) & (t.SlotCount - 1);
   for (; t.Slots[slot] != 0; slot = (slot + 1) & (t.SlotCount - 1)) {
-    if (SameTrace(t.Slots[slot], trace)) return t.Slots[slot];
+    if (SameTrace(t.Slots[slot], frames, count)) return t.Slots[slot];
   }
   if (t.Start.Count >= UINT32_MAX - 1 || !t.Start.Reserve(t.Start.Count + 1) ||
-      !t.Bytes.Reserve(t.Bytes.Count + 1 + trace.Length)) {
+      !t.Frames.Reserve(t.Frames.Count + static_cast<std::size_t>(count))) {
     return 0;
   }
-  t.Start.Items[t.Start.Count++] = t.Bytes.Count;
-  t.Bytes.Items[t.Bytes.Count] = static_cast<std::uint8_t>(trace.Length);
-  std::memcpy(t.Bytes.Items + t.Bytes.Count + 1, trace.Bytes.data(), trace.Length);
-  t.Bytes.Count += 1 + trace.Length;
+  t.Start.Items[t.Start.Count++] = t.Frames.Count;
+  std::copy_n(frames, count, t.Frames.Items + t.Frames.Count);
+  t.Frames.Count += static_cast<std::size_t>(count);
   const auto id = static_cast<std::uint32_t>(t.Start.Count);
   t.Slots[slot] = id;
   return id;
@@ -656,18 +628,17 @@ std::uint32_t Intern(const ENCODED_TRACE& trace) {
   const int wanted = std::clamp(State.Settings.TraceFrames, 0, MAX_TRACE_FRAMES);
   if (wanted == 0) return 0;
   std::array<void*, MAX_TRACE_FRAMES> frames;
-  ENCODED_TRACE trace;
   // Past the return addresses into this function and into its caller.
-  Encode(frames.data(), CaptureFrames(frames.data(), wanted, skip + 2), trace);
-  return Intern(trace);
+  const int count = CaptureFrames(frames.data(), wanted, skip + 2);
+  return Intern(reinterpret_cast<const std::uintptr_t*>(frames.data()), count);
 }
 
 std::string TraceText(std::uint32_t id) {
   if (id == 0 || id > State.Traces.Start.Count) return "    (no trace recorded)\n";
-  const std::uint8_t* bytes = TraceBytes(id);
-  const std::vector<std::uintptr_t> frames = Decode(bytes + 1, bytes[0]);
+  const std::uintptr_t* frames;
+  const std::size_t count = FramesOf(id, frames);
   std::string text;
-  for (std::size_t i = 0; i < frames.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     text += "    #" + std::to_string(i) + " " + FrameText(frames[i]) + "\n";
   }
   return text;

@@ -1,7 +1,7 @@
 // Nanoseconds of one allocate/free pair (checksums, guard words, hold-back and traces included)
 // and of parsing a 12-node expression, each with the pool's 20-frame traces on and off; then
-// the traced/untraced ratios (of CPU time, which a loaded machine disturbs least) and the address
-// space one live block takes beyond its own bytes.
+// the traced/untraced ratios (of CPU time, which a loaded machine disturbs least) and the bytes
+// one live block takes beyond its own, for a few sizes.
 #include <bench/support/run_times.h>
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
@@ -54,16 +54,16 @@ void Parse(benchmark::State& state, int traceFrames) {
   storage_pool::Configure();
 }
 
-// Address space between consecutive live blocks of a node's size, less the node: header,
-// allocation trace, guard and rounding.
-double OverheadPerBlock() {
+// Address space between consecutive live blocks of a size, less the block itself: header,
+// guard and rounding (the traces are kept once, apart from the blocks).
+double OverheadPerBlock(std::size_t size) {
   constexpr int COUNT = 1000;
   std::vector<void*> blocks;
-  for (int i = 0; i < COUNT; ++i) blocks.push_back(storage_pool::Allocate(NODE_BYTES, 16));
+  for (int i = 0; i < COUNT; ++i) blocks.push_back(storage_pool::Allocate(size, 16));
   const auto first = reinterpret_cast<std::uintptr_t>(blocks.front());
   const auto last = reinterpret_cast<std::uintptr_t>(blocks.back());
-  for (void* p : blocks) storage_pool::Deallocate(p, NODE_BYTES, 16);
-  return static_cast<double>(last - first) / (COUNT - 1) - NODE_BYTES;
+  for (void* p : blocks) storage_pool::Deallocate(p, size, 16);
+  return static_cast<double>(last - first) / (COUNT - 1) - static_cast<double>(size);
 }
 
 void PrintRatio(const std::map<std::string, bench_support::RUN_TIME>& times,
@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
   std::printf("\n");
   PrintRatio(reporter.Times, "pair");
   PrintRatio(reporter.Times, "parse");
-  std::printf("overhead of one live %zu-byte block: %.0f bytes of address space\n", NODE_BYTES,
-              OverheadPerBlock());
+  for (const std::size_t size : {std::size_t{1}, std::size_t{8}, std::size_t{48}, NODE_BYTES}) {
+    std::printf("bytes per live %3zu-byte block beyond its own: %.0f\n", size, OverheadPerBlock(size));
+  }
   benchmark::Shutdown();
   return 0;
 }
