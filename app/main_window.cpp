@@ -305,12 +305,6 @@ void DestroyEngineObjects() {
   Module.Dictionary.reset();
 }
 
-void RunMainWindow() {
-  CreateMainWindow();
-  WINAPI::FORMS::MessageLoop();
-  DestroyEngineObjects();
-}
-
 void Finish() { WINAPI::BITMAPS::Free(Module.GraphBitmap); }
 
 // ---- The drawing pipeline
