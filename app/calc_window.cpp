@@ -6,7 +6,6 @@
 #include <app/window_styles.h>
 #include <winapi/strings.h>
 
-#include <limits>
 #include <string>
 
 namespace calc_window {
@@ -71,9 +70,7 @@ void Calculate(THANDLER_VALUES&) {
     FUNC_LIB::F80_PARSER::FUNC_LIST list;
     // After a parse error the message has been shown; the expressions before it are still
     // listed.
-    expression_input::ParseAndReport(Module.InputEdit, list, *Module.Dictionary, {}, 1,
-                                     std::numeric_limits<std::int32_t>::min(),
-                                     std::numeric_limits<std::int32_t>::max());
+    expression_input::ParseEditAndReport(Module.InputEdit, list, *Module.Dictionary);
     // Before the evaluation, so that keys typed while it runs reach the input.
     SetFocus(Module.InputEdit);
     // An evaluation error leaves here for the error box; the previous results stay.

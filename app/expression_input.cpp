@@ -5,6 +5,7 @@
 #include <winapi/strings.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -13,12 +14,6 @@ namespace expression_input {
 bool ParseAndReport(HWND edit, FUNC_LIST& list, const FUNC_DICTIONARY& dictionary,
                     std::string_view text, std::int32_t textFirst, std::int32_t first,
                     std::int32_t last) {
-  std::string editText;
-  if (text.empty()) {
-    editText = WINAPI::STRINGS::GetText(edit);
-    text = editText;
-    textFirst = 1;
-  }
   const std::int32_t textLast = textFirst + std::int32_t(text.size()) - 1;
   const std::int32_t lo = std::max(first, textFirst);
   const std::int32_t hi = std::min(last, textLast);
@@ -29,6 +24,12 @@ bool ParseAndReport(HWND edit, FUNC_LIST& list, const FUNC_DICTIONARY& dictionar
   if (!message) return true;
   ReportInEdit(edit, *message, lo - 1, lo - 1);
   return false;
+}
+
+bool ParseEditAndReport(HWND edit, FUNC_LIST& list, const FUNC_DICTIONARY& dictionary) {
+  return ParseAndReport(edit, list, dictionary, WINAPI::STRINGS::GetText(edit), 1,
+                        std::numeric_limits<std::int32_t>::min(),
+                        std::numeric_limits<std::int32_t>::max());
 }
 
 void ReportInEdit(HWND edit, std::string_view message, std::int32_t from, std::int32_t to) {

@@ -14,13 +14,15 @@ namespace expression_input {
 using FUNC_LIB::F80_PARSER::FUNC_DICTIONARY;
 using FUNC_LIB::F80_PARSER::FUNC_LIST;
 
-// Parses the bytes first .. last of `text` (all of the edit's text when `text` is empty; a
-// given text's first byte has the index textFirst) into `list` against `dictionary`. A parse
-// error is shown in the error box, the caret goes to the start of the parsed slice in `edit`,
-// and the result is false; the list then holds the expressions read before the failing one.
+// Parses the bytes first .. last of `text` (its first byte has the index textFirst) into `list`
+// against `dictionary`. A parse error is shown in the error box, the caret goes to the start of
+// the parsed slice in `edit`, and the result is false; the list then holds the expressions read
+// before the failing one.
 bool ParseAndReport(HWND edit, FUNC_LIST& list, const FUNC_DICTIONARY& dictionary,
                     std::string_view text, std::int32_t textFirst, std::int32_t first,
                     std::int32_t last);
+// The same for all of the edit's text as it is now.
+bool ParseEditAndReport(HWND edit, FUNC_LIST& list, const FUNC_DICTIONARY& dictionary);
 
 // Shows the message in the error box, then focuses the edit and selects the bytes from .. to - 1
 // of its UTF-8 text (from = to puts the caret there), scrolled into view.

@@ -190,8 +190,8 @@ bool RedrawPass() {
   return !PassUseless();
 }
 
-// The graph opens on its background rather than on the black of a fresh bitmap, so that a
-// start text that draws no curve, such as an empty one, shows the overlay on it.
+// A new graph bitmap starts on its background rather than on the black of a fresh bitmap, so
+// that a text that draws no curve, such as an empty one, shows the overlay on it.
 void ClearGraph() {
   struct SOLID_BRUSH {
     HBRUSH Handle = CreateSolidBrush(FUNC_GRAPH::BACKGROUND_COLOR);
@@ -199,6 +199,15 @@ void ClearGraph() {
   } brush;
   const RECT whole{0, 0, Module.GraphBitmap.Width, Module.GraphBitmap.Height};
   FillRect(Module.GraphBitmap.DC, &whole, brush.Handle);
+}
+
+void NewGraphBitmap(std::int32_t width, std::int32_t height) {
+  WINAPI::BITMAPS::SetSize(Module.GraphBitmap, width, height, 32);
+  ++Module.BitmapGeneration;
+  ClearGraph();
+  // The dotted grid paints the gaps between its dots in the background colour, which the
+  // overlay leaves set in the bitmap: the first picture is drawn as every later one.
+  SetBkColor(Module.GraphBitmap.DC, FUNC_GRAPH::BACKGROUND_COLOR);
 }
 
 void MoveControl(HWND control, int x, int y, int width, int height) {
@@ -267,12 +276,7 @@ void CreateMainWindow(const START_OPTIONS& options) {
   // The handlers come later: this size is the one the window opens with, not a resize.
   WINAPI::FORMS::SetClientSize(Module.MainForm, options.GraphWidth + Module.PanelWidth,
                                options.GraphHeight);
-  WINAPI::BITMAPS::SetSize(Module.GraphBitmap, options.GraphWidth, options.GraphHeight, 32);
-  ++Module.BitmapGeneration;
-  ClearGraph();
-  // The dotted grid paints the gaps between its dots in the background colour, which the
-  // overlay leaves set in the bitmap: the first picture is drawn as every later one.
-  SetBkColor(Module.GraphBitmap.DC, FUNC_GRAPH::BACKGROUND_COLOR);
+  NewGraphBitmap(options.GraphWidth, options.GraphHeight);
   Module.View.Width = options.GraphWidth;
   Module.View.Height = options.GraphHeight;
   SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
@@ -299,12 +303,6 @@ void DestroyEngineObjects() {
   Module.PointList.reset();
   Module.FunctionList.reset();
   Module.Dictionary.reset();
-}
-
-void RunMainWindow() {
-  CreateMainWindow();
-  WINAPI::FORMS::MessageLoop();
-  DestroyEngineObjects();
 }
 
 void Finish() { WINAPI::BITMAPS::Free(Module.GraphBitmap); }
@@ -385,13 +383,15 @@ void ResizeBitmap(std::int32_t width, std::int32_t height) {
   }
   // The old picture is kept for the stretched preview; SetSize would only release it.
   const TBITMAP old = std::move(Module.GraphBitmap);
-  WINAPI::BITMAPS::SetSize(Module.GraphBitmap, width, height, 32);
-  ++Module.BitmapGeneration;
+  NewGraphBitmap(width, height);
   const FUNC_GRAPH::RESIZE_ZOOM zoom = FUNC_GRAPH::ResizeRule(
       Module.View, old.Width, old.Height, Module.GraphBitmap.Width, Module.GraphBitmap.Height);
+  // With no curve to draw over it, a stretched preview of the old picture would stay.
+  const TBITMAP none;
+  const TBITMAP& preview = FunctionList().Count() > 0 ? old : none;
   if (zoom.Apply) {
     ZoomAt(std::int32_t(zoom.Anchor.X), std::int32_t(zoom.Anchor.Y), zoom.Factor, zoom.Factor,
-           old);
+           preview);
   }
 }
 

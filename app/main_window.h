@@ -88,9 +88,6 @@ void SetView(Float_80 centerX, Float_80 centerY, Float_80 scaleX, Float_80 scale
 
 // ---- Running
 
-// Builds everything, runs the message loop and releases the engine objects.
-void RunMainWindow();
-
 // What the main window opens with: the graph's size in pixels (the client area is the panel
 // beside it), the view and the expression edit's text, on which the draw command runs at once
 // (an empty text draws the empty graph). Without a text the edit opens empty and nothing is
@@ -106,10 +103,10 @@ struct START_OPTIONS {
   std::optional<std::string> Text = "x";
 };
 
-// The parts of RunMainWindow, for the tools and tests that drive the window themselves:
-// CreateMainWindow makes the engine objects and every window, shows the main window and runs
-// the draw command on the start text, if any; DestroyEngineObjects releases the point list, the
-// function list and the dictionary.
+// The main procedure, the tools and the tests run the window in three steps: CreateMainWindow
+// makes the engine objects and every window, shows the main window and runs the draw command on
+// the start text, if any; then the message loop; DestroyEngineObjects releases the point list,
+// the function list and the dictionary.
 void CreateMainWindow(const START_OPTIONS& options = {});
 void DestroyEngineObjects();
 

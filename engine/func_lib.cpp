@@ -366,13 +366,17 @@ std::int32_t PointLimit(Float_80 n) {
 }
 
 // Trapezoid rule over [a, b], intervals doubled while the point limit allows, each refinement
-// reusing the earlier samples; stops refining once the sum is NaN.
+// reusing the earlier samples; stops refining once the sum is NaN. A failed sample leaves the
+// cell at its own value, raised or counted alike (a counted integral stops there); an
+// interruption restores the cell, as if the integral had not begun.
 Float_80 Integral(const FUNC_TREE_VECTORS& args) {
   const Float_80 a = Arg(args, 2);
   const Float_80 b = Arg(args, 3);
   const Float_80 saved = IntegrationVariable;
   if (args.Length() != 4) return FailFunction();
   const std::int32_t limit = PointLimit(Arg(args, 4));
+  constexpr Float_80 FAILED = std::numeric_limits<Float_80>::quiet_NaN();
+  if (CountedFailure()) return FAILED;  // the raising path would not have got here
   const FUNC_NODE* f = args.Element(args.First());
   const Float_80 width = b - a;
   // The poll comes before the cell is set: whatever ran inside it, the sample reads its own t.
@@ -381,19 +385,29 @@ Float_80 Integral(const FUNC_TREE_VECTORS& args) {
     IntegrationVariable = a + width * t;
     return Evaluate(f);
   };
-  const Float_80 start = sample(0);
-  Float_80 sum = (start + sample(1)) * 0.5L;
-  std::int32_t k = 1;
-  while (std::int64_t{limit} > 2 * std::int64_t{k}) {
-    const Float_80 twoK = 2 * Float_80(k);
-    Float_80 partial = 0;
-    for (std::int32_t i = 0; i < k; ++i) partial += sample((2 * Float_80(i) + 1) / twoK);
-    sum += partial;
-    if (std::isnan(sum) || CountedFailure()) break;
-    k *= 2;
+  try {
+    const Float_80 start = sample(0);
+    if (CountedFailure()) return FAILED;
+    Float_80 sum = (start + sample(1)) * 0.5L;
+    if (CountedFailure()) return FAILED;
+    std::int32_t k = 1;
+    while (std::int64_t{limit} > 2 * std::int64_t{k}) {
+      const Float_80 twoK = 2 * Float_80(k);
+      Float_80 partial = 0;
+      for (std::int32_t i = 0; i < k; ++i) {
+        partial += sample((2 * Float_80(i) + 1) / twoK);
+        if (CountedFailure()) [[unlikely]] return FAILED;
+      }
+      sum += partial;
+      if (std::isnan(sum)) break;
+      k *= 2;
+    }
+    IntegrationVariable = saved;
+    return width * sum / k;
+  } catch (const EINTERRUPTED&) {
+    IntegrationVariable = saved;
+    throw;
   }
-  IntegrationVariable = saved;
-  return width * sum / k;
 }
 
 FUNC_NODE Descriptor(std::string_view name, std::string_view description, TOKEN_KIND kind) {

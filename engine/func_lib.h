@@ -67,7 +67,8 @@ void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell);
 Float_80 Power(Float_80 base, Float_80 exponent);
 
 // The integration variable cell behind "intvar": NaN until an integral runs, restored after
-// each integral that completes.
+// each integral that completes or is interrupted; after one that failed, raised or counted, it
+// holds the sample that failed.
 Float_80& IntegrationCell();
 
 }  // namespace FUNC_LIB

@@ -20,8 +20,6 @@ LABEL_FONT_TABLE labelFonts;
 std::vector<LABEL> drawnLabels;
 bool started = false;
 
-constexpr const char* LABEL_FACE = "Lucida Console";
-
 // One grid line: its pixel position (accumulated step by step) and its multiple index.
 struct GRID_LINE {
   Float_80 Position;
@@ -175,6 +173,16 @@ void Start() {
   for (int k = LABEL_FONT_TABLE::First; k <= LABEL_FONT_TABLE::Last; ++k) {
     labelFonts[k] = WINAPI::STRINGS::MakeFont(LABEL_FACE, k + 4, false, false, false);
   }
+}
+
+bool LabelFontsFound() {
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ saved = SelectObject(dc, labelFonts[LABEL_FONT_TABLE::First]);
+  TEXTMETRICW metrics{};
+  const bool found = GetTextMetricsW(dc, &metrics) != FALSE;
+  SelectObject(dc, saved);
+  DeleteDC(dc);
+  return found;
 }
 
 Float_80 NICE_STEP(Float_80 raw) {

@@ -20,6 +20,9 @@ inline constexpr COLORREF BACKGROUND_COLOR = 0xCCEEEE;
 inline constexpr COLORREF AXIS_COLOR = 0x000000;
 inline constexpr COLORREF GRID_COLOR = 0x777777;
 
+// The face the labels ask for.
+inline constexpr const char* LABEL_FACE = "Lucida Console";
+
 // Module state, made by Start() and never released; null before Start().
 // BACK_PEN: solid, BACKGROUND_COLOR (clears columns ahead of a curve). AXIS_PEN: solid, black.
 // GRID_PEN: dotted, grey. LABEL_FONTS[k], k = 7 .. 40: "Lucida Console" (or the platform's
@@ -34,6 +37,10 @@ extern const LABEL_FONT_TABLE& LABEL_FONTS;
 // procedure calls it once in its module order; later calls do nothing. The drawing routines
 // call it themselves as well, so drawing before start-up still shows the grid.
 void Start();
+
+// True when LABEL_FONTS have a face to draw with, LABEL_FACE or a substitute; without one every
+// label would be blank. Needs Start().
+bool LabelFontsFound();
 
 // The largest of 1, 2 or 5 times a power of ten that does not exceed raw (raw > 0 and finite;
 // anything else gives NaN). Exact powers of ten answer themselves: the exponent taken from the

@@ -1,6 +1,8 @@
 #include <tools/png_picture.h>
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -422,22 +424,70 @@ void RunOnThreads(WORK& work) {
   for (std::thread& thread : threads) thread.join();
 }
 
+// Where the picture goes. A regular file, or none yet, is written as a temporary file beside it
+// (through a symbolic link, beside the file it names) and renamed over it once complete, so
+// that a write cut short leaves no partial picture and keeps the file that was there. Anything
+// else, such as /dev/stdout, is written in place.
+class PICTURE_FILE {
+ public:
+  explicit PICTURE_FILE(const std::string& path) : Target(path) {
+    struct stat status {};
+    if (char* resolved = realpath(path.c_str(), nullptr)) {
+      Target = resolved;
+      std::free(resolved);
+    }
+    const bool exists = stat(Target.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode)) {
+      File.reset(std::fopen(path.c_str(), "wb"));
+      return;
+    }
+    std::string temporary = Target + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return;
+    Temporary = temporary;
+    // The mode a new file would get, or the one of the file replaced.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, exists ? status.st_mode & 07777 : 0666 & ~mask);
+    File.reset(fdopen(descriptor, "wb"));
+    if (!File) close(descriptor);
+  }
+  ~PICTURE_FILE() {
+    if (!Temporary.empty()) std::remove(Temporary.c_str());
+  }
+  PICTURE_FILE(const PICTURE_FILE&) = delete;
+  PICTURE_FILE& operator=(const PICTURE_FILE&) = delete;
+
+  std::FILE* Stream() const { return File.get(); }
+  // Closes the file and puts it in place; false when anything written to it was lost, such as
+  // on a full disk or beyond a file size limit.
+  bool Close() {
+    std::FILE* file = File.release();
+    const bool written = std::fflush(file) == 0 && !std::ferror(file);
+    if (std::fclose(file) != 0 || !written) return false;
+    if (Temporary.empty()) return true;
+    if (std::rename(Temporary.c_str(), Target.c_str()) != 0) return false;
+    Temporary.clear();
+    return true;
+  }
+
+ private:
+  std::string Target;
+  std::string Temporary;  // empty once renamed, or when written in place
+  std::unique_ptr<std::FILE, FILE_CLOSER> File;
+};
+
 // An open file with libpng's structures; `Ready` is false when any of them could not be made.
 struct PNG_FILE {
-  explicit PNG_FILE(const std::string& path) : File(std::fopen(path.c_str(), "wb")) {
-    if (!File) return;
+  explicit PNG_FILE(const std::string& path) : File(path) {
+    if (!File.Stream()) return;
     Writer.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!Writer.Png) return;
     Writer.Info = png_create_info_struct(Writer.Png);
     Ready = Writer.Info != nullptr;
   }
-  // Closes the file; false when anything written to it was lost, such as on a full disk.
-  bool Close() {
-    std::FILE* file = File.release();
-    const bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
-  }
-  std::unique_ptr<std::FILE, FILE_CLOSER> File;
+  bool Close() { return File.Close(); }
+  PICTURE_FILE File;
   PNG_WRITER Writer;
   bool Ready = false;
 };
@@ -453,7 +503,7 @@ bool WriteChunks(PNG_FILE& png, int width, int height, const PALETTE* palette,
   png_infop info = png.Writer.Info;
   // libpng reports errors by longjmp back here; nothing with a destructor is made below.
   if (setjmp(png_jmpbuf(writer))) return false;
-  png_init_io(writer, png.File.get());
+  png_init_io(writer, png.File.Stream());
   png_set_IHDR(writer, info, png_uint_32(width), png_uint_32(height), 8,
                palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -492,7 +542,7 @@ bool WriteWithAlpha(const std::string& path, const std::uint32_t* pixels, int wi
   PNG_WRITER& writer = png.Writer;
   // libpng reports errors by longjmp back here; nothing with a destructor is made below.
   if (setjmp(png_jmpbuf(writer.Png))) return false;
-  png_init_io(writer.Png, png.File.get());
+  png_init_io(writer.Png, png.File.Stream());
   png_set_IHDR(writer.Png, writer.Info, png_uint_32(width), png_uint_32(height), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);

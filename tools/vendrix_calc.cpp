@@ -1,19 +1,22 @@
-// vendrix-calc [--help] [--version] [--] [TEXT...]: calculates each text exactly as the
+// vendrix-calc [--help | -h] [--version] [--] [TEXT...]: calculates each text exactly as the
 // calculator window does and prints the lines its result edit would show. Without texts every
 // line of standard input is one text. A parse error prints the error box's message on standard
 // error and still lists the expressions read before it; an evaluation error prints the error's
-// description and no line of that text. Options come before "--"; a text that starts with "-"
-// follows it. Exit status: 0, 1 for a usage error, 2 after any parse error, 3 after any
-// evaluation error, 130 after Ctrl+C (SIGINT), which stops a running calculation at once.
+// description and no line of that text. Only those exact spellings are options, read until
+// "--"; every other argument is a text, "-2*3" as well. Exit status: 0, 2 after any parse
+// error, 3 after any evaluation error, 4 when standard output could not be written, 130 after
+// Ctrl+C (SIGINT), which stops a running calculation at once.
 #include <app/calculation.h>
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 #include <winapi/forms.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -30,14 +33,22 @@
 
 namespace {
 
-constexpr int USAGE_ERROR = 1;
 constexpr int PARSE_FAILED = 2;
 constexpr int EVALUATION_FAILED = 3;
+constexpr int CANNOT_WRITE = 4;
 constexpr int INTERRUPTED = 130;
 
 volatile std::sig_atomic_t InterruptRequested = 0;
 
 void OnInterrupt(int) { InterruptRequested = 1; }
+
+// The first failed write to standard output, as errno told it (EIO when it did not say): a full
+// disk, a closed pipe with SIGPIPE ignored. The calculation stops there.
+int OutputError = 0;
+
+void NoteWrite(FILE* stream, bool written) {
+  if (!written && stream == stdout && OutputError == 0) OutputError = errno != 0 ? errno : EIO;
+}
 
 // Ctrl+C sets the flag; the engine's poll sees it inside a long calculation. Without
 // SA_RESTART, a read of standard input that waits for a line is interrupted too. Windows has
@@ -63,7 +74,7 @@ void Write(FILE* stream, std::string_view text) {
   const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;
   if (text.empty() || !GetConsoleMode(handle, &mode)) {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    NoteWrite(stream, std::fwrite(text.data(), 1, text.size(), stream) == text.size());
     return;
   }
   std::fflush(stream);
@@ -75,6 +86,8 @@ void Write(FILE* stream, std::string_view text) {
     DWORD written = 0;
     const DWORD count = DWORD(std::min<std::size_t>(wide.size() - done, 16384));
     if (!WriteConsoleW(handle, wide.data() + done, count, &written, nullptr) || written == 0) {
+      errno = EIO;
+      NoteWrite(stream, false);
       return;
     }
     done += written;
@@ -82,7 +95,7 @@ void Write(FILE* stream, std::string_view text) {
 }
 #else
 void Write(FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+  NoteWrite(stream, std::fwrite(text.data(), 1, text.size(), stream) == text.size());
 }
 #endif
 
@@ -148,13 +161,15 @@ std::vector<std::string> Arguments(int argc, char** argv) { return {argv + 1, ar
 
 constexpr const char* USAGE =
     "usage: vendrix-calc [--] [TEXT...]\n"
-    "       vendrix-calc --help | --version\n"
+    "       vendrix-calc --help | -h | --version\n"
     "Calculates every expression of each TEXT as the calculator window does; without a TEXT,\n"
-    "each line of standard input is one. Put -- before a TEXT that starts with -.\n"
-    "Exit status: 0; 1 for a usage error; 2 after a parse error; 3 after an evaluation error.\n";
+    "each line of standard input is one. Every argument but these options is a TEXT, such as\n"
+    "-2*3; after -- every argument is one.\n"
+    "Exit status: 0; 2 after a parse error; 3 after an evaluation error; 4 when standard\n"
+    "output cannot be written; 130 after Ctrl+C.\n";
 
-// What the command line asks for: the texts to calculate, or the help, the version or a usage
-// error, each ending the run at once.
+// What the command line asks for: the texts to calculate, or the help or the version, each
+// ending the run at once.
 struct COMMAND_LINE {
   std::vector<std::string> Texts;
   std::optional<int> Status;
@@ -164,11 +179,11 @@ COMMAND_LINE ReadCommandLine(const std::vector<std::string>& arguments) {
   COMMAND_LINE line;
   bool optionsEnded = false;
   for (const std::string& argument : arguments) {
-    if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
+    if (optionsEnded) {
       line.Texts.emplace_back(argument);
     } else if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--help") {
+    } else if (argument == "--help" || argument == "-h") {
       Write(stdout, USAGE);
       line.Status = 0;
       return line;
@@ -177,13 +192,22 @@ COMMAND_LINE ReadCommandLine(const std::vector<std::string>& arguments) {
       line.Status = 0;
       return line;
     } else {
-      Write(stderr, "vendrix-calc: unknown option \"" + argument +
-                        "\"; a text that starts with - goes after --\n" + USAGE);
-      line.Status = USAGE_ERROR;
-      return line;
+      line.Texts.emplace_back(argument);
     }
   }
   return line;
+}
+
+// Standard output's last bytes leave at the flush, and a failure may show only there or at the
+// close: both are checked, and a failure is said on standard error.
+bool OutputWritten() {
+  if (std::fflush(stdout) != 0) NoteWrite(stdout, false);
+  if (std::ferror(stdout)) NoteWrite(stdout, false);
+  if (std::fclose(stdout) != 0) NoteWrite(stdout, false);
+  if (OutputError == 0) return true;
+  Write(stderr, std::string("vendrix-calc: cannot write standard output: ") +
+                    std::strerror(OutputError) + "\n");
+  return false;
 }
 
 // Each text is calculated; without any, each line of standard input is one, calculated as soon
@@ -194,13 +218,14 @@ int CalculateAll(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
     status = std::max(status, calculator.Calculate(text));
     if (InterruptRequested) return INTERRUPTED;
+    if (OutputError != 0) return status;
   }
   if (!texts.empty()) return status;
   std::string line;
-  while (!InterruptRequested && std::getline(std::cin, line)) {
+  while (!InterruptRequested && OutputError == 0 && std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     status = std::max(status, calculator.Calculate(line));
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) NoteWrite(stdout, false);
   }
   return InterruptRequested ? INTERRUPTED : status;
 }
@@ -209,11 +234,12 @@ int CalculateAll(const std::vector<std::string>& texts) {
 
 int main(int argc, char** argv) {
   const COMMAND_LINE line = ReadCommandLine(Arguments(argc, argv));
-  if (line.Status) return *line.Status;
-  storage_pool::Configure();
-  CatchInterrupt();
-  const int status = CalculateAll(line.Texts);
-  std::fflush(stdout);
-  storage_pool::PrintReport();
-  return status;
+  int status = line.Status.value_or(0);
+  if (!line.Status) {
+    storage_pool::Configure();
+    CatchInterrupt();
+    status = CalculateAll(line.Texts);
+    storage_pool::PrintReport();
+  }
+  return OutputWritten() ? status : CANNOT_WRITE;
 }

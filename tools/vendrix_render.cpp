@@ -16,11 +16,13 @@
 // printed, a message says so and the status is 5, for a script asked for a picture that the
 // text cannot give.
 //
-// Options come before "--"; a TEXT that starts with "-" follows it. Exit status: 0; 1 for bad
-// options or a size larger than the display can hold (what is wrong, then the usage, on
-// standard error); 2 when the program showed a parse error or refused a point line, 3 for any
-// other error box (the box's text goes to standard error and no picture is written); 4 when
-// the picture cannot be written; 5 when the text closed the program ("exit").
+// Options are the exact spellings above, read until "--"; every other argument is the TEXT,
+// "-x" as well. Their numbers are decimal. Exit status: 0; 1 for bad options or a size larger
+// than the display can hold (what is wrong, then the usage, on standard error); 2 when the
+// program showed a parse error or refused a point line, 3 for any other error box (the box's
+// text goes to standard error and no picture is written); 4 when the picture cannot be written
+// (a file already there is kept as it was); 5 when the text closed the program ("exit"); 6 when
+// the table cannot be written to standard output; 7 when no font is found to draw the labels.
 #include <app/main_window.h>
 #include <tools/png_picture.h>
 #include <engine/storage_pool.h>
@@ -29,11 +31,13 @@
 #include <winapi/forms.h>
 #include <winapi/strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +51,30 @@ constexpr int INPUT_REFUSED = 2;
 constexpr int OTHER_ERROR = 3;
 constexpr int CANNOT_WRITE = 4;
 constexpr int PROGRAM_CLOSED = 5;
+constexpr int CANNOT_WRITE_OUTPUT = 6;
+constexpr int NO_FONT = 7;
+
+// The first failed write to standard output, as errno told it (EIO when it did not say).
+int OutputError = 0;
+
+// Flushed at once, so that a failure is told by its own errno.
+void WriteOut(std::string_view text) {
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  if (!written && OutputError == 0) OutputError = errno != 0 ? errno : EIO;
+}
+
+// Standard output's last bytes leave at the flush, and a failure may show only there or at the
+// close: both are checked, and a failure is said on standard error.
+bool OutputWritten() {
+  if (std::fflush(stdout) != 0 && OutputError == 0) OutputError = errno != 0 ? errno : EIO;
+  if (std::ferror(stdout) && OutputError == 0) OutputError = EIO;
+  if (std::fclose(stdout) != 0 && OutputError == 0) OutputError = errno != 0 ? errno : EIO;
+  if (OutputError == 0) return true;
+  std::fprintf(stderr, "vendrix-render: cannot write standard output: %s\n",
+               std::strerror(OutputError));
+  return false;
+}
 
 // The draw command shows the help for this text without drawing, so the tool types it over the
 // start-up picture rather than opening the window with it.
@@ -62,16 +90,18 @@ constexpr long MAX_AREA = 1L << 26;
 constexpr const char* USAGE =
     "usage: vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]\n"
     "                      -o FILE.png [--] TEXT\n"
-    "       vendrix-render --help | --version\n"
+    "       vendrix-render --help | -h | --version\n"
     "  --size WxH     graph size in pixels, each side 100 .. 16384 and at most 67108864\n"
     "                 pixels in all, such as 8192x8192 (default 300x300)\n"
     "  --center X,Y   plane point at the centre of the graph (default 0,0)\n"
     "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
     "  --points TEXT  points, one per line as two expressions, accepted before drawing\n"
     "  -o FILE.png    where the graph's picture goes\n"
+    "Numbers are decimal. Every other argument is the TEXT, -x as well; after -- every one is.\n"
     "TEXT \"help\" prints the help over the start-up graph of x; \"exit\" writes no picture.\n"
     "Exit status: 0; 1 for bad options; 2 for a refused expression or point line; 3 for any\n"
-    "other error box; 4 when the picture cannot be written; 5 when TEXT closed the program.\n";
+    "other error box; 4 when the picture cannot be written; 5 when TEXT closed the program;\n"
+    "6 when the table cannot be written to standard output; 7 when no font is found.\n";
 
 struct OPTIONS {
   int Width = 300;
@@ -85,21 +115,44 @@ struct OPTIONS {
   std::optional<std::string> Text;
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits from `at` on, skipped; how many there were.
+std::size_t SkipDigits(std::string_view text, std::size_t& at) {
+  const std::size_t from = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at - from;
+}
+
+// A decimal number as written by hand: a sign, digits with a point among or after them, an
+// exponent. No blank, no hexadecimal, no inf or nan, which strtold would all take.
+bool IsDecimal(std::string_view text) {
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  std::size_t digits = SkipDigits(text, at);
+  if (at < text.size() && text[at] == '.') digits += SkipDigits(text, ++at);
+  if (digits == 0) return false;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    if (SkipDigits(text, at) == 0) return false;
+  }
+  return at == text.size();
+}
+
 std::optional<long> ParseInteger(const std::string& text) {
-  if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-  char* end = nullptr;
+  if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
   errno = 0;
-  const long value = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0') return std::nullopt;
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  if (errno != 0) return std::nullopt;
   return value;
 }
 
 std::optional<Float_80> ParseReal(const std::string& text) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
-  char* end = nullptr;
+  if (!IsDecimal(text)) return std::nullopt;
   errno = 0;
-  const Float_80 value = std::strtold(text.c_str(), &end);
-  if (errno != 0 || *end != '\0' || !std::isfinite(value)) return std::nullopt;
+  const Float_80 value = std::strtold(text.c_str(), nullptr);
+  if (errno != 0 || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -177,13 +230,14 @@ COMMAND_LINE ReadCommandLine(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
-    } else if (!optionsEnded && (argument == "--help" || argument == "--version")) {
-      (argument == "--help" ? line.Help : line.Version) = true;
+    } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+      line.Help = true;
       return line;
-    } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-      if (!IsOption(argument)) {
-        line.Error = "unknown option \"" + std::string(argument) + "\"";
-      } else if (i + 1 >= argc) {
+    } else if (!optionsEnded && argument == "--version") {
+      line.Version = true;
+      return line;
+    } else if (!optionsEnded && IsOption(argument)) {
+      if (i + 1 >= argc) {
         line.Error = "option " + std::string(argument) + " needs a value";
       } else if (!ReadOption(argument, argv[i + 1], options, line.Error) && line.Error.empty()) {
         line.Error = "bad value for " + std::string(argument) + ": \"" + argv[i + 1] + "\"";
@@ -194,6 +248,10 @@ COMMAND_LINE ReadCommandLine(int argc, char** argv) {
       options.Text = std::string(argument);
     } else {
       line.Error = "one TEXT only; \"" + std::string(argument) + "\" is a second one";
+      // A misspelt option reads as a TEXT.
+      if (argument.starts_with('-') || options.Text->starts_with('-')) {
+        line.Error += " (the options are --size, --center, --scale, --points and -o)";
+      }
       return line;
     }
   }
@@ -284,6 +342,13 @@ int ReportBoxes() {
 int Render(const OPTIONS& options) {
   HEADLESS::Install({.WindowPixels = false});
   FUNC_GRAPH::Start();
+  if (!FUNC_GRAPH::LabelFontsFound()) {
+    std::fprintf(stderr,
+                 "vendrix-render: no font for the labels: \"%s\" was asked for, and neither it "
+                 "nor a substitute was found\n",
+                 FUNC_GRAPH::LABEL_FACE);
+    return NO_FONT;
+  }
   // A box the start-up drawing opens is answered by the loop inside it.
   if (!options.Points) AnswerBoxes();
   main_window::CreateMainWindow(StartOptions(options));
@@ -304,9 +369,7 @@ int Render(const OPTIONS& options) {
       std::fprintf(stderr, "vendrix-render: cannot write %s\n", options.Output.c_str());
       status = CANNOT_WRITE;
     } else {
-      const std::string table =
-          WithLineFeeds(WINAPI::STRINGS::GetText(main_window::State.TableBox));
-      std::fwrite(table.data(), 1, table.size(), stdout);
+      WriteOut(WithLineFeeds(WINAPI::STRINGS::GetText(main_window::State.TableBox)));
     }
   }
   main_window::DestroyEngineObjects();
@@ -316,23 +379,23 @@ int Render(const OPTIONS& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Beyond a file size limit the write fails and is reported, the old picture kept, where the
+  // signal would end the tool halfway.
+  std::signal(SIGXFSZ, SIG_IGN);
   const COMMAND_LINE line = ReadCommandLine(argc, argv);
+  int status = 0;
   if (line.Help) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (line.Version) {
-    std::printf("vendrix-render %s\n", VENDRIX_VERSION);
-    return 0;
-  }
-  if (!line.Error.empty()) {
+    WriteOut(USAGE);
+  } else if (line.Version) {
+    WriteOut("vendrix-render " VENDRIX_VERSION "\n");
+  } else if (!line.Error.empty()) {
     std::fprintf(stderr, "vendrix-render: %s\n%s", line.Error.c_str(), USAGE);
-    return BAD_OPTIONS;
+    status = BAD_OPTIONS;
+  } else {
+    storage_pool::Configure();
+    status = Render(line.Options);
+    storage_pool::PrintReport();
+    main_window::Finish();
   }
-  storage_pool::Configure();
-  const int status = Render(line.Options);
-  std::fflush(stdout);
-  storage_pool::PrintReport();
-  main_window::Finish();
-  return status;
+  return OutputWritten() ? status : CANNOT_WRITE_OUTPUT;
 }

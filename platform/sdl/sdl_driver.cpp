@@ -16,6 +16,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bitset>
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,20 @@
 namespace PLATFORM::SDL {
 namespace {
 
+// The SDL event type of CloseFromAnyThread, registered when the desktop opens; 0 while closed.
+std::atomic<Uint32> CloseRequest{0};
+
+// libwayland prints its own complaint when it has no way to a desktop, and SDL tries Wayland
+// after X has failed: a start without a desktop would say two things. Wayland is reached
+// through the runtime folder's socket unless the program was handed one.
+bool WaylandReachable() {
+  if (SDL_getenv("WAYLAND_SOCKET")) return true;
+  const char* display = SDL_getenv("WAYLAND_DISPLAY");
+  if (display && display[0] == '/') return true;
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  return runtime && runtime[0] == '/';
+}
+
 // PeekMessageA runs after every curve segment; SDL is asked for news at most this often.
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(4);
 
@@ -35,6 +50,7 @@ class SDL_SESSION {
   SDL_SESSION(const SDL_SESSION&) = delete;
   SDL_SESSION& operator=(const SDL_SESSION&) = delete;
   ~SDL_SESSION() {
+    CloseRequest = 0;
     if (Open_) SDL_Quit();
   }
   bool Open(std::string& reason);
@@ -69,6 +85,10 @@ bool ShowsWindows(std::string& reason) {
 bool SDL_SESSION::Open(std::string& reason) {
   SetHints();
   IgnoreLateWakeupErrors();
+  EndOnLostConnection();
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !WaylandReachable()) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     reason = std::string("cannot open the display (") + SDL_GetError() +
              "); run it on a desktop, or set DISPLAY or WAYLAND_DISPLAY";
@@ -76,6 +96,8 @@ bool SDL_SESSION::Open(std::string& reason) {
   }
   Open_ = true;
   if (!ShowsWindows(reason)) return false;
+  const Uint32 closeRequest = SDL_RegisterEvents(1);
+  CloseRequest = closeRequest == Uint32(-1) ? 0 : closeRequest;
   // X11 window surfaces are shared memory the server reads directly; a GL texture in between
   // would only add a copy (and, under Xvfb, a software GL). Other desktops keep SDL's choice.
   if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
@@ -460,6 +482,10 @@ bool SDL_DRIVER::Deliver(const SDL_Event& event) {
     case SDL_MOUSEWHEEL: FrameLog_.Note("input"); break;
     default: break;
   }
+  if (event.type == CloseRequest && event.type != 0) {
+    INPUT::Close(static_cast<HWND>(event.user.data1));
+    return true;
+  }
   switch (event.type) {
     case SDL_WINDOWEVENT: return OnWindowEvent(event.window);
     case SDL_SYSWMEVENT: return event.syswm.msg && OnSystemEvent(*event.syswm.msg);
@@ -643,6 +669,14 @@ bool Install(std::string& reason) {
   SetDriver(installed.Driver.get());
   PLATFORM::Start();
   return true;
+}
+
+void CloseFromAnyThread(HWND window) {
+  SDL_Event event{};
+  event.type = CloseRequest;
+  if (event.type == 0) return;
+  event.user.data1 = window;
+  SDL_PushEvent(&event);
 }
 
 void Uninstall() {

@@ -2,6 +2,8 @@
 // (X11 or Wayland, whatever SDL finds; Xvfb works too). Only files of this folder include SDL.
 #pragma once
 
+#include <platform/win32.h>
+
 #include <string>
 
 namespace PLATFORM::SDL {
@@ -10,6 +12,11 @@ namespace PLATFORM::SDL {
 // and a sentence for the user in `reason` when there is no display to open; nothing is
 // installed then. Installing twice is harmless.
 bool Install(std::string& reason);
+
+// Presses the close box of `window` on the thread that runs the message loop, at its next look at
+// the desktop; callable from any thread, for requests from outside such as a signal. Does
+// nothing while no desktop is installed.
+void CloseFromAnyThread(HWND window);
 
 // Closes every native window and the desktop connection and puts the default driver back.
 // Safe to call when nothing is installed.

@@ -10,4 +10,9 @@ namespace PLATFORM::SDL {
 // that error and passes every other one on. Does nothing where libX11 is not present.
 void IgnoreLateWakeupErrors();
 
+// Xlib's own handler of a lost connection prints its message and exits, and the exit handlers
+// that then close the other connections print it again. This one prints one line and ends
+// the process at once with Xlib's status 1. Does nothing where libX11 is not present.
+void EndOnLostConnection();
+
 }  // namespace PLATFORM::SDL

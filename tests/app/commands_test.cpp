@@ -254,5 +254,25 @@ TEST_F(MainWindowTest, EnterDuringASlowRedrawStartsAgainWithTheNewList) {
   RunProgram();
 }
 
+// A draw command waiting for the slow pass to end draws the text it was given, not what the
+// edit holds by then.
+TEST_F(MainWindowTest, EnterDuringASlowRedrawDrawsItsOwnTextNotOneTypedAfterIt) {
+  FUNC_LIB::AddFunction(Dictionary(), "probe", "probe", Probe, 1, 1);
+  Then([] {
+    Enter("probe(integral(sin(intvar),0,x,100000))");
+    Enter("");
+    Retype("x*2");
+  });
+  Then([] {
+    EXPECT_LT(ProbeCalls, 300) << "the slow curve was drawn to the end";
+    EXPECT_FALSE(State.Busy);
+    EXPECT_EQ(GetText(State.ExpressionEdit), "x*2");
+    EXPECT_EQ(FunctionList().Count(), 0);
+    EXPECT_EQ(Table(), "");
+    EXPECT_TRUE(HEADLESS::MessageBoxes().empty());
+  });
+  RunProgram();
+}
+
 }  // namespace
 }  // namespace APP_TESTS

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace APP_TESTS {
 namespace {
@@ -305,6 +306,47 @@ TEST_F(MainWindowTest, UserResizeKeepsTheMinimumAndTheGraphFollows) {
   // 233 pixels per unit: grid lines and table rows every 0.5.
   EXPECT_EQ(Table(), "x\r\n  -1.5\t-1.5\r\n  -1\t-1\r\n  -0.5\t-0.5\r\n  0\t0\r\n  0.5\t0.5\r\n"
                      "  1\t1\r\n\r\n");
+}
+
+// The graph's pixels as one list of rows, to compare two pictures of it whole.
+std::vector<COLORREF> GraphPixels() {
+  const GRAPH_IMAGE graph = Graph();
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < graph.Height; ++y) {
+    for (int x = 0; x < graph.Width; ++x) pixels.push_back(graph.At(x, y));
+  }
+  return pixels;
+}
+
+// With no curve to cover it, the resized graph shows the overlay on its background, as a
+// fresh one would: no black of the new bitmap and no stretched copy of the old labels.
+TEST_F(MainWindowTest, ResizingTheEmptyGraphShowsTheOverlayOnItsBackground) {
+  static std::vector<COLORREF> resized;
+  Then([] {
+    Enter("");
+    Stain(100, 100);
+  });
+  for (const LONG grow : {200, 333}) {
+    Then([grow] {
+      RECT r = WindowRect();
+      r.right += grow;
+      r.bottom += grow / 3;
+      HEADLESS::ResizeWindow(State.MainForm, WMSZ_BOTTOMRIGHT, r);
+    });
+  }
+  Then([] {
+    ASSERT_EQ(State.GraphBitmap.Width, 833);
+    resized = GraphPixels();
+    const RECT whole{0, 0, State.GraphBitmap.Width, State.GraphBitmap.Height};
+    const HBRUSH brush = CreateSolidBrush(BACKGROUND);
+    FillRect(State.GraphBitmap.DC, &whole, brush);
+    DeleteObject(brush);
+    Enter("");
+  });
+  Then([] {
+    EXPECT_TRUE(resized == GraphPixels()) << "the resized picture is not the fresh one";
+  });
+  RunProgram();
 }
 
 // A desktop that insists on a client area below the sizing rule's minimum: the panel keeps its

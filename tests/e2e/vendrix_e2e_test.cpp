@@ -10,9 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <signal.h>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -569,6 +571,77 @@ TEST_F(VendrixDesktop, ExitEndsASlowRedrawAtOnce) {
   EXPECT_LT(typingToEnd, 1000);
   EXPECT_EQ(*status, 0) << DiagnosticErrors();
   EXPECT_EQ(program_.Output(), "") << "leak report";
+}
+
+// SIGTERM and SIGHUP (a session's end) and SIGINT (Ctrl+C) close the program as its close box
+// does, idle or inside a long evaluation: the leak report is written (empty), and only Ctrl+C
+// gives a status other than 0. Each case starts the program afresh.
+TEST_F(VendrixDesktop, EndSignalsCloseTheProgramCleanly) {
+  const std::pair<int, int> signals[] = {{SIGTERM, 0}, {SIGHUP, 0}, {SIGINT, 130}};
+  bool first = true;
+  for (const auto& [signal, expected] : signals) {
+    for (const bool slow : {false, true}) {
+      std::unique_ptr<CHILD_PROCESS> fresh;
+      if (!std::exchange(first, false)) {
+        fresh = std::make_unique<CHILD_PROCESS>();
+        ASSERT_TRUE(fresh->Start({VENDRIX_PROGRAM}, {"DISPLAY=" + server_.Display()}, true));
+        const auto deadline = std::chrono::steady_clock::now() + 8s;
+        while (!(main_ = FindWindowByTitle(server_, MAIN_TITLE, true)) &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_NE(main_, 0u) << "no main window";
+      }
+      CHILD_PROCESS& program = fresh ? *fresh : program_;
+      if (slow) Enter("integral(sin(intvar),0,x,1e8)");
+      ASSERT_EQ(kill(program.Pid(), signal), 0);
+      const std::optional<int> status = program.Wait(15s);
+      ASSERT_TRUE(status.has_value()) << "signal " << signal << " did not end the program";
+      EXPECT_EQ(*status, expected) << "signal " << signal << (slow ? " while drawing" : "");
+      EXPECT_EQ(program.Output(), "") << "leak report";
+    }
+  }
+}
+
+// Without any font every caption and label would be blank: the program says which face it
+// asked for and ends with a status of its own. Without a desktop it says one line, and only
+// its own.
+TEST_F(VendrixDesktop, NoFontOrNoDesktopIsSaidInOneLine) {
+  const std::string config = std::string(VENDRIX_TEST_OUTPUT_DIR) + "/no-fonts.conf";
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  const struct {
+    std::vector<std::string> Environment;
+    int Status;
+    std::string Message;
+  } cases[] = {
+      {{"DISPLAY=" + server_.Display(), "FONTCONFIG_FILE=" + config},
+       2,
+       "vendrix: no font to show its texts: \"Lucida Console\" was asked for, and neither it "
+       "nor a substitute was found\n"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="},
+       1,
+       "vendrix: cannot open the display (x11 not available); run it on a desktop, or set "
+       "DISPLAY or WAYLAND_DISPLAY\n"},
+  };
+  for (const auto& c : cases) {
+    CHILD_PROCESS program;
+    ASSERT_TRUE(program.Start({VENDRIX_PROGRAM}, c.Environment, true));
+    const std::optional<int> status = program.Wait(15s);
+    ASSERT_TRUE(status.has_value()) << c.Message;
+    EXPECT_EQ(*status, c.Status) << c.Message;
+    EXPECT_EQ(program.Errors(), c.Message);
+    EXPECT_EQ(program.Output(), "");
+  }
+}
+
+// A display that goes away ends the program with one line that says so and Xlib's status 1.
+TEST_F(VendrixDesktop, ALostDisplayIsSaidOnce) {
+  server_.Stop();
+  const std::optional<int> status = program_.Wait(15s);
+  ASSERT_TRUE(status.has_value()) << "the program outlived its display";
+  EXPECT_EQ(*status, 1);
+  EXPECT_EQ(DiagnosticErrors(), "vendrix: the connection to the display " + server_.Display() +
+                                    " was lost\n");
 }
 
 // Another program reads what the user selected; what another program selected is pasted with

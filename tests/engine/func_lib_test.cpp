@@ -322,9 +322,10 @@ TEST_F(ENGINE, CountedIntegralStopsAtTheFirstFailedSample) {
   list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
     Samples.clear();
     EXPECT_EQ(f.EvaluateCounted().Status, ESARGUMENT);
-    EXPECT_EQ(Samples.size(), 3u);
+    EXPECT_EQ(Samples.size(), 1u);
     return false;
   });
+  IntegrationCell() = std::numeric_limits<Float_80>::quiet_NaN();
 }
 
 // The hook's view of the samples: how many had been taken at each call; true at the third.
@@ -374,10 +375,63 @@ TEST_F(ENGINE, PollHookRunsEveryPollSamplesAndItsAnswerInterrupts) {
   IntegrationCell() = std::numeric_limits<Float_80>::quiet_NaN();
 }
 
+// After a failed integral the cell holds the failed sample, whether the error was raised or
+// counted (as the drawing and the value table evaluate).
 TEST_F(ENGINE, IntegrationVariableAfterAFailedSampleHoldsThatSample) {
-  EXPECT_TRUE(std::isnan(Value("intvar")));
-  EXPECT_THROW(Value("integral(case(intvar-0.5,sqrt(0-1),intvar),0,1,2)"), EARGUMENT);
-  EXPECT_EQ(Value("intvar"), 1);
+  const Float_80 nan = std::numeric_limits<Float_80>::quiet_NaN();
+  const std::pair<const char*, Float_80> cases[] = {
+      {"integral(sqrt(intvar-0.5),0,1,2)", 0},
+      {"integral(case(intvar-0.5,sqrt(0-1),intvar),0,1,2)", 1},
+      {"integral(case(abs(intvar-0.625)-0.01,intvar,sqrt(0-1)),0,1,9)", 0.625L},
+      {"integral(sqrt(intvar-0.5)^0,0,1,100000)", 0},
+      {"integral(integral(sqrt(intvar-0.3),1,intvar+0.25,3),0,1,5)", 0.25L},
+      {"integral(intvar,0,ln(0),2)", nan},
+      {"sqrt(0-1)+integral(intvar,0,1,2)", nan},
+  };
+  for (const auto& [text, expected] : cases) {
+    FUNC_LIST list;
+    list.Parse(std::string_view(text), Dictionary);
+    list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+      for (const bool counted : {false, true}) {
+        IntegrationCell() = nan;
+        if (counted) {
+          EXPECT_NE(f.EvaluateCounted().Status, ESOK) << text;
+        } else {
+          EXPECT_ANY_THROW(f.Evaluate()) << text;
+        }
+        const Float_80 cell = Value("intvar");
+        EXPECT_TRUE(cell == expected || (std::isnan(cell) && std::isnan(expected)))
+            << text << (counted ? " counted: " : " raised: ") << cell;
+      }
+      return false;
+    });
+  }
+  IntegrationCell() = nan;
+}
+
+// An interrupted integral, nested or not, plain or counted, leaves the cell as it found it.
+TEST_F(ENGINE, AnInterruptedIntegralRestoresTheIntegrationVariable) {
+  AddFunction(Dictionary, "rec", "", Record, 1, 1);
+  for (const char* text : {"integral(rec(intvar),0,1,100000)",
+                           "integral(rec(integral(rec(intvar),0,intvar,5)),0,1,100000)"}) {
+    FUNC_LIST list;
+    list.Parse(std::string_view(text), Dictionary);
+    list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+      for (const bool counted : {false, true}) {
+        IntegrationCell() = 7;
+        PollsAt.clear();
+        SetPollHook(PollAndStopAtTheThird);
+        if (counted) {
+          EXPECT_THROW(f.EvaluateCounted(), EINTERRUPTED) << text;
+        } else {
+          EXPECT_THROW(f.Evaluate(), EINTERRUPTED) << text;
+        }
+        SetPollHook(nullptr);
+        EXPECT_EQ(Value("intvar"), 7) << text << (counted ? " counted" : " raised");
+      }
+      return false;
+    });
+  }
   IntegrationCell() = std::numeric_limits<Float_80>::quiet_NaN();
 }
 

@@ -1,5 +1,6 @@
 // vendrix-calc as a user runs it: result lines on standard output, the error box's text on
 // standard error, the exit status, and no leak report after any of it.
+#include "closed_output.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -296,9 +297,10 @@ TEST(CalcTool, CtrlCStopsALongCalculationWithStatus130) {
   EXPECT_EQ(whole.Out.rfind("integral(sin(intvar),0,pi,3e6)\t=\t1.99999999999", 0), 0u) << whole.Out;
 }
 
-// Options are read wherever they stand until "--"; the help and the version end the run at once,
-// an unknown option is a usage error before anything is calculated.
-TEST(CalcTool, OptionsComeBeforeTexts) {
+// Only the exact spellings --help, -h, --version and -- are options, read wherever they stand
+// until "--": the help and the version end the run at once. Every other argument is a text, a
+// negative number or anything else that starts with a minus sign as well.
+TEST(CalcTool, OnlyTheExactOptionSpellingsAreOptions) {
   const std::string usage = "usage: vendrix-calc [--] [TEXT...]\n";
   const std::string version = "vendrix-calc " VENDRIX_VERSION "\n";
   struct OPTION_CASE {
@@ -312,12 +314,11 @@ TEST(CalcTool, OptionsComeBeforeTexts) {
       {{"1+1", "--version", "--bogus"}, version, "", 0},
       {{"--", "-1+2"}, "-1+2\t=\t1\n", "", 0},
       {{"-", "--", "--version"}, "", BAD_EXPRESSION, 2},
-      {{"-1+2"},
-       "",
-       "vendrix-calc: unknown option \"-1+2\"; a text that starts with - goes after --\n" + usage,
-       1},
-      {{"1", "--bogus"}, "", "vendrix-calc: unknown option \"--bogus\"", 1},
-      {{"-h"}, "", "vendrix-calc: unknown option \"-h\"", 1},
+      {{"-2*3", "-1/0", "-0.5", "-(0)"},
+       "-2*3\t=\t-6\n-1/0\t=\t" + MINUS_INF + "\n-0.5\t=\t-0.5\n-(0)\t=\t0\n", "", 0},
+      {{"--", "-h"}, "", BAD_EXPRESSION, 2},
+      {{"1", "--bogus"}, "1\t=\t1\n", BAD_EXPRESSION, 2},
+      {{"-help"}, "", BAD_EXPRESSION, 2},
   };
   for (const OPTION_CASE& c : cases) {
     const TOOL_RUN run = RunCalc(c.Arguments);
@@ -326,11 +327,13 @@ TEST(CalcTool, OptionsComeBeforeTexts) {
     EXPECT_EQ(run.Err.empty(), c.ErrStart.empty()) << c.Arguments.front();
     EXPECT_EQ(run.Status, c.Status) << c.Arguments.front();
   }
-  const TOOL_RUN help = RunCalc({"2*3", "--help"});
-  EXPECT_EQ(help.Out.substr(0, usage.size()), usage);
-  EXPECT_NE(help.Out.find("Exit status"), std::string::npos);
-  EXPECT_EQ(help.Err, "");
-  EXPECT_EQ(help.Status, 0);
+  for (const char* help : {"--help", "-h"}) {
+    const TOOL_RUN run = RunCalc({"2*3", help});
+    EXPECT_EQ(run.Out.substr(0, usage.size()), usage) << help;
+    EXPECT_NE(run.Out.find("Exit status"), std::string::npos) << help;
+    EXPECT_EQ(run.Err, "") << help;
+    EXPECT_EQ(run.Status, 0) << help;
+  }
 }
 
 TEST(CalcTool, WithoutArgumentsReadsOneTextPerLine) {
@@ -380,6 +383,22 @@ TEST(CalcTool, LongOperatorChainsEvaluateAndDeepBracketsFailToParse) {
   EXPECT_EQ(nested.Status, 2);
   EXPECT_EQ(nested.Out, "");
   EXPECT_EQ(nested.Err, BAD_BRACKETS);
+}
+
+// Output that cannot be written is a failure of its own, said on standard error: a full disk or
+// a closed pipe, for the results, the help and the version alike. Linux only (not CalcTool.*,
+// which also runs the Windows build).
+TEST(CalcToolOutput, AFailedWriteSaysSoWithStatus4) {
+  const std::vector<std::vector<std::string>> arguments = {{"1+1"}, {"--help"}, {"--version"}};
+  for (const auto& args : arguments) {
+    const TOOL_RUN full = RunToolIntoFullDisk({VENDRIX_CALC}, args);
+    EXPECT_EQ(full.Status, 4) << args[0];
+    EXPECT_EQ(full.Err, "vendrix-calc: cannot write standard output: No space left on device\n")
+        << args[0];
+    const TOOL_RUN closed = RunToolIntoClosedPipe({VENDRIX_CALC}, args);
+    EXPECT_EQ(closed.Status, 4) << args[0];
+    EXPECT_EQ(closed.Err, "vendrix-calc: cannot write standard output: Broken pipe\n") << args[0];
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // vendrix-render as a user runs it: the picture and the table of the main window for a text,
 // a size, a view and points; the program's messages and the exit status for bad input.
+#include "closed_output.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -279,8 +282,17 @@ TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
       {{"--scale", "0,1", "-o", png, "x"}, "bad value for --scale: \"0,1\""},
       {{"--scale", "1,-1", "-o", png, "x"}, "bad value for --scale: \"1,-1\""},
       {{"--scale", "nan,1", "-o", png, "x"}, "bad value for --scale: \"nan,1\""},
-      {{"--colour", "red", "-o", png, "x"}, "unknown option \"--colour\""},
-      {{"-o", png, "-x"}, "unknown option \"-x\""},
+      {{"--size", " 300x300", "-o", png, "x"}, "bad value for --size: \" 300x300\""},
+      {{"--size", "300x+300", "-o", png, "x"}, "bad value for --size: \"300x+300\""},
+      {{"--size", "0x12cx300", "-o", png, "x"}, "bad value for --size: \"0x12cx300\""},
+      {{"--center", "0x10,0", "-o", png, "x"}, "bad value for --center: \"0x10,0\""},
+      {{"--center", "0, 1", "-o", png, "x"}, "bad value for --center: \"0, 1\""},
+      {{"--center", "1e,0", "-o", png, "x"}, "bad value for --center: \"1e,0\""},
+      {{"--center", ".,0", "-o", png, "x"}, "bad value for --center: \".,0\""},
+      {{"--scale", "1,1 ", "-o", png, "x"}, "bad value for --scale: \"1,1 \""},
+      {{"--colour", "red", "-o", png, "x"},
+       "one TEXT only; \"red\" is a second one (the options are --size, --center, --scale, "
+       "--points and -o)"},
       {{"--points"}, "option --points needs a value"},
   };
   for (const CASE& c : cases) {
@@ -308,10 +320,28 @@ TEST(VendrixRender, HelpVersionAndTheEndOfOptions) {
   EXPECT_EQ(help.Status, 0);
   EXPECT_FALSE(fs::exists(png));
 
-  const TOOL_RUN negative = Render({"-o", png.string(), "--", "-x"});
-  EXPECT_EQ(negative.Status, 0) << negative.Err;
-  EXPECT_EQ(negative.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
-  EXPECT_EQ(ReadPicture(png).At(100, 100), OLIVE);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-o", png.string(), "--", "-x"}, {"-o", png.string(), "-x"},
+        {"-x", "-o", png.string()}}) {
+    fs::remove(png);
+    const TOOL_RUN negative = Render(arguments);
+    EXPECT_EQ(negative.Status, 0) << negative.Err;
+    EXPECT_EQ(negative.Out, "-x\n  -1\t1\n  0\t0\n  1\t-1\n\n");
+    EXPECT_EQ(ReadPicture(png).At(100, 100), OLIVE);
+  }
+  const TOOL_RUN shortHelp = Render({"-h"});
+  EXPECT_EQ(shortHelp.Out, help.Out);
+  EXPECT_EQ(shortHelp.Status, 0);
+}
+
+// Decimal numbers of every form the options take.
+TEST(VendrixRender, OptionsTakeDecimalNumbers) {
+  const fs::path png = Scratch("decimal.png");
+  const TOOL_RUN run = Render({"--size", "0300x300", "--center", "-.5e0,+0.", "--scale",
+                               "1E2,100.0", "-o", png.string(), "x"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "x\n  -2\t-2\n  -1\t-1\n  0\t0\n\n");  // x from -2 to 1
+  EXPECT_EQ(ReadPicture(png).Width, 300);
 }
 
 // FNV-1a over the RGB bytes of the picture.
@@ -387,6 +417,56 @@ TEST(VendrixRender, PictureThatCannotBeWritten) {
   const TOOL_RUN run = Render({"-o", "/nonexistent-folder/x.png", "x"});
   EXPECT_EQ(run.Status, 4);
   EXPECT_NE(run.Err.find("cannot write /nonexistent-folder/x.png"), std::string::npos);
+}
+
+// A picture cut short, here by a file size limit of 4 blocks, is no picture: the file that was
+// there stays as it was and no partial or temporary file is left.
+TEST(VendrixRender, APictureCutShortKeepsTheFileThatWasThere) {
+  const fs::path png = Scratch("limited.png");
+  ASSERT_EQ(Render({"-o", png.string(), "x"}).Status, 0);
+  std::ifstream before(png, std::ios::binary);
+  const std::string old{std::istreambuf_iterator<char>(before), {}};
+  const TOOL_RUN run = RunTool({"/bin/sh", "-c", "ulimit -f 4; exec \"$@\"", "sh", VENDRIX_RENDER},
+                               {"--size", "2000x2000", "-o", png.string(), "sin(x*40)"});
+  EXPECT_EQ(run.Status, 4);
+  EXPECT_NE(run.Err.find("cannot write " + png.string()), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  std::ifstream after(png, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(after), {}) == old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(png.parent_path()), fs::directory_iterator()),
+            std::count_if(fs::directory_iterator(png.parent_path()), fs::directory_iterator(),
+                          [](const fs::directory_entry& e) {
+                            return e.path().extension() == ".png";
+                          }))
+      << "a temporary file is left";
+}
+
+// The table and the help lost on standard output are a failure of their own.
+TEST(VendrixRender, AFailedWriteOfStandardOutputSaysSoWithStatus6) {
+  const std::string png = Scratch("output.png").string();
+  const std::vector<std::vector<std::string>> arguments = {{"-o", png, "x"}, {"--help"}};
+  for (const auto& args : arguments) {
+    const TOOL_RUN full = RunToolIntoFullDisk({VENDRIX_RENDER}, args);
+    EXPECT_EQ(full.Status, 6) << args[0];
+    EXPECT_EQ(full.Err, "vendrix-render: cannot write standard output: No space left on device\n");
+    const TOOL_RUN closed = RunToolIntoClosedPipe({VENDRIX_RENDER}, args);
+    EXPECT_EQ(closed.Status, 6) << args[0];
+    EXPECT_EQ(closed.Err, "vendrix-render: cannot write standard output: Broken pipe\n");
+  }
+}
+
+// Without any font the labels could not be drawn: the tool says which face it asked for.
+TEST(VendrixRender, NoFontIsAFailureOfItsOwn) {
+  const fs::path config = Scratch("no-fonts.conf");
+  std::ofstream(config) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+  const fs::path png = Scratch("no-fonts.png");
+  const TOOL_RUN run = RunTool({"env", "FONTCONFIG_FILE=" + config.string(), VENDRIX_RENDER},
+                               {"-o", png.string(), "x"});
+  EXPECT_EQ(run.Status, 7);
+  EXPECT_EQ(run.Err, "vendrix-render: no font for the labels: \"Lucida Console\" was asked for, "
+                     "and neither it nor a substitute was found\n");
+  EXPECT_EQ(run.Out, "");
+  EXPECT_FALSE(fs::exists(png));
 }
 
 }  // namespace
