@@ -3,6 +3,7 @@
 #include <winapi/forms_state.h>
 #include <winapi/strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -45,6 +46,7 @@ void RegisterBuiltInHandlers() {
   SetHandler(nullptr, WM_CLOSE, OnClose);
   SetHandler(nullptr, WM_COMMAND, OnCommand);
   SetHandler(nullptr, WM_ACTIVATE, OnActivate);
+  SetHandler(nullptr, WM_GETMINMAXINFO, OnGetMinMaxInfo);
 }
 
 // Records never leave the table, so a slot that holds a window is never handed out again: once
@@ -140,6 +142,27 @@ void IgnoreMessage(THANDLER_VALUES& values) { values.CallDefault = false; }
 
 void OnDestroy(THANDLER_VALUES& values) {
   PostQuitMessage(0);
+  values.CallDefault = false;
+}
+
+void OnGetMinMaxInfo(THANDLER_VALUES& values) {
+  auto* info = reinterpret_cast<MINMAXINFO*>(values.LParam);
+  const THANDLER* sizing = Module.Handlers.Find({values.Wnd, WM_SIZING});
+  RECT window{}, client{};
+  // A minimised window has no client area, and a rule reading the frame off it would take the
+  // icon's rectangle for the frame.
+  if (!info || !sizing || !GetWindowRect(values.Wnd, &window) ||
+      !GetClientRect(values.Wnd, &client) || (client.right <= 0 && client.bottom <= 0)) {
+    return;
+  }
+  RECT probe{window.left, window.top, window.left, window.top};
+  THANDLER_VALUES asked{values.Wnd, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&probe),
+                        0, false};
+  const THANDLER handler = *sizing;
+  handler(asked);
+  info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, probe.right - probe.left);
+  info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, probe.bottom - probe.top);
+  values.Result = 0;
   values.CallDefault = false;
 }
 

@@ -89,6 +89,11 @@ void OnClose(THANDLER_VALUES& values);     // WM_CLOSE: closes the front form (s
 void OnCommand(THANDLER_VALUES& values);   // WM_COMMAND: focus from accelerators, command handler
 void OnActivate(THANDLER_VALUES& values);  // WM_ACTIVATE: an activated form goes to the front,
                                            // with the focus on the control it last had
+// WM_GETMINMAXINFO: the form's own WM_SIZING handler, if it has one, applied to its frame
+// dragged by the bottom-right corner down to nothing, gives the minimum tracking size (window
+// size, frame included; never smaller than the size proposed). The system asks WM_SIZING only
+// while the user drags the frame; maximising, snapping and sizes the desktop sets ask this.
+void OnGetMinMaxInfo(THANDLER_VALUES& values);
 
 // The window procedure of the framework's class. Never lets an exception out: errors of
 // handlers are shown with ShowError, and when that fails too, written to standard error.
