@@ -126,6 +126,45 @@ TEST_F(FormsTest, AFormsSizingRuleIsItsMinimumTrackingSize) {
   EXPECT_EQ(ClientSize(form).cy, 200);
 }
 
+int Reasserts = 0;
+void CountReassert(THANDLER_VALUES&) { ++Reasserts; }
+
+// A place change below the minimum (a window manager's, as Wine passes it on) has the form set
+// its size again once the change is over; the same size refused again in a row is the desktop
+// insisting, and is left alone.
+TEST_F(FormsTest, AFormSetsItsSizeAgainAfterAChangeBelowItsMinimum) {
+  HWND form = NewForm();
+  FORMS::SetHandler(form, WM_SIZING, KeepMinimum);
+  FORMS::SetHandler(form, FORMS::WM_REASSERT_SIZE, CountReassert);
+  const SIZE frame = [&] {
+    const RECT window = WindowRect(form);
+    const SIZE client = ClientSize(form);
+    return SIZE{(window.right - window.left) - client.cx, (window.bottom - window.top) - client.cy};
+  }();
+  struct CASE {
+    int Width, Height;
+    UINT Flags;
+    int Reasserts;
+  };
+  const CASE cases[] = {
+      {200, 120, 0, 1},
+      {200, 120, 0, 0},
+      {300 + frame.cx, 100, SWP_NOMOVE, 1},
+      {300 + frame.cx, 200 + frame.cy, 0, 0},
+      {10, 10, SWP_NOSIZE, 0},
+  };
+  for (const CASE& c : cases) {
+    WINDOWPOS place{form, nullptr, 0, 0, c.Width, c.Height, c.Flags};
+    Reasserts = 0;
+    SendMessageW(form, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&place));
+    HEADLESS::PumpMessages();
+    EXPECT_EQ(Reasserts, 0) << "before the change is over";
+    SendMessageW(form, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&place));
+    HEADLESS::PumpMessages();
+    EXPECT_EQ(Reasserts, c.Reasserts) << c.Width << "x" << c.Height;
+  }
+}
+
 TEST_F(FormsTest, PackedScreenPointsAreReadAsSignedHalves) {
   HWND form = NewForm();
   POINT origin{0, 0};
