@@ -209,12 +209,12 @@ MINMAXINFO AskMinMaxInfo(HWND handle) {
   MINMAXINFO info{};
   WINDOW* window = Find(handle);
   if (!window) return info;
-  // The defaults the reference gives: maximised, the frame lies just outside the screen; the
-  // tracking sizes come from the system metrics.
+  // The defaults the reference gives: maximised, the sizing borders lie just outside the
+  // screen and the caption stays on it; the tracking sizes come from the system metrics.
   const RECT frame = FrameOf(*window);
   const SIZE screen = Driver().ScreenSize();
-  info.ptMaxSize = {screen.cx + frame.left + frame.right, screen.cy + frame.top + frame.bottom};
-  info.ptMaxPosition = {-frame.left, -frame.top};
+  info.ptMaxSize = {screen.cx + frame.left + frame.right, screen.cy + 2 * frame.bottom};
+  info.ptMaxPosition = {-frame.left, -frame.bottom};
   info.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
   info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
   Send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));

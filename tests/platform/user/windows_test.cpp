@@ -241,9 +241,9 @@ TEST_F(WINDOWS, TopLevelSizesStayWithinWhatGetMinMaxInfoAnswers) {
   EXPECT_EQ(defaults.ptMinTrackSize.y, GetSystemMetrics(SM_CYMINTRACK));
   EXPECT_EQ(defaults.ptMaxTrackSize.x, GetSystemMetrics(SM_CXMAXTRACK));
   EXPECT_EQ(defaults.ptMaxSize.x, 1920 + 16);
-  EXPECT_EQ(defaults.ptMaxSize.y, 1080 + 39);
+  EXPECT_EQ(defaults.ptMaxSize.y, 1080 + 16);  // the caption stays on the screen
   EXPECT_EQ(defaults.ptMaxPosition.x, -8);
-  EXPECT_EQ(defaults.ptMaxPosition.y, -31);
+  EXPECT_EQ(defaults.ptMaxPosition.y, -8);
   EXPECT_EQ(HEADLESS::Native(top)->MinimumSize.cx, 300);
   EXPECT_EQ(HEADLESS::Native(top)->MinimumSize.cy, 200);
   EXPECT_TRUE(Messages(top, {WM_SIZING}).empty());
