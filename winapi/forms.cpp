@@ -3,6 +3,7 @@
 #include <winapi/forms_state.h>
 #include <winapi/strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
@@ -45,6 +46,10 @@ void RegisterBuiltInHandlers() {
   SetHandler(nullptr, WM_CLOSE, OnClose);
   SetHandler(nullptr, WM_COMMAND, OnCommand);
   SetHandler(nullptr, WM_ACTIVATE, OnActivate);
+  SetHandler(nullptr, WM_GETMINMAXINFO, OnGetMinMaxInfo);
+  SetHandler(nullptr, WM_WINDOWPOSCHANGING, OnWindowPosChanging);
+  SetHandler(nullptr, WM_WINDOWPOSCHANGED, OnWindowPosChanged);
+  SetHandler(nullptr, WM_REASSERT_SIZE, OnReassertSize);
 }
 
 // Records never leave the table, so a slot that holds a window is never handed out again: once
@@ -140,6 +145,72 @@ void IgnoreMessage(THANDLER_VALUES& values) { values.CallDefault = false; }
 
 void OnDestroy(THANDLER_VALUES& values) {
   PostQuitMessage(0);
+  values.CallDefault = false;
+}
+
+namespace {
+
+// The smallest window size the form's own WM_SIZING handler allows: the handler applied to the
+// frame dragged by its bottom-right corner down to nothing. {0, 0} without a handler, and for a
+// minimised window, which has no client area: a rule reading the frame off it would take the
+// icon's rectangle for the frame.
+SIZE SizingMinimum(HWND form) {
+  const THANDLER* sizing = Module.Handlers.Find({form, WM_SIZING});
+  RECT window{}, client{};
+  if (!sizing || !GetWindowRect(form, &window) || !GetClientRect(form, &client) ||
+      (client.right <= 0 && client.bottom <= 0)) {
+    return {0, 0};
+  }
+  RECT probe{window.left, window.top, window.left, window.top};
+  THANDLER_VALUES asked{form, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&probe), 0,
+                        false};
+  const THANDLER handler = *sizing;
+  handler(asked);
+  return {probe.right - probe.left, probe.bottom - probe.top};
+}
+
+}  // namespace
+
+void OnGetMinMaxInfo(THANDLER_VALUES& values) {
+  auto* info = reinterpret_cast<MINMAXINFO*>(values.LParam);
+  if (!info) return;
+  const SIZE minimum = SizingMinimum(values.Wnd);
+  info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, minimum.cx);
+  info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, minimum.cy);
+  values.Result = 0;
+  values.CallDefault = false;
+}
+
+void OnWindowPosChanging(THANDLER_VALUES& values) {
+  const auto* place = reinterpret_cast<const WINDOWPOS*>(values.LParam);
+  if (!place || (place->flags & SWP_NOSIZE)) return;
+  const SIZE minimum = SizingMinimum(values.Wnd);
+  if (place->cx >= minimum.cx && place->cy >= minimum.cy) return;
+  const bool insists = Module.Reasserted == values.Wnd && Module.Refused.cx == place->cx &&
+                       Module.Refused.cy == place->cy;
+  if (insists) return;
+  Module.Reasserted = values.Wnd;
+  Module.Refused = {place->cx, place->cy};
+  Module.ReassertDue = true;
+}
+
+// Posted only once the change is over: handlers of the WM_SIZE inside it may dispatch messages,
+// and a size set again in there is lost when the change ends.
+void OnWindowPosChanged(THANDLER_VALUES& values) {
+  values.Result = DefWindowProcW(values.Wnd, values.Msg, values.WParam, values.LParam);
+  values.CallDefault = false;
+  if (Module.ReassertDue && Module.Reasserted == values.Wnd) {
+    Module.ReassertDue = false;
+    PostMessageW(values.Wnd, WM_REASSERT_SIZE, 0, 0);
+  }
+}
+
+void OnReassertSize(THANDLER_VALUES& values) {
+  RECT window{};
+  if (GetWindowRect(values.Wnd, &window)) {
+    MoveWindow(values.Wnd, window.left, window.top, window.right - window.left,
+               window.bottom - window.top, TRUE);
+  }
   values.CallDefault = false;
 }
 

@@ -89,6 +89,20 @@ void OnClose(THANDLER_VALUES& values);     // WM_CLOSE: closes the front form (s
 void OnCommand(THANDLER_VALUES& values);   // WM_COMMAND: focus from accelerators, command handler
 void OnActivate(THANDLER_VALUES& values);  // WM_ACTIVATE: an activated form goes to the front,
                                            // with the focus on the control it last had
+// WM_GETMINMAXINFO: the form's own WM_SIZING handler, if it has one, applied to its frame
+// dragged by the bottom-right corner down to nothing, gives the minimum tracking size (window
+// size, frame included; never smaller than the size proposed). The system asks WM_SIZING only
+// while the user drags the frame; maximising, snapping and sizes the desktop sets ask this.
+void OnGetMinMaxInfo(THANDLER_VALUES& values);
+// WM_WINDOWPOSCHANGING: a size below that minimum is kept at the minimum by DefWindowProc; the
+// form then sets its own place once more (WM_REASSERT_SIZE, posted by WM_WINDOWPOSCHANGED once
+// the change is over), because Wine leaves the desktop's native window at the smaller size the
+// window manager chose. A desktop that insists on the same size again is left alone.
+void OnWindowPosChanging(THANDLER_VALUES& values);
+void OnWindowPosChanged(THANDLER_VALUES& values);
+// The framework's own message, posted by OnWindowPosChanging.
+constexpr UINT WM_REASSERT_SIZE = WM_USER + 0x3A00;
+void OnReassertSize(THANDLER_VALUES& values);
 
 // The window procedure of the framework's class. Never lets an exception out: errors of
 // handlers are shown with ShowError, and when that fails too, written to standard error.
@@ -315,6 +329,9 @@ struct TFORMS_STATE {
   STRINGS::AWIDE ClassName;       // the first form's caption
   HFONT FormFont = nullptr;       // given to every window and control
   HINSTANCE Instance = nullptr;
+  HWND Reasserted = nullptr;  // the form whose size OnWindowPosChanging set again last,
+  SIZE Refused{};             // and the size it refused then
+  bool ReassertDue = false;   // to be posted when the change of Reasserted's place is over
 };
 
 // The state, for reading; only the framework writes it.

@@ -208,7 +208,7 @@ LRESULT EDIT::OnSelectionMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* text = reinterpret_cast<const WCHAR*>(lParam);
       ReplaceSelection(text ? std::u16string_view(text) : std::u16string_view(),
                        EDIT_ACTION::OTHER, wParam != 0);
-      return 0;
+      return TRUE;  // the reference gives no value; Windows answers TRUE
     }
     default: ScrollCaretIntoView(); return TRUE;
   }

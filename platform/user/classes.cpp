@@ -175,6 +175,8 @@ int GetSystemMetrics(int index) {
     case SM_CYFRAME: return frame.bottom;
     case SM_CXMINTRACK: return frame.left + frame.right;
     case SM_CYMINTRACK: return frame.top + frame.bottom;
+    case SM_CXMAXTRACK: return Driver().ScreenSize().cx + frame.left + frame.right;
+    case SM_CYMAXTRACK: return Driver().ScreenSize().cy + frame.top + frame.bottom;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK: return DOUBLE_CLICK_SIZE;
     default: return 0;

@@ -177,8 +177,9 @@ void Text(const std::u16string& text) {
   }
 }
 
+// The frame being dragged stops at the tracking sizes before the window sees the rectangle.
 RECT Sizing(HWND topLevel, WPARAM edge, RECT proposedWindowRect) {
-  RECT rect = proposedWindowRect;
+  RECT rect = WithinTrackingSizes(topLevel, edge, proposedWindowRect);
   if (Find(topLevel)) SendMessageW(topLevel, WM_SIZING, edge, reinterpret_cast<LPARAM>(&rect));
   return rect;
 }

@@ -370,7 +370,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_SETTEXT: {
+    case WM_SETTEXT:
+    case EM_REPLACESEL: {
       if (!lParam) return Send(window, message, wParam, 0);
       std::u16string text = KERNEL::Utf8ToUtf16(reinterpret_cast<const char*>(lParam));
       return Send(window, message, wParam, reinterpret_cast<LPARAM>(text.c_str()));

@@ -253,9 +253,15 @@ BOOL Move(HWND window, RECT rect, bool repaint, bool tellNative);
 
 // Native windows.
 void EnsureNative(WINDOW& top);
-// The smallest client area the user may give a top-level window: what WM_GETMINMAXINFO
-// answers, and what its WM_SIZING rule leaves of a frame dragged down to that (windows that keep
-// their minimum only in WM_SIZING have it known to the desktop beforehand too).
+// WM_GETMINMAXINFO's answer, asked with the documented defaults filled in.
+MINMAXINFO AskMinMaxInfo(HWND top);
+// `proposed` (a window rectangle) grown to WM_GETMINMAXINFO's minimum tracking size,
+// for a top-level window that is overlapped or has a sizing border (the reference's rule for
+// DefWindowProc's WM_WINDOWPOSCHANGING); the edges `edge` (WMSZ_*) names give way, the others
+// stay. Any other window's rectangle is returned as it is.
+RECT WithinTrackingSizes(HWND top, WPARAM edge, RECT proposed);
+// The smallest client area the user may give a top-level window: WM_GETMINMAXINFO's minimum
+// tracking size without the frame, at least 1 x 1.
 SIZE MinimumClientSize(HWND top);
 // Tells the driver that size.
 void TellMinimumSize(HWND top);

@@ -205,23 +205,47 @@ void Show(HWND handle) {
 
 }  // namespace
 
+MINMAXINFO AskMinMaxInfo(HWND handle) {
+  MINMAXINFO info{};
+  WINDOW* window = Find(handle);
+  if (!window) return info;
+  // The defaults the reference gives: maximised, the sizing borders lie just outside the
+  // screen and the caption stays on it; the tracking sizes come from the system metrics.
+  const RECT frame = FrameOf(*window);
+  const SIZE screen = Driver().ScreenSize();
+  info.ptMaxSize = {screen.cx + frame.left + frame.right, screen.cy + 2 * frame.bottom};
+  info.ptMaxPosition = {-frame.left, -frame.bottom};
+  info.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  Send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  return info;
+}
+
+RECT WithinTrackingSizes(HWND handle, WPARAM edge, RECT proposed) {
+  WINDOW* window = Find(handle);
+  if (!window || !IsTopLevel(*window)) return proposed;
+  const bool overlapped = !(window->Style & (WS_POPUP | WS_CHILD));
+  if (!overlapped && !(window->Style & WS_THICKFRAME)) return proposed;
+  // FIXME: the maximum tracking size is not applied yet: vendrix-render sizes the main window
+  // far past the headless screen, which the default maximum (the screen and the frame) forbids.
+  const MINMAXINFO info = AskMinMaxInfo(handle);
+  const LONG width = std::max<LONG>(Width(proposed), info.ptMinTrackSize.x);
+  const LONG height = std::max<LONG>(Height(proposed), info.ptMinTrackSize.y);
+  const bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
+  const bool top = edge == WMSZ_TOP || edge == WMSZ_TOPLEFT || edge == WMSZ_TOPRIGHT;
+  RECT r = proposed;
+  if (left) r.left = r.right - width; else r.right = r.left + width;
+  if (top) r.top = r.bottom - height; else r.bottom = r.top + height;
+  return r;
+}
+
 SIZE MinimumClientSize(HWND handle) {
+  const MINMAXINFO info = AskMinMaxInfo(handle);
   WINDOW* window = Find(handle);
   if (!window) return {1, 1};
   const RECT frame = FrameOf(*window);
-  const LONG frameWidth = frame.left + frame.right, frameHeight = frame.top + frame.bottom;
-  MINMAXINFO info{};
-  info.ptMinTrackSize = {frameWidth + 1, frameHeight + 1};
-  info.ptMaxTrackSize = {LONG(0x7FFF), LONG(0x7FFF)};
-  Send(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  if (!(window = Find(handle))) return {1, 1};
-  RECT probe{window->Rect.left, window->Rect.top,
-             window->Rect.left + std::max(info.ptMinTrackSize.x, frameWidth + 1),
-             window->Rect.top + std::max(info.ptMinTrackSize.y, frameHeight + 1)};
-  Send(handle, WM_SIZING, WMSZ_BOTTOMRIGHT, reinterpret_cast<LPARAM>(&probe));
-  return {std::max<LONG>(1, std::max(probe.right - probe.left, info.ptMinTrackSize.x) - frameWidth),
-          std::max<LONG>(1, std::max(probe.bottom - probe.top, info.ptMinTrackSize.y) -
-                                frameHeight)};
+  return {std::max<LONG>(1, info.ptMinTrackSize.x - frame.left - frame.right),
+          std::max<LONG>(1, info.ptMinTrackSize.y - frame.top - frame.bottom)};
 }
 
 void EnsureNative(WINDOW& top) {
@@ -271,6 +295,12 @@ const GDI::PIXEL_SURFACE* SurfaceOf(HWND topLevel) {
 BOOL Move(HWND handle, RECT now, bool repaint, bool tellNative) {
   WINDOW* window = Find(handle);
   if (!window) return FALSE;
+  // A size the desktop made is a fact; one the program asks for stays within the tracking
+  // sizes, as DefWindowProc's WM_WINDOWPOSCHANGING keeps it.
+  if (tellNative && (Width(window->Rect) != Width(now) || Height(window->Rect) != Height(now))) {
+    now = WithinTrackingSizes(handle, WMSZ_BOTTOMRIGHT, now);
+    if (!(window = Find(handle))) return FALSE;
+  }
   RECT old = window->Rect;
   SIZE oldSize = ClientSize(*window);
   bool moved = old.left != now.left || old.top != now.top;

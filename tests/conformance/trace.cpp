@@ -366,8 +366,21 @@ std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+// What WM_GETMINMAXINFO proposed last, and the minimum tracking size the procedure answers
+// (none while zero).
+MINMAXINFO Proposed{};
+POINT MinimumTrack{0, 0};
+int MinMaxAsked = 0;
+
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!WindowNames.count(window) && !Creating.empty()) WindowNames[window] = Creating;
+  if (message == WM_GETMINMAXINFO && lParam) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    Proposed = *info;
+    ++MinMaxAsked;
+    if (MinimumTrack.x) info->ptMinTrackSize = MinimumTrack;
+    return 0;
+  }
   if (Recording) {
     const auto name = MESSAGE_NAMES.find(message);
     if (name != MESSAGE_NAMES.end()) {
@@ -618,6 +631,66 @@ void Accelerators() {
   DestroyWindow(top);
 }
 
+std::string Yes(bool value) { return value ? "yes" : "no"; }
+
+SIZE WindowSize(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+// WM_GETMINMAXINFO's defaults, and the minimum it answers holding for MoveWindow of a
+// top-level window but not of a child. Frame sizes differ between systems: the defaults are
+// traced as how they relate to the system metrics and the window's own frame.
+void MinMaxInfo() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, 7);
+  Pump();
+  MinMaxAsked = 0;
+  MoveWindow(top, 10, 10, 420, 310, TRUE);
+  RECT client{};
+  GetClientRect(top, &client);
+  const SIZE size = WindowSize(top);
+  const LONG frameWidth = size.cx - client.right, frameHeight = size.cy - client.bottom;
+  Trace("asked by MoveWindow " + Yes(MinMaxAsked > 0));
+  Trace("minimum tracking size the metrics " +
+        Yes(Proposed.ptMinTrackSize.x == GetSystemMetrics(SM_CXMINTRACK) &&
+            Proposed.ptMinTrackSize.y == GetSystemMetrics(SM_CYMINTRACK)));
+  // Maximised, the sizing borders lie outside the screen and the caption stays on it.
+  Trace("maximised size the screen and the borders " +
+        Yes(Proposed.ptMaxSize.x == GetSystemMetrics(SM_CXSCREEN) + frameWidth &&
+            Proposed.ptMaxSize.y == GetSystemMetrics(SM_CYSCREEN) + frameWidth));
+  Trace("maximised position the borders outside the screen " +
+        Yes(Proposed.ptMaxPosition.x == -frameWidth / 2 &&
+            Proposed.ptMaxPosition.y == -frameWidth / 2));
+  Trace("the caption is more than a border " + Yes(frameHeight > frameWidth));
+  MinimumTrack = {300, 200};
+  MoveWindow(top, 20, 30, 100, 80, TRUE);
+  SIZE taken = WindowSize(top);
+  Trace("MoveWindow 100x80 took " + Number(taken.cx) + "x" + Number(taken.cy));
+  MoveWindow(child, 1, 2, 10, 8, TRUE);
+  taken = WindowSize(child);
+  Trace("child MoveWindow 10x8 took " + Number(taken.cx) + "x" + Number(taken.cy));
+  MinimumTrack = {0, 0};
+  DestroyWindow(top);
+}
+
+// The A forms of the edit's text messages: text in the code page, converted.
+void EditAnsi() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 5, 200, 24,
+                   top, 9);
+  Pump();
+  Trace("WM_SETTEXT " + Number(SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("ab"))));
+  SendMessageW(edit, EM_SETSEL, 1, 1);
+  const LRESULT replaced = SendMessageA(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("xyz"));
+  char buffer[16] = "###############";
+  const LRESULT got = SendMessageA(edit, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer));
+  Trace("EM_REPLACESEL " + Number(replaced) + ", text " + Number(got) + " " + buffer);
+  Trace("WM_GETTEXTLENGTH " + Number(SendMessageA(edit, WM_GETTEXTLENGTH, 0, 0)));
+  DestroyWindow(top);
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -642,6 +715,8 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"edit", EditControl},
     {"button", PushButton},
     {"accelerators", Accelerators},
+    {"minmaxinfo", MinMaxInfo},
+    {"edit-ansi", EditAnsi},
 };
 
 }  // namespace

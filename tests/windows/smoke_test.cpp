@@ -139,4 +139,23 @@ TEST_F(WineVendrix, DrawsTheFirstLineThenATypedExpressionAndEndsThroughExit) {
   EXPECT_EQ(program_.Output(), "") << "leak report";
 }
 
+// A size the window manager sets below the main window's minimum (wmctrl, as a tiling or
+// snapping desktop would) does not stick: the window keeps its minimum client area of 400 x 300
+// and the panel stays whole, as with a drag of the frame.
+TEST_F(WineVendrix, KeepsItsMinimumSizeWhenTheWindowManagerShrinksIt) {
+  ASSERT_TRUE(WINDOW_MANAGER::Installed()) << "openbox is not installed";
+  WINDOW_MANAGER manager;
+  ASSERT_TRUE(manager.Start(server_));
+  const GEOMETRY before = Geometry();
+  ASSERT_GT(before.Width, 400);
+  EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-r", std::to_string(main_), "-e",
+                              "0,-1,-1,200,120"}).Status, 0);
+  GEOMETRY after;
+  EXPECT_TRUE(Eventually([&] {
+    after = Geometry();
+    return after.Width == 400 && after.Height == 300;
+  })) << "shrunk to " << after.Width << "x" << after.Height << " from " << before.Width << "x"
+      << before.Height;
+}
+
 }  // namespace

@@ -1,3 +1,7 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <string>
 
 #include "fixture.h"
@@ -130,6 +134,32 @@ TEST_F(Edit, TextLimitStopsTypingAndPastingButNotSetText) {
   SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(big.c_str()));
   SendMessageW(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(u"y"));
   EXPECT_EQ(SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 40001);
+}
+
+// The A forms take text in the process code page (UTF-8 here), the W forms UTF-16. The text
+// ends at the last byte of a page followed by an unmapped one: a call reading it as UTF-16
+// would fault there.
+TEST_F(Edit, AnsiFormsOfTheTextMessagesConvert) {
+  const long page = sysconf(_SC_PAGESIZE);
+  void* pages = mmap(nullptr, std::size_t(page) * 2, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, std::size_t(page), PROT_NONE), 0);
+  const auto atPageEnd = [&](const std::string& text) {
+    char* start = static_cast<char*>(pages) + page - long(text.size()) - 1;
+    std::copy(text.begin(), text.end(), start);
+    start[text.size()] = '\0';
+    return reinterpret_cast<LPARAM>(start);
+  };
+  HWND edit = AddEdit(u"");
+  EXPECT_EQ(SendMessageA(edit, WM_SETTEXT, 0, atPageEnd("ab")), TRUE);
+  SendMessageW(edit, EM_SETSEL, 1, 1);
+  SendMessageA(edit, EM_REPLACESEL, FALSE, atPageEnd("\xD0\x96x"));
+  EXPECT_EQ(Text(edit), u"aЖxb");
+  EXPECT_EQ(Selection(edit), (std::pair<DWORD, DWORD>{3, 3}));
+  SendMessageA(edit, EM_REPLACESEL, FALSE, atPageEnd(""));
+  EXPECT_EQ(Text(edit), u"aЖxb");
+  munmap(pages, std::size_t(page) * 2);
 }
 
 TEST_F(Edit, DefaultLimitIs32767Characters) {

@@ -216,6 +216,76 @@ TEST_F(WINDOWS, MoveWindowSendsMoveAndSizeOnlyForWhatChanged) {
   EXPECT_EQ(GET_X_LPARAM(move->LParam), 2);  // the client origin in the parent's client area
 }
 
+// The minimum a top-level window states in WM_GETMINMAXINFO hold for MoveWindow,
+// for a drag of the frame and for the desktop, which is told the minimum when the window is
+// shown. WM_SIZING belongs to the drag alone. A child, and a popup without a sizing border,
+// take any size.
+TEST_F(WINDOWS, TopLevelSizesStayWithinWhatGetMinMaxInfoAnswers) {
+  std::vector<MINMAXINFO> asked;
+  Hook() = [&](HWND, UINT message, WPARAM, LPARAM lParam, LRESULT&) {
+    if (message != WM_GETMINMAXINFO) return false;
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    asked.push_back(*info);
+    info->ptMinTrackSize = {316, 239};  // a client area of 300 x 200
+    return true;
+  };
+  HWND top = MakeTop();
+  HWND child = MakeChild(top, 1, {0, 0, 50, 50});
+  HWND popup = MakeTop(WS_POPUP | WS_CAPTION);
+  asked.clear();
+  Log().clear();
+  ShowWindow(top, SW_SHOW);
+  ASSERT_FALSE(asked.empty());
+  const MINMAXINFO& defaults = asked.front();
+  EXPECT_EQ(defaults.ptMinTrackSize.x, GetSystemMetrics(SM_CXMINTRACK));
+  EXPECT_EQ(defaults.ptMinTrackSize.y, GetSystemMetrics(SM_CYMINTRACK));
+  EXPECT_EQ(defaults.ptMaxTrackSize.x, GetSystemMetrics(SM_CXMAXTRACK));
+  EXPECT_EQ(defaults.ptMaxSize.x, 1920 + 16);
+  EXPECT_EQ(defaults.ptMaxSize.y, 1080 + 16);  // the caption stays on the screen
+  EXPECT_EQ(defaults.ptMaxPosition.x, -8);
+  EXPECT_EQ(defaults.ptMaxPosition.y, -8);
+  EXPECT_EQ(HEADLESS::Native(top)->MinimumSize.cx, 300);
+  EXPECT_EQ(HEADLESS::Native(top)->MinimumSize.cy, 200);
+  EXPECT_TRUE(Messages(top, {WM_SIZING}).empty());
+
+  struct CASE {
+    HWND Window;
+    RECT To;
+    RECT Taken;
+  };
+  const CASE cases[] = {
+      {top, {10, 20, 110, 70}, {10, 20, 326, 259}},
+      {top, {0, 0, 2000, 100}, {0, 0, 2000, 239}},
+      {top, {5, 5, 405, 305}, {5, 5, 405, 305}},
+      {child, {1, 2, 11, 12}, {1, 2, 11, 12}},
+      {popup, {0, 0, 20, 10}, {0, 0, 20, 10}},
+  };
+  for (const CASE& c : cases) {
+    MoveWindow(c.Window, c.To.left, c.To.top, c.To.right - c.To.left, c.To.bottom - c.To.top,
+               TRUE);
+    RECT r{};
+    GetWindowRect(c.Window, &r);
+    if (c.Window == child) {
+      ScreenToClient(top, reinterpret_cast<POINT*>(&r.left));
+      ScreenToClient(top, reinterpret_cast<POINT*>(&r.right));
+    }
+    const RECT& t = c.Taken;
+    EXPECT_TRUE(r.left == t.left && r.top == t.top && r.right == t.right && r.bottom == t.bottom)
+        << c.To.left << "," << c.To.top << "," << c.To.right << "," << c.To.bottom << " took "
+        << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+  EXPECT_EQ(HEADLESS::Native(top)->Client.right, 5 + 400 - 8);
+
+  HEADLESS::ResizeWindow(top, WMSZ_TOPLEFT, {300, 250, 405, 305});
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+  RECT dragged{};
+  GetWindowRect(top, &dragged);
+  EXPECT_EQ(dragged.left, 405 - 316);
+  EXPECT_EQ(dragged.top, 305 - 239);
+  EXPECT_EQ(Messages(top, {WM_SIZING}).size(), 1u);
+}
+
 TEST_F(WINDOWS, ClientAndScreenCoordinates) {
   HWND top = ShownTop({100, 100, 500, 400});
   HWND framed = MakeChild(top, 1, {10, 20, 110, 70}, WS_CHILD | WS_VISIBLE, WS_EX_CLIENTEDGE);
