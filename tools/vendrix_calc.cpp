@@ -193,6 +193,7 @@ int CalculateAll(const std::vector<std::string>& texts) {
   int status = 0;
   for (const std::string& text : texts) {
     status = std::max(status, calculator.Calculate(text));
+    std::fflush(stdout);
     if (InterruptRequested) return INTERRUPTED;
   }
   if (!texts.empty()) return status;

@@ -1,7 +1,8 @@
 // vendrix.exe under Wine on an Xvfb display, as a new user meets it: the first picture is the
 // line y = x in olive, an expression typed into the edit is drawn, "exit" ends the program with
-// status 0 and an empty leak report. VENDRIX_WINDOWS_PROGRAM names the program; Wine's
-// prefix and settings come from the environment (make test-windows sets them).
+// status 0 and an empty leak report. VENDRIX_WINDOWS_PROGRAM names the program and VENDRIX_WINE
+// the loader of its width (default: wine); Wine's prefix and settings come from the environment
+// (make test-windows sets them).
 #include <tests/platform/sdl/desktop.h>
 
 #include <gtest/gtest.h>
@@ -49,7 +50,9 @@ class WineVendrix : public ::testing::Test {
     ASSERT_TRUE(XVFB_SERVER::Installed()) << "Xvfb is not installed";
     ASSERT_TRUE(server_.Start()) << server_.Error();
     folder_ = std::make_unique<SCREENSHOT_FOLDER>(std::string(VENDRIX_TEST_OUTPUT_DIR));
-    ASSERT_TRUE(program_.Start({"wine", program}, {"DISPLAY=" + server_.Display()}, true));
+    const char* wine = std::getenv("VENDRIX_WINE");
+    ASSERT_TRUE(program_.Start({wine != nullptr ? wine : "wine", program},
+                               {"DISPLAY=" + server_.Display()}, true));
     ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }, 60s))
         << "no main window; standard error:\n" << program_.Errors();
   }
