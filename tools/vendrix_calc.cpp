@@ -6,6 +6,7 @@
 // follows it. Exit status: 0, 1 for a usage error, 2 after any parse error, 3 after any
 // evaluation error, 130 after Ctrl+C (SIGINT), which stops a running calculation at once.
 #include <app/calculation.h>
+#include <app/failure_report.h>
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 #include <winapi/forms.h>
@@ -209,6 +210,7 @@ int CalculateAll(const std::vector<std::string>& texts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::ReportFailures("vendrix-calc");
   const COMMAND_LINE line = ReadCommandLine(Arguments(argc, argv));
   if (line.Status) return *line.Status;
   storage_pool::Configure();
