@@ -50,9 +50,10 @@ windows: deps build
 	    $(CURDIR)/$(BUILD) $(JOBS); \
 	else echo "windows: no i686 compiler (g++-mingw-w64-i686-posix), 32-bit programs not built"; fi
 
-# The Windows programs under Wine: a fresh prefix in WINDOWS_BUILD, Xvfb for the windows.
+# The 64-bit and 32-bit Windows programs under Wine: a fresh prefix in WINDOWS_BUILD, Xvfb for
+# the windows. Without the 32-bit build the run fails: its tests did not run.
 test-windows: windows
-	bash scripts/test-windows $(CURDIR)/$(WINDOWS_BUILD) $(JOBS)
+	bash scripts/test-windows $(JOBS) $(CURDIR)/$(WINDOWS_BUILD) $(CURDIR)/$(WINDOWS_I686_BUILD)
 
 # Runs each fuzz target for FUZZ_SECONDS (clang's libFuzzer, with the sanitizers): the parser,
 # the points window's text, and message sequences through the window framework.

@@ -1,4 +1,5 @@
 // Vendrix: the main procedure.
+#include <app/failure_report.h>
 #include <app/leak_report.h>
 #include <app/main_window.h>
 #include <engine/storage_pool.h>
@@ -90,6 +91,7 @@ class END_SIGNALS {
 }  // namespace
 
 int main() {
+  app::ReportFailures("vendrix");
   END_SIGNALS signals;
   // The checked storage pool watches every engine block from the first one on.
   storage_pool::Configure();

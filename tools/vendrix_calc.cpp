@@ -7,6 +7,7 @@
 // error, 3 after any evaluation error, 4 when standard output could not be written, 130 after
 // Ctrl+C (SIGINT), which stops a running calculation at once.
 #include <app/calculation.h>
+#include <app/failure_report.h>
 #include <engine/func_lib.h>
 #include <engine/storage_pool.h>
 #include <winapi/forms.h>
@@ -217,6 +218,7 @@ int CalculateAll(const std::vector<std::string>& texts) {
   int status = 0;
   for (const std::string& text : texts) {
     status = std::max(status, calculator.Calculate(text));
+    std::fflush(stdout);
     if (InterruptRequested) return INTERRUPTED;
     if (OutputError != 0) return status;
   }
@@ -233,6 +235,7 @@ int CalculateAll(const std::vector<std::string>& texts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  app::ReportFailures("vendrix-calc");
   const COMMAND_LINE line = ReadCommandLine(Arguments(argc, argv));
   int status = line.Status.value_or(0);
   if (!line.Status) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -25,8 +24,8 @@ std::vector<std::string> CalcCommand() {
 }
 
 TOOL_RUN RunCalc(const std::vector<std::string>& arguments, const std::string& input = "",
-                 std::chrono::milliseconds interruptAfter = {}) {
-  return RunTool(CalcCommand(), arguments, input, interruptAfter);
+                 const std::string& interruptAt = "") {
+  return RunTool(CalcCommand(), arguments, input, interruptAt);
 }
 
 const std::string NAN_TEXT = "NaN" + std::string(20, '*');
@@ -282,12 +281,12 @@ TEST(CalcTool, EachArgumentIsOneTextAndTheWorstErrorDecidesTheStatus) {
 // nothing is printed (no result line, no leak report) and the status is 130.
 TEST(CalcTool, CtrlCStopsALongCalculationWithStatus130) {
   const std::string slow = "integral(sin(intvar),0,1,1e9)";
-  const TOOL_RUN stopped = RunCalc({"1", slow, "2"}, "", std::chrono::milliseconds(300));
+  const TOOL_RUN stopped = RunCalc({"1", slow, "2"}, "", "1\t=\t1\n");
   EXPECT_EQ(stopped.Status, 130);
   EXPECT_EQ(stopped.Out, "1\t=\t1\n");
   EXPECT_EQ(stopped.Err, "");
 
-  const TOOL_RUN fromInput = RunCalc({}, "3\n" + slow + "\n4\n", std::chrono::milliseconds(300));
+  const TOOL_RUN fromInput = RunCalc({}, "3\n" + slow + "\n4\n", "3\t=\t3\n");
   EXPECT_EQ(fromInput.Status, 130);
   EXPECT_EQ(fromInput.Out, "3\t=\t3\n");
   EXPECT_EQ(fromInput.Err, "");

@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -25,11 +27,33 @@ std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+// Waits for the tool to write `text` on standard output, then sends it SIGINT. Returns the
+// tool's wait status when it ended first, or was killed for want of the text.
+std::optional<int> InterruptAt(pid_t pid, const std::string& out, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int status = 0;
+  while (ReadFile(out).find(text) == std::string::npos) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      ADD_FAILURE() << "the tool ended before writing \"" << text << "\"";
+      return status;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "the tool did not write \"" << text << "\" within two minutes";
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return status;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGINT);
+  return std::nullopt;
+}
+
 }  // namespace
 
 TOOL_RUN RunTool(const std::vector<std::string>& command,
                  const std::vector<std::string>& arguments, const std::string& input,
-                 std::chrono::milliseconds interruptAfter) {
+                 const std::string& interruptAt) {
   const std::filesystem::path dir = VENDRIX_TEST_OUTPUT_DIR;
   std::filesystem::create_directories(dir);
   const std::string stem = (dir / ("tool-" + std::to_string(getpid()))).string();
@@ -51,14 +75,12 @@ TOOL_RUN RunTool(const std::vector<std::string>& command,
   posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
 
-  if (spawned == 0 && interruptAfter.count() > 0) {
-    std::this_thread::sleep_for(interruptAfter);
-    kill(pid, SIGINT);
-  }
   TOOL_RUN run;
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.Status = WEXITSTATUS(status);
+  if (spawned == 0) {
+    std::optional<int> status;
+    if (!interruptAt.empty()) status = InterruptAt(pid, out, interruptAt);
+    if (!status && waitpid(pid, &status.emplace(), 0) != pid) status.reset();
+    if (status && WIFEXITED(*status)) run.Status = WEXITSTATUS(*status);
   }
   run.Out = ReadFile(out);
   run.Err = ReadFile(err);

@@ -1,7 +1,10 @@
-// vendrix.exe under Wine on an Xvfb display, as a new user meets it: the first picture is the
-// line y = x in olive, an expression typed into the edit is drawn, "exit" ends the program with
-// status 0 and an empty leak report. VENDRIX_WINDOWS_PROGRAM names the program; Wine's
-// prefix and settings come from the environment (make test-windows sets them).
+// vendrix.exe under Wine on an Xvfb display, used as a user would: the first picture is the
+// line y = x in olive, a typed expression is drawn, a drag pans and the wheel zooms, a parse
+// error shows the error box until Enter, the calculator calculates and shows its own error box,
+// the points window marks a point, and "exit" ends the program with status 0 and an empty leak
+// report. VENDRIX_WINDOWS_PROGRAM names the program and VENDRIX_WINE the loader of its width
+// (default: wine); Wine's prefix and settings come from the environment (make test-windows
+// sets them).
 #include <tests/platform/sdl/desktop.h>
 
 #include <gtest/gtest.h>
@@ -17,8 +20,14 @@ namespace {
 using namespace DESKTOP_TEST;
 
 constexpr char MAIN_TITLE[] = "Введите выражение или \"help\" или \"exit\"";
+constexpr char CALCULATOR_TITLE[] = "Вычислить выражение";
+constexpr char POINTS_TITLE[] = "Отметить точки";
+constexpr char ERROR_TITLE[] = "ERROR";
 constexpr std::uint32_t OLIVE = 0x888800;
 constexpr std::uint32_t BACKGROUND = 0xEEEECC;
+constexpr std::uint32_t BLACK = 0x000000;
+constexpr std::uint32_t WHITE = 0xFFFFFF;
+constexpr int PANEL_WIDTH = 300;  // the graph starts at this client column
 
 struct GEOMETRY {
   int X = 0, Y = 0, Width = 0, Height = 0;
@@ -49,9 +58,21 @@ class WineVendrix : public ::testing::Test {
     ASSERT_TRUE(XVFB_SERVER::Installed()) << "Xvfb is not installed";
     ASSERT_TRUE(server_.Start()) << server_.Error();
     folder_ = std::make_unique<SCREENSHOT_FOLDER>(std::string(VENDRIX_TEST_OUTPUT_DIR));
-    ASSERT_TRUE(program_.Start({"wine", program}, {"DISPLAY=" + server_.Display()}, true));
+    const char* wine = std::getenv("VENDRIX_WINE");
+    ASSERT_TRUE(program_.Start({wine != nullptr ? wine : "wine", program},
+                               {"DISPLAY=" + server_.Display()}, true));
     ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }, 60s))
         << "no main window; standard error:\n" << program_.Errors();
+  }
+
+  // Ends the program as a user does, unless the test did, and checks how it ended.
+  void TearDown() override {
+    if (program_.Pid() <= 0 || !program_.Running()) return;
+    Enter("exit");
+    const std::optional<int> status = program_.Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
+    EXPECT_EQ(*status, 0) << program_.Errors();
+    EXPECT_EQ(program_.Output(), "") << "leak report";
   }
 
   bool Eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
@@ -63,9 +84,9 @@ class WineVendrix : public ::testing::Test {
     return true;
   }
 
-  GEOMETRY Geometry() {
-    const TOOL_RESULT shell =
-        RunTool(server_, {"xdotool", "getwindowgeometry", "--shell", std::to_string(main_)});
+  GEOMETRY Geometry(unsigned long window = 0) {
+    const TOOL_RESULT shell = RunTool(
+        server_, {"xdotool", "getwindowgeometry", "--shell", std::to_string(window ? window : main_)});
     GEOMETRY g;
     std::istringstream lines(shell.Output);
     for (std::string line; std::getline(lines, line);) {
@@ -76,6 +97,60 @@ class WineVendrix : public ::testing::Test {
       if (line.rfind("HEIGHT=", 0) == 0) g.Height = value;
     }
     return g;
+  }
+
+  SCREENSHOT Shot(const std::string& name) {
+    origin_ = Geometry();
+    return TakeScreenshot(server_, folder_->Path(), name);
+  }
+
+  // A pixel of the graph, in graph coordinates, on the last Shot.
+  std::uint32_t Graph(const SCREENSHOT& shot, int x, int y) const {
+    return shot.At(origin_.X + PANEL_WIDTH + x, origin_.Y + y);
+  }
+
+  // The graph column in [from, to) whose rows top..bottom are all black, or -1.
+  int VerticalAxis(const SCREENSHOT& shot, int from, int to, int top, int bottom) const {
+    for (int x = from; x < to; ++x) {
+      bool black = true;
+      for (int y = top; y < bottom && black; ++y) black = Graph(shot, x, y) == BLACK;
+      if (black) return x;
+    }
+    return -1;
+  }
+
+  bool AxisBetween(const std::string& name, int from, int to) {
+    return Eventually([&] { return VerticalAxis(Shot(name), from, to, 200, 290) != -1; });
+  }
+
+  void MoveTo(int clientX, int clientY) {
+    const GEOMETRY g = Geometry();
+    Xdotool({"mousemove", std::to_string(g.X + clientX), std::to_string(g.Y + clientY)});
+  }
+
+  // The shown window of that title, once it is there; 0 when it does not come.
+  unsigned long Shown(const std::string& title) {
+    unsigned long window = 0;
+    Eventually([&] { return (window = FindWindowByTitle(server_, title, true)) != 0; });
+    return window;
+  }
+
+  bool Gone(const std::string& title) {
+    return Eventually([&] { return FindWindowByTitle(server_, title, true) == 0; });
+  }
+
+  // Presses the keys in that window, which takes the keyboard first.
+  void KeysIn(unsigned long window, const std::vector<std::string>& keys) {
+    Xdotool({"windowfocus", "--sync", std::to_string(window)});
+    for (const std::string& key : keys) Xdotool({"key", key});
+  }
+
+  // Opens a window from the expression field with its accelerator.
+  unsigned long OpenFromTheExpression(const std::string& keys, const std::string& title) {
+    MoveTo(150, 12);
+    Xdotool({"click", "1"});
+    Xdotool({"key", keys});
+    return Shown(title);
   }
 
   OLIVE_PIXELS Olive(const std::string& name) {
@@ -113,6 +188,7 @@ class WineVendrix : public ::testing::Test {
   CHILD_PROCESS program_;
   std::unique_ptr<SCREENSHOT_FOLDER> folder_;
   unsigned long main_ = 0;
+  GEOMETRY origin_;
 };
 
 TEST_F(WineVendrix, DrawsTheFirstLineThenATypedExpressionAndEndsThroughExit) {
@@ -156,6 +232,73 @@ TEST_F(WineVendrix, KeepsItsMinimumSizeWhenTheWindowManagerShrinksIt) {
     return after.Width == 400 && after.Height == 300;
   })) << "shrunk to " << after.Width << "x" << after.Height << " from " << before.Width << "x"
       << before.Height;
+}
+
+// A drag of 50 pixels to the right moves x = 0 from graph column 150 to 200; a wheel step
+// magnifies by 1.2 about the cursor, at column 75: x = 0 goes to 75 + 125 * 1.2 = 225.
+TEST_F(WineVendrix, ALeftDragPansAndTheWheelZoomsAboutTheCursor) {
+  ASSERT_TRUE(AxisBetween("start", 145, 156)) << "no vertical axis in the middle";
+  MoveTo(PANEL_WIDTH + 150, 220);
+  Xdotool({"mousedown", "1"});
+  for (int step = 1; step <= 5; ++step) MoveTo(PANEL_WIDTH + 150 + 10 * step, 220);
+  Xdotool({"mouseup", "1"});
+  EXPECT_TRUE(AxisBetween("dragged", 195, 206)) << "the axis did not follow the mouse";
+
+  MoveTo(PANEL_WIDTH + 75, 75);
+  Xdotool({"click", "4"});
+  EXPECT_TRUE(AxisBetween("zoomed", 221, 230)) << "no zoom about the cursor";
+}
+
+TEST_F(WineVendrix, AParseErrorShowsTheErrorBoxUntilEnter) {
+  Enter("sin(");
+  const unsigned long box = Shown(ERROR_TITLE);
+  ASSERT_NE(box, 0u) << "no error box";
+  KeysIn(box, {"Return"});
+  EXPECT_TRUE(Gone(ERROR_TITLE)) << "Enter left the box open";
+}
+
+// The result box lists "6*7 = 42" in dark text; ln(0) fails and says so in an error box.
+TEST_F(WineVendrix, TheCalculatorCalculatesAndShowsAnEvaluationError) {
+  const unsigned long calculator = OpenFromTheExpression("alt+c", CALCULATOR_TITLE);
+  ASSERT_NE(calculator, 0u) << "Alt+C opened no calculator";
+  const GEOMETRY box = Geometry(calculator);
+  auto darkPixels = [&](const std::string& name) {
+    const SCREENSHOT shot = Shot(name);
+    int dark = 0;
+    for (int y = box.Y + 48; y < box.Y + box.Height - 20; ++y) {
+      for (int x = box.X + 4; x < box.X + box.Width - 20; ++x) dark += shot.At(x, y) < 0x404040;
+    }
+    return dark;
+  };
+  EXPECT_EQ(darkPixels("calculator"), 0) << "the result box starts empty";
+  KeysIn(calculator, {"End", "shift+Home"});
+  Xdotool({"type", "--delay", "30", "6*7"});
+  Xdotool({"key", "Return"});
+  EXPECT_TRUE(Eventually([&] { return darkPixels("calculated") > 20; })) << "no result line";
+
+  KeysIn(calculator, {"End", "shift+Home"});
+  Xdotool({"type", "--delay", "30", "ln(0)"});
+  Xdotool({"key", "Return"});
+  const unsigned long error = Shown(ERROR_TITLE);
+  ASSERT_NE(error, 0u) << "no error box for ln(0)";
+  KeysIn(error, {"Return"});
+  EXPECT_TRUE(Gone(ERROR_TITLE)) << "Enter left the box open";
+}
+
+// The points window starts with "0 0": accepted, the origin gets a white marker with a black
+// outline.
+TEST_F(WineVendrix, ThePointsWindowMarksTheOrigin) {
+  EXPECT_NE(Graph(Shot("before"), 151, 151), WHITE);
+  const unsigned long points = OpenFromTheExpression("alt+p", POINTS_TITLE);
+  ASSERT_NE(points, 0u) << "Alt+P opened no points window";
+  KeysIn(points, {"alt+a"});
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("marked");
+    return Graph(shot, 150, 150) == WHITE && Graph(shot, 152, 148) == WHITE &&
+           Graph(shot, 148, 152) == WHITE;
+  })) << "no marker at the origin";
+  EXPECT_EQ(Graph(shot, 146, 150), BLACK) << "marker outline";
 }
 
 }  // namespace

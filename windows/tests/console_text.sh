@@ -2,10 +2,10 @@
 # vendrix-calc.exe on a console, as in a Windows terminal: Wine gives a program started on a
 # pseudo-terminal a console, which shows the program's texts in its own code page unless they
 # come as UTF-16. The Russian message of a parse error and a result line must read as typed.
-# Usage: console_text.sh PROGRAM.exe
+# Usage: console_text.sh WINE PROGRAM.exe
 set -euo pipefail
-program=$1
-shown=$(script -qec "wine '$program' 'sin(' '1/3'" /dev/null </dev/null |
+wine=$1 program=$2
+shown=$(script -qec "'$wine' '$program' 'sin(' '1/3'" /dev/null </dev/null |
   sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r') || true
 status=0
 for expected in "Неверно составлено выражение" "0.333333333333333333"; do
