@@ -573,6 +573,28 @@ TEST_F(VendrixDesktop, ExitEndsASlowRedrawAtOnce) {
   EXPECT_EQ(program_.Output(), "") << "leak report";
 }
 
+// Under an address-space limit of a gigabyte (ulimit -v 1000000) the program starts, draws and
+// ends as it always does: the storage pool reserves what the limit leaves to it.
+TEST_F(VendrixDesktop, RunsUnderAnAddressSpaceLimit) {
+  Enter("exit");
+  ASSERT_TRUE(program_.Wait(10s).has_value());
+  CHILD_PROCESS limited;
+  ASSERT_TRUE(limited.Start({"bash", "-c", "ulimit -v 1000000 && exec \"$0\"", VENDRIX_PROGRAM},
+                            {"DISPLAY=" + server_.Display()}, true));
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (!(main_ = FindWindowByTitle(server_, MAIN_TITLE, true)) && limited.Running() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_NE(main_, 0u) << "no main window: " << limited.Errors();
+  Enter("sin(x) x^2 integral(intvar,0,x,100)");
+  Enter("exit");
+  const std::optional<int> status = limited.Wait(15s);
+  ASSERT_TRUE(status.has_value()) << "\"exit\" did not end the program";
+  EXPECT_EQ(*status, 0) << limited.Errors();
+  EXPECT_EQ(limited.Output(), "") << "leak report";
+}
+
 // SIGTERM and SIGHUP (a session's end) and SIGINT (Ctrl+C) close the program as its close box
 // does, idle or inside a long evaluation: the leak report is written (empty), and only Ctrl+C
 // gives a status other than 0. Each case starts the program afresh.

@@ -384,6 +384,23 @@ TEST(CalcTool, LongOperatorChainsEvaluateAndDeepBracketsFailToParse) {
   EXPECT_EQ(nested.Err, BAD_BRACKETS);
 }
 
+// Under an address-space limit the tool still starts, and within 3 GB a 100,000-term sum is
+// calculated: the storage pool reserves what the limit leaves to it. Linux only.
+TEST(CalcToolLimits, RunsUnderAnAddressSpaceLimit) {
+  const std::vector<std::string> limited = {"bash", "-c", "ulimit -v \"$0\" && exec \"$@\"",
+                                            "1000000", VENDRIX_CALC};
+  const TOOL_RUN small = RunTool(limited, {"1+1"});
+  EXPECT_EQ(small.Status, 0) << small.Err;
+  EXPECT_EQ(small.Out, "1+1\t=\t2\n");
+  std::string sum = "1";
+  for (int i = 1; i < 100000; ++i) sum += "+1";
+  std::vector<std::string> threeGigabytes = limited;
+  threeGigabytes[3] = "3000000";
+  const TOOL_RUN large = RunTool(threeGigabytes, {}, sum + "\n");
+  EXPECT_EQ(large.Status, 0) << large.Err;
+  EXPECT_TRUE(large.Out == sum + "\t=\t100000\n") << large.Out.substr(0, 100);
+}
+
 // Output that cannot be written is a failure of its own, said on standard error: a full disk or
 // a closed pipe, for the results, the help and the version alike. Linux only (not CalcTool.*,
 // which also runs the Windows build).

@@ -413,6 +413,18 @@ TEST(VendrixRender, RefusesSizesTheDisplayCannotHold) {
   EXPECT_EQ(picture.At(8192 - 37, 2048 + 37), OLIVE);
 }
 
+// Under an address-space limit of a gigabyte the graph is drawn as without one.
+TEST(VendrixRender, RunsUnderAnAddressSpaceLimit) {
+  const fs::path limited = Scratch("limited.png"), free = Scratch("free.png");
+  const TOOL_RUN run = RunTool({"bash", "-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", VENDRIX_RENDER},
+                               {"-o", limited.string(), "sin(x) x^2"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(Render({"-o", free.string(), "sin(x) x^2"}).Status, 0);
+  std::ifstream a(limited, std::ios::binary), b(free, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(a), {}) ==
+              std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
 TEST(VendrixRender, PictureThatCannotBeWritten) {
   const TOOL_RUN run = Render({"-o", "/nonexistent-folder/x.png", "x"});
   EXPECT_EQ(run.Status, 4);
