@@ -362,7 +362,6 @@ void ReturnRange(void* start, std::size_t size) { VirtualAlloc(start, size, MEM_
 // Windows cannot move pages to other addresses: runs are always committed afresh.
 bool MoveRange(void*, void*, std::size_t) { return false; }
 
-#if UINTPTR_MAX <= 0xFFFFFFFFu
 // The stack's reservation up to the end of its committed part, which holds every frame.
 STACK_RANGE FindStack() {
   const int local = 0;
@@ -371,6 +370,7 @@ STACK_RANGE FindStack() {
   return {AddressOf(region.AllocationBase), AddressOf(region.BaseAddress) + region.RegionSize};
 }
 
+#if UINTPTR_MAX <= 0xFFFFFFFFu
 // The program's own code: the sections of its image that hold code.
 CODE_RANGE FindProgramCode() {
   const auto base = AddressOf(GetModuleHandleA(nullptr));
@@ -385,6 +385,112 @@ CODE_RANGE FindProgramCode() {
                                                           section->Misc.VirtualSize);
   }
   return range.Low < range.High ? range : CODE_RANGE{};
+}
+#else
+// 64-bit Windows code keeps no usable frame-pointer chain (gcc points its frame pointer inside
+// the frame, below the saved registers), so frames are unwound by the unwind data every
+// function has, read as the x64 exception-handling documentation lays it out, once per return
+// address: the system's own unwinder does the same but looks the function up at every frame.
+struct FRAME_RULE {
+  std::uintptr_t Rip = 0;       // the code address the rule is for; 0 for an empty cache slot
+  bool Known = false;           // false: no unwind data, where the walk ends
+  // With a frame register, the frame's base lies this far below it: its distance above rsp
+  // when it was set, and what the prologue allocated after that.
+  std::uint32_t FrameOffset = 0;
+  bool UsesFrameRegister = false;
+  std::int32_t RbpSlot = -1;    // where the caller's rbp was saved, from the frame's base
+  std::uint32_t ReturnSlot = 0;  // where the return address is, from the frame's base
+};
+
+// The rule of the function holding `rip`, from its unwind codes. The codes undo the prologue
+// from its end: each push and allocation moves the return address further up.
+FRAME_RULE RuleFor(std::uintptr_t rip) {
+  FRAME_RULE rule{rip};
+  DWORD64 imageBase = 0;
+  const RUNTIME_FUNCTION* function = RtlLookupFunctionEntry(rip, &imageBase, nullptr);
+  constexpr int RBP = 5;
+  for (int chained = 0; function != nullptr && chained < 8; ++chained) {
+    const auto* info = At<const std::uint8_t>(imageBase + function->UnwindData);
+    const int version = info[0] & 7, flags = info[0] >> 3, count = info[2];
+    if (version > 2) return rule;
+    if (chained == 0) {
+      rule.UsesFrameRegister = (info[3] & 0xF) != 0;
+      if (rule.UsesFrameRegister && (info[3] & 0xF) != RBP) return rule;
+      rule.FrameOffset = (info[3] >> 4) * 16u;
+    }
+    const auto* codes = reinterpret_cast<const std::uint16_t*>(info + 4);
+    for (int i = 0; i < count; ++i) {
+      const int op = (codes[i] >> 8) & 0xF, opInfo = codes[i] >> 12;
+      switch (op) {
+        case 0:  // push of a non-volatile register
+          if (opInfo == RBP) rule.RbpSlot = static_cast<std::int32_t>(rule.ReturnSlot);
+          rule.ReturnSlot += 8;
+          break;
+        case 1:  // large allocation, its size in the next one or two slots
+          if (opInfo == 0) {
+            rule.ReturnSlot += 8u * codes[++i];
+          } else {
+            rule.ReturnSlot += codes[i + 1] | std::uint32_t{codes[i + 2]} << 16;
+            i += 2;
+          }
+          break;
+        case 2: rule.ReturnSlot += 8u * opInfo + 8; break;  // small allocation
+        case 3: rule.FrameOffset += rule.ReturnSlot; break;  // the frame register set
+        case 4:         // a register saved in the frame
+          if (opInfo == RBP) rule.RbpSlot = 8 * codes[i + 1];
+          ++i;
+          break;
+        case 5:
+          if (opInfo == RBP) rule.RbpSlot = static_cast<std::int32_t>(codes[i + 1] | std::uint32_t{codes[i + 2]} << 16);
+          i += 2;
+          break;
+        case 6: if (version == 2) break; [[fallthrough]];  // an epilogue's place (version 2)
+        case 8: ++i; break;     // an xmm register saved in the frame
+        case 9: i += 2; break;
+        default: return rule;   // an interrupt's frame: not met in calls
+      }
+    }
+    if (!(flags & UNW_FLAG_CHAININFO)) {
+      rule.Known = true;
+      return rule;
+    }
+    function = reinterpret_cast<const RUNTIME_FUNCTION*>(codes + ((count + 1) & ~1));
+  }
+  return rule;
+}
+
+// Rules by return address, a slot each, the newest kept where two meet.
+constinit std::array<FRAME_RULE, 4096> RULES{};
+
+const FRAME_RULE& CachedRuleFor(std::uintptr_t rip) {
+  FRAME_RULE& slot = RULES[((rip * 0x9E3779B97F4A7C15u) >> 52) % RULES.size()];
+  if (slot.Rip != rip) slot = RuleFor(rip);
+  return slot;
+}
+
+// Return addresses `skip` frames above the caller: each frame's base is its rsp after the
+// prologue (or its frame register less the offset), where its rule finds the return address
+// and the caller's rbp. Every step stays on this thread's stack and moves up.
+[[gnu::noinline]] int UnwindFrames(void** frames, int wanted, int skip) {
+  thread_local const STACK_RANGE stack = FindStack();
+  CONTEXT context{};
+  RtlCaptureContext(&context);
+  std::uintptr_t rip = context.Rip, rsp = context.Rsp, rbp = context.Rbp;
+  int got = 0;
+  for (int found = 0; got < wanted; ++found) {
+    const FRAME_RULE& rule = CachedRuleFor(rip);
+    if (!rule.Known) return got > 0 ? got : -1;
+    const std::uintptr_t base = rule.UsesFrameRegister ? rbp - rule.FrameOffset : rsp;
+    const std::uintptr_t slot = base + rule.ReturnSlot;
+    if (base < rsp || slot + 8 > stack.High || slot % 8 != 0) return -1;
+    if (rule.RbpSlot >= 0) rbp = *At<const std::uintptr_t>(base + static_cast<std::uintptr_t>(rule.RbpSlot));
+    rip = *At<const std::uintptr_t>(slot);
+    rsp = slot + 8;
+    if (rip == 0) return got;
+    // The first return address found is this function's own.
+    if (found >= skip) frames[got++] = At<void>(rip);
+  }
+  return got;
 }
 #endif
 
@@ -516,6 +622,8 @@ std::string FrameText(std::uintptr_t frame) {
   // function, which the barrier after the call keeps from becoming a jump.
   int got = 0;
 #if defined(_WIN32) && UINTPTR_MAX > 0xFFFFFFFFu
+  got = UnwindFrames(frames, wanted, skip + 1);
+  if (got >= 0) return got;
   got = SystemTrace(frames, wanted, skip + 2);
   asm volatile("" ::: "memory");
   return got;

@@ -387,6 +387,9 @@ TEST(CalcTool, LongOperatorChainsEvaluateAndDeepBracketsFailToParse) {
 // Under an address-space limit the tool still starts, and within 3 GB a 100,000-term sum is
 // calculated: the storage pool reserves what the limit leaves to it. Linux only.
 TEST(CalcToolLimits, RunsUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory takes terabytes of address space";
+#endif
   const std::vector<std::string> limited = {"bash", "-c", "ulimit -v \"$0\" && exec \"$@\"",
                                             "1000000", VENDRIX_CALC};
   const TOOL_RUN small = RunTool(limited, {"1+1"});

@@ -415,6 +415,9 @@ TEST(VendrixRender, RefusesSizesTheDisplayCannotHold) {
 
 // Under an address-space limit of a gigabyte the graph is drawn as without one.
 TEST(VendrixRender, RunsUnderAnAddressSpaceLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory takes terabytes of address space";
+#endif
   const fs::path limited = Scratch("limited.png"), free = Scratch("free.png");
   const TOOL_RUN run = RunTool({"bash", "-c", "ulimit -v 1000000 && exec \"$0\" \"$@\"", VENDRIX_RENDER},
                                {"-o", limited.string(), "sin(x) x^2"});
