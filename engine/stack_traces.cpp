@@ -60,6 +60,19 @@ STACK_RANGE FindStack() {
   return {AddressOf(region.AllocationBase), AddressOf(region.BaseAddress) + region.RegionSize};
 }
 
+// The calling thread's stack. mingw's thread-local variables go through its threads library
+// at every access, which under Wine costs a call into the server: the bounds are kept for the
+// last thread asked, which is the user-interface thread, the only one the pool serves.
+const STACK_RANGE& ThisStack() {
+  static constinit DWORD thread = 0;
+  static constinit STACK_RANGE range{};
+  if (GetCurrentThreadId() != thread) {
+    range = FindStack();
+    thread = GetCurrentThreadId();
+  }
+  return range;
+}
+
 #if UINTPTR_MAX <= 0xFFFFFFFFu
 // The program's own code: the sections of its image that hold code.
 CODE_RANGE FindProgramCode() {
@@ -162,10 +175,11 @@ const FRAME_RULE& CachedRuleFor(std::uintptr_t rip) {
 // prologue (or its frame register less the offset), where its rule finds the return address
 // and the caller's rbp. Every step stays on this thread's stack and moves up.
 [[gnu::noinline]] TRACE_UNSANITIZED int UnwindFrames(void** frames, int wanted, int skip) {
-  thread_local const STACK_RANGE stack = FindStack();
-  CONTEXT context{};
-  RtlCaptureContext(&context);
-  std::uintptr_t rip = context.Rip, rsp = context.Rsp, rbp = context.Rbp;
+  const STACK_RANGE& stack = ThisStack();
+  // This function's own place, after its prologue.
+  std::uintptr_t rip, rsp, rbp;
+  asm volatile("leaq 0(%%rip), %0\n\tmovq %%rsp, %1\n\tmovq %%rbp, %2"
+               : "=r"(rip), "=r"(rsp), "=r"(rbp));
   int got = 0;
   for (int found = 0; got < wanted; ++found) {
     const FRAME_RULE& rule = CachedRuleFor(rip);
@@ -200,6 +214,11 @@ STACK_RANGE FindStack() {
   std::size_t size = 0;
   if (pthread_attr_getstack(&attr, &base, &size) == 0) range = {AddressOf(base), AddressOf(base) + size};
   pthread_attr_destroy(&attr);
+  return range;
+}
+
+const STACK_RANGE& ThisStack() {
+  thread_local const STACK_RANGE range = FindStack();
   return range;
 }
 
@@ -255,7 +274,7 @@ CODE_RANGE FindProgramCode() {
   asm volatile("" ::: "memory");
   return got;
 #else
-  thread_local const STACK_RANGE stack = FindStack();
+  const STACK_RANGE& stack = ThisStack();
   static const CODE_RANGE program = FindProgramCode();
   // A frame record is two words: the caller's record and the return address. Only the first
   // record's place is checked on its own; every later one lies above the one before it.
