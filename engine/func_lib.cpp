@@ -1,5 +1,8 @@
 #include <engine/func_lib.h>
 
+#include <engine/double_80.h>
+#include <engine/elementary.h>
+
 #include <array>
 #include <bit>
 #include <climits>
@@ -66,17 +69,6 @@ bool CountedFailure() {
 // Hi + Lo of Float_80 values (Lo within a few ulps of Hi), multiplied with Dekker's exact
 // product of the high parts, so the result is Hi + Lo rounded once: within half an ulp and a
 // hair of the exact power, where powl errs by up to about an ulp, and many times faster.
-struct DOUBLE_80 {
-  Float_80 Hi, Lo;
-};
-
-// a = Hi + Lo exactly, each with at most 32 significant bits (Veltkamp's split).
-[[gnu::always_inline]] inline DOUBLE_80 Split(Float_80 a) {
-  constexpr Float_80 SPLITTER = 0x1p32L + 1;
-  const Float_80 t = SPLITTER * a;
-  const Float_80 hi = t - (t - a);
-  return {hi, a - hi};
-}
 
 // x * x: the rounded square of Hi, the error of that rounding exactly, and the cross terms.
 [[gnu::always_inline]] inline DOUBLE_80 Square(DOUBLE_80 x) {
@@ -286,9 +278,9 @@ Float_80 OneArgument(const FUNC_TREE_VECTORS& args) {
 }
 
 Float_80 Exp(Float_80 x) { return std::exp(x); }
-Float_80 Sin(Float_80 x) { return std::sin(x); }
-Float_80 Cos(Float_80 x) { return std::cos(x); }
-Float_80 Tg(Float_80 x) { return std::tan(x); }
+Float_80 Sin(Float_80 x) { return elementary::Sin(x); }
+Float_80 Cos(Float_80 x) { return elementary::Cos(x); }
+Float_80 Tg(Float_80 x) { return elementary::Tan(x); }
 Float_80 Arctg(Float_80 x) { return std::atan(x); }
 Float_80 Abs(Float_80 x) { return std::fabs(x); }
 Float_80 Trunc(Float_80 x) { return std::floor(x); }
@@ -300,7 +292,7 @@ Float_80 Sqrt(Float_80 x) {
 
 Float_80 Ctg(Float_80 x) {
   if (x == 0) return FailPole();
-  return 1 / std::tan(x);
+  return elementary::Cot(x);
 }
 
 Float_80 Arcsin(Float_80 x) {

@@ -1,0 +1,18 @@
+// The trigonometric functions of the engine, the same bits on every build: the argument is
+// reduced exactly by the bits of 2/pi in integer arithmetic, and the kernels use only + - * /
+// of Float_80, which every x87 rounds alike, where the C libraries' sinl and tanl differ
+// (mingw-w64's use fsin and fptan, whose pi has 66 bits). Results lie within an ulp of the
+// exact value; NaN and the infinities give NaN.
+#pragma once
+
+#include <engine/float_80.h>
+
+namespace elementary {
+
+Float_80 Sin(Float_80 x);
+Float_80 Cos(Float_80 x);
+Float_80 Tan(Float_80 x);
+// cos x / sin x, an infinity of the sign of x for x = 0 (the caller decides about the pole).
+Float_80 Cot(Float_80 x);
+
+}  // namespace elementary

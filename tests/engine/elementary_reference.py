@@ -1,0 +1,130 @@
+#!/usr/bin/python3
+"""Writes tests/engine/trig_reference.h to standard output: the hard arguments of the
+trigonometric functions with sin, cos, tan and cot of each to 128 bits, as pairs of 80-bit
+reals (hi + lo), computed with mpmath (Debian: python3-mpmath). Run with --search to find again
+the 80-bit reals closest to a multiple of pi/2, whose reduction loses the most bits."""
+import sys
+from mpmath import mp, mpf, pi, sin, cos, tan, cot, floor
+
+PRECISION = 17000  # bits: the reduction of 2^16383 and 128 bits of the result beyond it
+
+
+def nearest_extended(value):
+    """(m, e): value rounded to the nearest 80-bit real m * 2^e, 2^63 <= |m| < 2^64."""
+    if value == 0:
+        return 0, 0
+    mantissa, exponent = mp.frexp(value)
+    m = int(mp.nint(mantissa * 2**64))
+    if abs(m) == 2**64:
+        m, exponent = m // 2, exponent + 1
+    e = exponent - 64
+    if e < -16445:  # subnormal: the significand has fewer bits
+        m, e = int(mp.nint(value * mpf(2) ** 16445)), -16445
+    return m, e
+
+
+def literal(m, e):
+    if m == 0:
+        return "0"
+    if abs(m) * mpf(2) ** e >= mpf(2) ** 16384:
+        return "-INF" if m < 0 else "INF"
+    return f"{'-' if m < 0 else ''}0x{abs(m):X}p{e}L"
+
+
+def pair(value):
+    m, e = nearest_extended(value)
+    if literal(m, e).endswith("INF"):
+        return f"{{{literal(m, e)}, 0}}"
+    lo_m, lo_e = nearest_extended(value - m * mpf(2) ** e)
+    return f"{{{literal(m, e)}, {literal(lo_m, lo_e)}}}"
+
+
+def extended_from_text(text):
+    """A decimal number, or a power of two written 2^n."""
+    mp.prec = 200
+    if text.lstrip("-").startswith("2^"):
+        sign = -1 if text.startswith("-") else 1
+        return sign * 2**63, int(text.lstrip("-")[2:]) - 63
+    return nearest_extended(mpf(text))
+
+
+def closest_multiples(count):
+    """The 80-bit reals m * 2^e of exponents e = -1 .. 16320 with m * 2^e * 2/pi nearest a
+    whole number, from the continued fraction of 2^e * 2/pi: (distance, m, e) by distance."""
+    mp.prec = 16400 + 400
+    two_over_pi = int(floor(2 / pi * mpf(2) ** (16384 + 300)))
+    found = []
+    denominator = 1 << 300
+    for e in range(-64, 16321):
+        numerator = (two_over_pi >> (16384 - e)) % denominator  # 2^e * 2/pi modulo 1, 300 bits
+        p0, q0, p1, q1 = 0, 1, 1, 0
+        n, d = numerator, denominator
+        while d and q1 < 2**64:
+            a = n // d
+            n, d = d, n - a * d
+            p0, q0, p1, q1 = p1, q1, a * p1 + p0, a * q1 + q0
+            if q1 >= 2**64:
+                break
+            m = q1 * -(-2**63 // q1)  # the convergent's smallest multiple with 64 bits
+            if m < 2**64:
+                r = (m * numerator) % denominator
+                found.append((min(r, denominator - r) / denominator, m, e))
+    found.sort()
+    return found[:count]
+
+
+HARD = [
+    "0", "1e-4940", "3e-4950", "1e-300", "1e-20", "-1e-10", "1e-5", "0.5", "-0.75", "1", "-2",
+    "3", "10", "100", "1e10", "1e19", "-1e19", "1e20", "1e22", "1e100", "1e300", "1e1000",
+    "1e4000", "-1e4000", "1.18e4932", "2^-16382", "-2^64", "2^65",
+]
+
+# The closest 80-bit reals to a multiple of pi/2 that --search finds (x * 2/pi within 1.2e-23,
+# 2.8e-23 and 3.2e-23 of a whole number), and the double closest to one (Kahan and McDonald).
+CLOSE = [(0xF28AB66522546EE1, 10531), (0xEA338CBA57F34D10, 1443), (0x907D1087672F7A65, 12587),
+         (6381956970095103, 797)]
+
+
+def multiples_of_half_pi():
+    """k pi/2 rounded to 80 bits, the argument whose reduced value is largely rounding."""
+    mp.prec = 200
+    return [nearest_extended(k * pi / 2) for k in (1, 2, 3, 4, 5, -1, 100, 1000001)]
+
+
+HEADER = """// Made by tests/engine/elementary_reference.py: hard arguments of the trigonometric functions
+// with sin, cos, tan and cot of each to 128 bits as Hi + Lo, from mpmath; an infinity stands for
+// a value beyond the 80-bit range, cot 0 for the pole.
+#pragma once
+
+#include <engine/float_80.h>
+
+#include <limits>
+
+namespace engine_test {
+
+struct TRIG_REFERENCE {
+  Float_80 X;
+  Float_80 Values[4][2];  // sin, cos, tan, cot
+};
+
+constexpr Float_80 INF = std::numeric_limits<Float_80>::infinity();
+
+constexpr TRIG_REFERENCE TRIG_REFERENCES[] = {"""
+
+
+def main():
+    if sys.argv[1:] == ["--search"]:
+        for distance, m, e in closest_multiples(10):
+            print(f"0x{m:016X} * 2^{e}: {float(distance):.3e} from a multiple of pi/2 (* 2/pi)")
+        return
+    arguments = [extended_from_text(t) for t in HARD] + multiples_of_half_pi()
+    arguments += CLOSE
+    mp.prec = PRECISION
+    print(HEADER)
+    for m, e in arguments:
+        x = m * mpf(2) ** e
+        values = [pair(f(x)) for f in (sin, cos, tan)] + [pair(cot(x)) if m else "{INF, 0}"]
+        print(f"    {{{literal(m, e)},\n     {{" + ",\n      ".join(values) + "}},")
+    print("};\n\n}  // namespace engine_test")
+
+main()

@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Prints the constants of engine/elementary.cpp as C++ source: the bits of 2/pi in 32-bit words
+for the argument reduction, pi/2 as a pair of 80-bit reals, and the Taylor coefficients of the
+sine and cosine kernels. Needs mpmath (Debian: python3-mpmath)."""
+from mpmath import mp, mpf, pi, factorial, floor
+
+WORDS = 528  # the largest binary exponent (16383) over 32, with the reduction's window beyond it
+
+
+def extended(value):
+    """value rounded to the nearest 80-bit real, as an exact hexadecimal literal."""
+    mantissa, exponent = mp.frexp(value)  # value = mantissa * 2^exponent, 0.5 <= |mantissa| < 1
+    m = int(mp.nint(mantissa * 2**64))
+    if m == 2**64:
+        m, exponent = 2**63, exponent + 1
+    return f"{'-' if m < 0 else ''}0x{abs(m):016X}p{exponent - 64}L"
+
+
+def main():
+    mp.prec = 32 * WORDS + 256
+    bits = int(floor(2 / pi * mpf(2) ** (32 * WORDS)))
+    words = [(bits >> (32 * (WORDS - 1 - k))) & 0xFFFFFFFF for k in range(WORDS)]
+    print(f"// 2/pi = sum of TWO_OVER_PI[k] * 2^(-32 (k + 1)), k = 0 .. {WORDS - 1}.")
+    print(f"constexpr std::array<std::uint32_t, {WORDS}> TWO_OVER_PI = {{")
+    for k in range(0, WORDS, 6):
+        print("    " + " ".join(f"0x{w:08X}," for w in words[k:k + 6]))
+    print("};")
+    mp.prec = 400
+    half_pi = pi / 2
+    hi_text = extended(half_pi)
+    m, e = hi_text[2:-1].split("p")
+    hi_value = int(m, 16) * mpf(2) ** int(e)
+    print(f"constexpr DOUBLE_80 HALF_PI = {{{hi_text}, {extended(half_pi - hi_value)}}};")
+    print("// sin r = r + r^3 (S[0] + r^2 S[1] + ...), cos r = 1 - r^2 / 2 + r^4 (C[0] + r^2 C[1] + ...)")
+    print("constexpr std::array<Float_80, 10> SINE = {")
+    for k in range(1, 11):
+        print(f"    {extended((-1) ** k / factorial(2 * k + 1))},")
+    print("};")
+    print("constexpr std::array<Float_80, 9> COSINE = {")
+    for k in range(2, 11):
+        print(f"    {extended((-1) ** k / factorial(2 * k))},")
+    print("};")
+
+
+main()
