@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -311,34 +312,35 @@ bool IsFinite(Float_80 x) { return x - x == 0; }
 
 Float_80 Sum(DOUBLE_80 x) { return x.Hi + x.Lo; }
 
+Float_80 Magnitude(Float_80 x) { return std::signbit(x) ? -x : x; }
+
 }  // namespace
 
 Float_80 Sin(Float_80 x) {
   if (!IsFinite(x)) return x - x;
-  const Float_80 a = x < 0 ? -x : x;
-  const REDUCED r = ReduceNonNegative(a);
+  const REDUCED r = ReduceNonNegative(Magnitude(x));
   const Float_80 s = Sum(Rotate(r, (r.Quadrant & 1) == 0, (r.Quadrant & 1) == 1).Sin);
-  return x < 0 ? -s : s;
+  return std::signbit(x) ? -s : s;
 }
 
 Float_80 Cos(Float_80 x) {
   if (!IsFinite(x)) return x - x;
-  const REDUCED r = ReduceNonNegative(x < 0 ? -x : x);
+  const REDUCED r = ReduceNonNegative(Magnitude(x));
   return Sum(Rotate(r, (r.Quadrant & 1) == 1, (r.Quadrant & 1) == 0).Cos);
 }
 
 Float_80 Tan(Float_80 x) {
   if (!IsFinite(x)) return x - x;
-  const SINE_COSINE sc = Rotate(ReduceNonNegative(x < 0 ? -x : x), true, true);
+  const SINE_COSINE sc = Rotate(ReduceNonNegative(Magnitude(x)), true, true);
   const Float_80 t = Quotient(sc.Sin, sc.Cos);
-  return x < 0 ? -t : t;
+  return std::signbit(x) ? -t : t;
 }
 
 Float_80 Cot(Float_80 x) {
   if (!IsFinite(x)) return x - x;
-  const SINE_COSINE sc = Rotate(ReduceNonNegative(x < 0 ? -x : x), true, true);
+  const SINE_COSINE sc = Rotate(ReduceNonNegative(Magnitude(x)), true, true);
   const Float_80 t = Quotient(sc.Cos, sc.Sin);
-  return x < 0 ? -t : t;
+  return std::signbit(x) ? -t : t;
 }
 
 }  // namespace elementary

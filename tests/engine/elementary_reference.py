@@ -100,7 +100,7 @@ HEADER = """// Made by tests/engine/elementary_reference.py: hard arguments of t
 
 #include <limits>
 
-namespace engine_test {
+namespace trig_reference {
 
 struct TRIG_REFERENCE {
   Float_80 X;
@@ -109,7 +109,7 @@ struct TRIG_REFERENCE {
 
 constexpr Float_80 INF = std::numeric_limits<Float_80>::infinity();
 
-constexpr TRIG_REFERENCE TRIG_REFERENCES[] = {"""
+constexpr TRIG_REFERENCE TABLE[] = {"""
 
 
 def main():
@@ -125,6 +125,6 @@ def main():
         x = m * mpf(2) ** e
         values = [pair(f(x)) for f in (sin, cos, tan)] + [pair(cot(x)) if m else "{INF, 0}"]
         print(f"    {{{literal(m, e)},\n     {{" + ",\n      ".join(values) + "}},")
-    print("};\n\n}  // namespace engine_test")
+    print("};\n\n}  // namespace trig_reference")
 
 main()

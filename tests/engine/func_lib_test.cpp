@@ -2,6 +2,8 @@
 
 #include <tests/support/quad_reference.h>
 
+#include "trig_reference.h"
+
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -200,6 +202,82 @@ TEST_F(ENGINE, BuiltInErrors) {
   argument("sqrt(0-1)-ln(0)");       // the left operand first
   argument("sqrt(0-1)/ln(0)");
   argument("integral(1,sqrt(0-1),ln(0),2)");  // the bounds in order
+}
+
+// |value - reference| in ulps of the reference, the value's sign included; 0 for the same
+// infinity.
+double UlpsFrom(Float_80 value, Float_80 hi, Float_80 lo) {
+  if (std::isinf(hi)) return value == hi ? 0 : INFINITY;
+  const Float_80 least = std::numeric_limits<Float_80>::denorm_min();
+  const Float_80 ulp = hi == 0 ? least : std::max(std::ldexp(1.0L, std::ilogb(hi) - 63), least);
+  return double(std::fabs((value - hi) - lo) / ulp);
+}
+
+// The expressions of a text, each evaluated at x.
+std::vector<Float_80> ValuesAt(FUNC_LIST& list, Float_80& cell, Float_80 x) {
+  cell = x;
+  std::vector<Float_80> values;
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    values.push_back(f.Evaluate());
+    return true;
+  });
+  return values;
+}
+
+// Arguments whose reduction modulo pi/2 is hard: huge ones up to the end of the range, the
+// 80-bit reals closest to a multiple of pi/2, multiples of pi/2 rounded to 80 bits, tiny and
+// subnormal ones. Every build computes the same bits within 1.5 ulps of mpmath's value.
+TEST_F(ENGINE, TrigonometricFunctionsOfHardArguments) {
+  FUNC_LIST list;
+  list.Parse("sin(x) cos(x) tg(x) ctg(x)", Dictionary);
+  const char* names[] = {"sin", "cos", "tg", "ctg"};
+  for (const trig_reference::TRIG_REFERENCE& r : trig_reference::TABLE) {
+    for (const Float_80 sign : {1, -1}) {
+      const Float_80 x = sign * r.X;
+      if (x == 0) {
+        X = x;
+        EXPECT_THROW(Value("ctg(x)"), EPOLE);
+        continue;
+      }
+      const std::vector<Float_80> values = ValuesAt(list, X, x);
+      for (int f = 0; f < 4; ++f) {
+        const Float_80 odd = f == 1 ? 1 : sign;
+        EXPECT_LE(UlpsFrom(values[f], odd * r.Values[f][0], odd * r.Values[f][1]), 1.5)
+            << names[f] << "(" << double(x) << ")";
+      }
+    }
+  }
+  EXPECT_TRUE(std::signbit(Value("sin(-0)")));
+  EXPECT_TRUE(std::signbit(Value("tg(-0)")));
+  for (const char* text : {"sin(1/0)", "cos(0-1/0)", "tg(1/0)", "ctg(1/0)", "sin(0/0)"}) {
+    EXPECT_TRUE(std::isnan(Value(text))) << text;
+  }
+}
+
+// sin, cos and tg of 0 .. 1999 against a quadruple-precision rotation by 1 radian, whose
+// error stays some 30 bits below an ulp of these results.
+TEST_F(ENGINE, TrigonometricFunctionsOfWholeNumbers) {
+  // sin 1 and cos 1 to 128 bits, from mpmath.
+  const __float128 sin1 = __float128(0xD76AA47848677021p-64L) - 0xE4585BD8EBC30F36p-130L;
+  const __float128 cos1 = __float128(0x8A51407DA8345C92p-64L) - 0xF6E649A25E390B59p-130L;
+  FUNC_LIST list;
+  list.Parse("sin(x) cos(x) tg(x)", Dictionary);
+  __float128 s = 0, c = 1;
+  double worst = 0;
+  for (int k = 0; k < 2000; ++k) {
+    const std::vector<Float_80> values = ValuesAt(list, X, k);
+    const __float128 references[] = {s, c, s / c};
+    for (int f = 0; f < 3; ++f) {
+      const Float_80 hi = Float_80(references[f]);
+      const double ulps = UlpsFrom(values[f], hi, Float_80(references[f] - hi));
+      worst = std::max(worst, ulps);
+      EXPECT_LE(ulps, 1.5) << f << " at " << k;
+    }
+    const __float128 next = s * cos1 + c * sin1;
+    c = c * cos1 - s * sin1;
+    s = next;
+  }
+  EXPECT_GT(worst, 0.3);  // the sweep reaches results that are not exact
 }
 
 // The name of the error Evaluate raises for the first expression of a text, or "" for none.
