@@ -104,6 +104,15 @@ constexpr std::array<std::uint32_t, 528> TWO_OVER_PI = {
     0x47270BAB, 0xC3A734BA, 0x6052DD34, 0xF8563AEB, 0x7E8A31BB, 0x365895B7,
 };
 constexpr DOUBLE_80 HALF_PI = {0xC90FDAA22168C235p-63L, -0xECE675D1FC8F8CBBp-129L};
+// pi/2 = sum of the HALF_PI_PIECES and less than 2^-165: the first three have 34 bits each,
+// so that their products with a whole number below 2^30 are exact.
+constexpr std::array<Float_80, 4> HALF_PI_PIECES = {
+    0xC90FDAA200000000p-63L,
+    0x85A308D300000000p-97L,
+    0x98CC517000000000p-132L,
+    0xDC1CD129024E088Ap-167L,
+};
+constexpr Float_80 TWO_OVER_PI_80 = 0xA2F9836E4E44152Ap-64L;
 // sin r = r + r^3 (S[0] + r^2 S[1] + ...), cos r = 1 - r^2 / 2 + r^4 (C[0] + r^2 C[1] + ...)
 constexpr std::array<Float_80, 10> SINE = {
     -0xAAAAAAAAAAAAAAABp-66L,
@@ -227,7 +236,7 @@ DOUBLE_80 FractionValue(FRACTION f) {
 // Payne and Hanek's reduction of a finite a > pi/4: a * 2/pi modulo 4 from the bits of 2/pi
 // that matter for a's exponent. Those before the window make a multiple of 4 with a's
 // integer significand; those after it change the fraction by less than 2^-190.
-REDUCED Reduce(Float_80 a) {
+[[gnu::noinline]] REDUCED Reduce(Float_80 a) {
   const BINARY b = Decompose(a);
   const int start = b.Exponent >= 2 ? (b.Exponent - 2) / 32 : 0;
   const PRODUCT p = MultiplyWindow(b.Significand, start);
@@ -246,23 +255,56 @@ REDUCED Reduce(Float_80 a) {
   return {upper ? DOUBLE_80{-r.Hi, -r.Lo} : r, quadrant};
 }
 
+// a + b = Hi + Lo exactly, whichever is larger (Knuth).
+DOUBLE_80 ExactSum(Float_80 a, Float_80 b) {
+  const Float_80 s = a + b;
+  const Float_80 bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// Below this bound n = round(a 2/pi) has at most 30 bits, and Cody and Waite's reduction by
+// pieces of pi/2 is exact up to the last piece's rounding, some 2^-135, where the closest
+// multiple of pi/2 below the bound is 2^-66 away.
+constexpr Float_80 PIECEWISE_LIMIT = 0x1p29L;
+
+REDUCED ReduceByPieces(Float_80 a) {
+  constexpr Float_80 ROUNDER = 0x3p62L;  // adding it rounds to a whole number
+  const Float_80 n = (a * TWO_OVER_PI_80 + ROUNDER) - ROUNDER;
+  const Float_80 first = a - n * HALF_PI_PIECES[0];
+  const DOUBLE_80 second = ExactSum(first, -(n * HALF_PI_PIECES[1]));
+  const DOUBLE_80 third = ExactSum(second.Hi, -(n * HALF_PI_PIECES[2]));
+  const DOUBLE_80 r = ExactSum(third.Hi, (second.Lo + third.Lo) - n * HALF_PI_PIECES[3]);
+  return {r, unsigned(std::int32_t(double(n))) & 3};
+}
+
 // The argument of the kernels for a finite a >= 0.
 REDUCED ReduceNonNegative(Float_80 a) {
   if (a <= QUARTER_PI) return {{a, 0}, 0};
+  if (a < PIECEWISE_LIMIT) return ReduceByPieces(a);
   return Reduce(a);
 }
 
+// c[0] + c[1] w + ... by Horner's rule in w^2 for the even and the odd coefficients apart: two
+// chains of half the length that the processor runs side by side.
 template <std::size_t N>
-Float_80 Horner(const std::array<Float_80, N>& c, Float_80 w) {
-  Float_80 p = c[N - 1];
-  for (std::size_t i = N - 1; i-- > 0;) p = p * w + c[i];
-  return p;
+Float_80 Polynomial(const std::array<Float_80, N>& c, Float_80 w) {
+  const Float_80 w2 = w * w;
+  Float_80 even = 0;
+  Float_80 odd = 0;
+  for (std::size_t i = N; i-- > 0;) {
+    if (i % 2 == 0) {
+      even = even * w2 + c[i];
+    } else {
+      odd = odd * w2 + c[i];
+    }
+  }
+  return even + w * odd;
 }
 
 // sin(Hi + Lo) for |Hi| <= pi/4, as Hi plus a small tail: sin h + l cos h.
 DOUBLE_80 SinKernel(DOUBLE_80 r) {
   const Float_80 w = r.Hi * r.Hi;
-  return {r.Hi, r.Hi * w * Horner(SINE, w) + r.Lo * (1 - w / 2)};
+  return {r.Hi, r.Hi * w * Polynomial(SINE, w) + r.Lo * (1 - w / 2)};
 }
 
 // cos(Hi + Lo) for |Hi| <= pi/4: 1 - h^2/2 with h^2 exact and the rounding of the difference
@@ -271,11 +313,9 @@ DOUBLE_80 CosKernel(DOUBLE_80 r) {
   const DOUBLE_80 w = ExactProduct(r.Hi, r.Hi);
   const Float_80 half = w.Hi / 2;
   const Float_80 v = 1 - half;
-  const Float_80 series = w.Hi * w.Hi * Horner(COSINE, w.Hi);
+  const Float_80 series = w.Hi * w.Hi * Polynomial(COSINE, w.Hi);
   return {v, (((1 - v) - half) - w.Lo / 2) + (series - r.Hi * r.Lo * (1 - w.Hi / 6))};
 }
-
-DOUBLE_80 Negated(DOUBLE_80 x) { return {-x.Hi, -x.Lo}; }
 
 // n / d for pairs, rounded once, n and d within a factor 2^16000 of 1.
 Float_80 Quotient(DOUBLE_80 n, DOUBLE_80 d) {
@@ -292,54 +332,51 @@ Float_80 Quotient(DOUBLE_80 n, DOUBLE_80 d) {
   return q + (((n.Hi - p.Hi) - p.Lo) + (n.Lo - q * d.Lo)) / d.Hi;
 }
 
-// sin and cos of the reduced argument, with the signs of their quadrant.
-struct SINE_COSINE {
-  DOUBLE_80 Sin, Cos;
-};
-
-SINE_COSINE Rotate(const REDUCED& x, bool withSin, bool withCos) {
-  const DOUBLE_80 s = withSin ? SinKernel(x.R) : DOUBLE_80{};
-  const DOUBLE_80 c = withCos ? CosKernel(x.R) : DOUBLE_80{};
-  switch (x.Quadrant) {
-    case 0: return {s, c};
-    case 1: return {c, Negated(s)};
-    case 2: return {Negated(s), Negated(c)};
-    default: return {Negated(c), s};
-  }
-}
-
 bool IsFinite(Float_80 x) { return x - x == 0; }
-
-Float_80 Sum(DOUBLE_80 x) { return x.Hi + x.Lo; }
 
 Float_80 Magnitude(Float_80 x) { return std::signbit(x) ? -x : x; }
 
+// sin of R + Quadrant pi/2: the sine or cosine kernel with the quadrant's sign.
+Float_80 SineOf(const REDUCED& x) {
+  const DOUBLE_80 v = (x.Quadrant & 1) ? CosKernel(x.R) : SinKernel(x.R);
+  const Float_80 sum = v.Hi + v.Lo;
+  return (x.Quadrant & 2) ? -sum : sum;
+}
+
+// tan of R + Quadrant pi/2, or its inverse: tan r or -cot r by the quadrant.
+Float_80 TangentOf(const REDUCED& x, bool inverse) {
+  const DOUBLE_80 s = SinKernel(x.R);
+  const DOUBLE_80 c = CosKernel(x.R);
+  const bool odd = x.Quadrant & 1;
+  const Float_80 t = odd != inverse ? Quotient(c, s) : Quotient(s, c);
+  return odd ? -t : t;
+}
+
 }  // namespace
 
-Float_80 Sin(Float_80 x) {
+[[gnu::flatten]] Float_80 Sin(Float_80 x) {
   if (!IsFinite(x)) return x - x;
-  const REDUCED r = ReduceNonNegative(Magnitude(x));
-  const Float_80 s = Sum(Rotate(r, (r.Quadrant & 1) == 0, (r.Quadrant & 1) == 1).Sin);
+  const Float_80 s = SineOf(ReduceNonNegative(Magnitude(x)));
   return std::signbit(x) ? -s : s;
 }
 
-Float_80 Cos(Float_80 x) {
+// cos x = sin(x + pi/2).
+[[gnu::flatten]] Float_80 Cos(Float_80 x) {
   if (!IsFinite(x)) return x - x;
-  const REDUCED r = ReduceNonNegative(Magnitude(x));
-  return Sum(Rotate(r, (r.Quadrant & 1) == 1, (r.Quadrant & 1) == 0).Cos);
+  REDUCED r = ReduceNonNegative(Magnitude(x));
+  r.Quadrant = (r.Quadrant + 1) & 3;
+  return SineOf(r);
 }
 
-Float_80 Tan(Float_80 x) {
+[[gnu::flatten]] Float_80 Tan(Float_80 x) {
   if (!IsFinite(x)) return x - x;
-  const SINE_COSINE sc = Rotate(ReduceNonNegative(Magnitude(x)), true, true);
-  const Float_80 t = Quotient(sc.Sin, sc.Cos);
+  const Float_80 t = TangentOf(ReduceNonNegative(Magnitude(x)), false);
   return std::signbit(x) ? -t : t;
 }
 
-Float_80 Cot(Float_80 x) {
+[[gnu::flatten]] Float_80 Cot(Float_80 x) {
   if (!IsFinite(x)) return x - x;
-  const SINE_COSINE sc = Rotate(ReduceNonNegative(Magnitude(x)), true, true);
-  const Float_80 t = Quotient(sc.Cos, sc.Sin);
+  const Float_80 t = TangentOf(ReduceNonNegative(Magnitude(x)), true);
   return std::signbit(x) ? -t : t;
 }
 

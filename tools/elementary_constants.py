@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Prints the constants of engine/elementary.cpp as C++ source: the bits of 2/pi in 32-bit words
-for the argument reduction, pi/2 as a pair of 80-bit reals, and the Taylor coefficients of the
-sine and cosine kernels. Needs mpmath (Debian: python3-mpmath)."""
+for the argument reduction, pi/2 as a pair of 80-bit reals and in pieces, and the Taylor
+coefficients of the sine and cosine kernels. Needs mpmath (Debian: python3-mpmath)."""
 from mpmath import mp, mpf, pi, factorial, floor
 
 WORDS = 528  # the largest binary exponent (16383) over 32, with the reduction's window beyond it
@@ -31,6 +31,20 @@ def main():
     m, e = hi_text[2:-1].split("p")
     hi_value = int(m, 16) * mpf(2) ** int(e)
     print(f"constexpr DOUBLE_80 HALF_PI = {{{hi_text}, {extended(half_pi - hi_value)}}};")
+    print("// pi/2 = sum of the HALF_PI_PIECES and less than 2^-165: the first three have 34 bits each,")
+    print("// so that their products with a whole number below 2^30 are exact.")
+    rest, pieces = pi / 2, []
+    for bits in (34, 34, 34):
+        m, e = mp.frexp(rest)
+        piece = floor(m * 2**bits) * mpf(2) ** (e - bits)
+        pieces.append(piece)
+        rest -= piece
+    pieces.append(rest)
+    print("constexpr std::array<Float_80, 4> HALF_PI_PIECES = {")
+    for piece in pieces:
+        print(f"    {extended(piece)},")
+    print("};")
+    print(f"constexpr Float_80 TWO_OVER_PI_80 = {extended(2 / pi)};")
     print("// sin r = r + r^3 (S[0] + r^2 S[1] + ...), cos r = 1 - r^2 / 2 + r^4 (C[0] + r^2 C[1] + ...)")
     print("constexpr std::array<Float_80, 10> SINE = {")
     for k in range(1, 11):
