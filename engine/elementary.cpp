@@ -263,8 +263,8 @@ DOUBLE_80 ExactSum(Float_80 a, Float_80 b) {
 }
 
 // Below this bound n = round(a 2/pi) has at most 30 bits, and Cody and Waite's reduction by
-// pieces of pi/2 is exact up to the last piece's rounding, some 2^-135, where the closest
-// multiple of pi/2 below the bound is 2^-66 away.
+// pieces of pi/2 is exact up to the last piece's rounding, some 2^-135, where the 80-bit real
+// closest to a multiple of pi/2 below the bound (near 563.9) is 2^-67 away.
 constexpr Float_80 PIECEWISE_LIMIT = 0x1p29L;
 
 REDUCED ReduceByPieces(Float_80 a) {

@@ -49,7 +49,7 @@ def extended_from_text(text):
 
 
 def closest_multiples(count):
-    """The 80-bit reals m * 2^e of exponents e = -1 .. 16320 with m * 2^e * 2/pi nearest a
+    """The 80-bit reals m * 2^e of exponents e = -64 .. 16320 with m * 2^e * 2/pi nearest a
     whole number, from the continued fraction of 2^e * 2/pi: (distance, m, e) by distance."""
     mp.prec = 16400 + 400
     two_over_pi = int(floor(2 / pi * mpf(2) ** (16384 + 300)))
@@ -80,9 +80,10 @@ HARD = [
 ]
 
 # The closest 80-bit reals to a multiple of pi/2 that --search finds (x * 2/pi within 1.2e-23,
-# 2.8e-23 and 3.2e-23 of a whole number), and the double closest to one (Kahan and McDonald).
+# 2.8e-23 and 3.2e-23 of a whole number), the closest below 2^29 (564 and 180316, within 3.7e-21
+# and 8.1e-21), and the double closest to one (Kahan and McDonald).
 CLOSE = [(0xF28AB66522546EE1, 10531), (0xEA338CBA57F34D10, 1443), (0x907D1087672F7A65, 12587),
-         (6381956970095103, 797)]
+         (0x8CFA9DCCAE6CF42C, -54), (0xB0171B0E337B83EA, -46), (6381956970095103, 797)]
 
 
 def multiples_of_half_pi():
