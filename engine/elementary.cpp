@@ -380,4 +380,22 @@ Float_80 TangentOf(const REDUCED& x, bool inverse) {
   return std::signbit(x) ? -t : t;
 }
 
+int BinaryExponent(Float_80 x) {
+  constexpr int SUBNORMAL_SHIFT = 100;
+  if (x == 0) return 0;
+  const BINARY b = Decompose(x < 0 ? -x : x);
+  if (b.Significand >> 63) return b.Exponent + 63;
+  return BinaryExponent(x * PowerOfTwo(SUBNORMAL_SHIFT)) - SUBNORMAL_SHIFT;
+}
+
+// In steps that keep x normal until the last, which alone may round; beyond three steps the
+// result is zero or an infinity.
+Float_80 ScaleByPowerOfTwo(Float_80 x, std::int64_t n) {
+  constexpr std::int64_t STEP = 16000;
+  for (int i = 0; i < 3 && n > STEP; ++i, n -= STEP) x *= PowerOfTwo(STEP);
+  for (int i = 0; i < 3 && n < -STEP; ++i, n += STEP) x *= PowerOfTwo(-STEP);
+  if (n > STEP || n < -STEP) return x * PowerOfTwo(n > 0 ? STEP : -STEP);
+  return x * PowerOfTwo(int(n));
+}
+
 }  // namespace elementary

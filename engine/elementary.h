@@ -7,6 +7,8 @@
 
 #include <engine/float_80.h>
 
+#include <cstdint>
+
 namespace elementary {
 
 Float_80 Sin(Float_80 x);
@@ -14,5 +16,11 @@ Float_80 Cos(Float_80 x);
 Float_80 Tan(Float_80 x);
 // cos x / sin x, an infinity of the sign of x for x = 0 (the caller decides about the pole).
 Float_80 Cot(Float_80 x);
+
+// The binary exponent of a finite x other than 0: x / 2^e lies in [1, 2).
+int BinaryExponent(Float_80 x);
+// x * 2^n for 1 <= |x| < 4, rounded once: to a subnormal, zero or an infinity where the exact
+// value lies there.
+Float_80 ScaleByPowerOfTwo(Float_80 x, std::int64_t n);
 
 }  // namespace elementary

@@ -101,9 +101,43 @@ bool SafeForSquaring(Float_80 base, int n) {
   return n * (e + 1) <= SAFE_BINARY_EXPONENT && n * e >= -SAFE_BINARY_EXPONENT;
 }
 
+// The same squaring for any whole exponent up to this size, where the errors of the squarings,
+// doubled by each later one, stay some 30 bits below an ulp.
+constexpr Float_80 LARGEST_SCALED_EXPONENT = 0x1p32L;
+
+// 1 / (Hi + Lo) for Hi in [1, 2), one Newton step from the rounded reciprocal of Hi.
+Float_80 Reciprocal(DOUBLE_80 x) {
+  const Float_80 q = 1 / x.Hi;
+  const DOUBLE_80 p = ExactProduct(q, x.Hi);
+  return q + q * (((1 - p.Hi) - p.Lo) - q * x.Lo);
+}
+
+// base ^ n for a positive finite base and a whole n, 1 <= |n| <= LARGEST_SCALED_EXPONENT: the
+// base scaled into [1, 2) and every partial power brought back there, with the binary exponent
+// counted apart, so that nothing overflows or underflows before the one rounding at the end.
+Float_80 ScaledWholePower(Float_80 base, std::int64_t n) {
+  const std::uint64_t magnitude = n < 0 ? -n : n;
+  const int baseExponent = elementary::BinaryExponent(base);
+  const Float_80 b = elementary::ScaleByPowerOfTwo(base, -baseExponent);
+  const DOUBLE_80 split = Split(b);
+  DOUBLE_80 r{b, 0};
+  std::int64_t exponent = 0;  // b ^ (bits so far) = r * 2^exponent
+  for (int bit = std::bit_width(magnitude) - 2; bit >= 0; --bit) {
+    r = Square(r);
+    exponent *= 2;
+    if ((magnitude >> bit) & 1) r = Multiply(r, b, split);
+    for (; r.Hi >= 2; ++exponent) r = {r.Hi / 2, r.Lo / 2};
+  }
+  exponent += std::int64_t{baseExponent} * std::int64_t(magnitude);
+  if (n < 0) return elementary::ScaleByPowerOfTwo(2 * Reciprocal(r), -exponent - 1);
+  return elementary::ScaleByPowerOfTwo(r.Hi + r.Lo, exponent);
+}
+
 // base ^ n for a positive base and 2 <= n <= LARGEST_WHOLE_EXPONENT.
 Float_80 WholePower(Float_80 base, int n) {
-  if (!SafeForSquaring(base, n)) [[unlikely]] return std::pow(base, Float_80(n));
+  if (!SafeForSquaring(base, n)) [[unlikely]] {
+    return std::isfinite(base) ? ScaledWholePower(base, n) : base;  // NaN or +Inf
+  }
   const DOUBLE_80 split = Split(base);
   DOUBLE_80 r{base, 0};
   for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
@@ -118,6 +152,13 @@ Float_80 WholePower(Float_80 base, int n) {
 [[gnu::always_inline]] inline int SmallWholeExponent(Float_80 exponent) {
   if (!(exponent >= 2 && exponent <= LARGEST_WHOLE_EXPONENT)) return 0;
   const int n = int(double(exponent));
+  return Float_80(n) == exponent ? n : 0;
+}
+
+// n when the exponent is a whole number within LARGEST_SCALED_EXPONENT, else 0.
+std::int64_t WholeExponent(Float_80 exponent) {
+  if (!(exponent >= -LARGEST_SCALED_EXPONENT && exponent <= LARGEST_SCALED_EXPONENT)) return 0;
+  const auto n = std::int64_t(double(exponent));
   return Float_80(n) == exponent ? n : 0;
 }
 
@@ -532,6 +573,9 @@ Float_80 Power(Float_80 base, Float_80 exponent) {
   if (exponent == 1) return base;
   if (exponent == 0.5L) return std::sqrt(base);
   if (const int n = SmallWholeExponent(exponent)) return WholePower(base, n);
+  if (const std::int64_t n = WholeExponent(exponent); n != 0 && std::isfinite(base)) {
+    return ScaledWholePower(base, n);
+  }
   return std::pow(base, exponent);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace engine_test {
 namespace {
@@ -80,6 +81,36 @@ TEST_F(ENGINE, WholeExponentsAreRoundedOnceFromTheExactPower) {
   EXPECT_EQ(Power(3, 40), 12157665459056928801.0L);
   EXPECT_EQ(Power(0.5L, 64), 0x1p-64L);
   EXPECT_EQ(Power(7, 22), 3909821048582988049.0L);
+}
+
+// Whole exponents of any size up to 2^32, negative ones too, and the literals whose exponent
+// part is such a power of 10: rounded once from the exact power, subnormal results included,
+// where powl errs by about an ulp (and mingw-w64's otherwise than glibc's).
+TEST_F(ENGINE, LargeAndNegativeWholeExponentsAreRoundedOnce) {
+  const auto reference = [](Float_80 base, int n) {
+    return n < 0 ? 1 / QuadPower(base, -n) : QuadPower(base, n);
+  };
+  for (int n = -4950; n <= 4932; ++n) {
+    const Float_80 value = Power(10, n);
+    if (std::fpclassify(value) == FP_NORMAL) {
+      EXPECT_LE(UlpError(value, reference(10, n)), 0.5000001) << "10 ^ " << n;
+    } else {
+      const __float128 error = __float128(value) - reference(10, n);
+      EXPECT_LE(double(error < 0 ? -error : error), 0.5000001 * 0x1p-16445L) << "10 ^ " << n;
+    }
+  }
+  for (const auto& [base, n] : {std::pair{0.9L, 65}, {1.5L, -65}, {7e300L, 3}, {2.5e-3000L, -1},
+                                {1.000001L, 100000}, {0.999L, -4097}, {3.0L, 10000}}) {
+    EXPECT_LE(UlpError(Power(base, n), reference(base, n)), 0.5000001) << base << " ^ " << n;
+  }
+  for (const auto& [base, n, expected] : {std::tuple{10.0L, 5000, INF}, {10.0L, -5000, 0.0L},
+                                          {0x1p-16000L, 2, 0.0L}, {2.0L, -16445, 0x1p-16445L},
+                                          {0.5L, 16383, 0x1p-16383L}, {INF, 3, INF}, {INF, -3, 0.0L}}) {
+    EXPECT_EQ(Power(base, n), expected) << base << " ^ " << n;
+  }
+  EXPECT_EQ(Value("1e-20"), Float_80(1 / QuadPower(10, 20)));
+  EXPECT_EQ(Value("1e4000"), Float_80(QuadPower(10, 4000)));
+  EXPECT_EQ(Value("2^-3"), 0.125L);
 }
 
 struct VALUE_CASE {
