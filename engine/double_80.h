@@ -30,3 +30,10 @@ struct DOUBLE_80 {
   const Float_80 s = a + b;
   return {s, b - (s - a)};
 }
+
+// a + b = Hi + Lo exactly, whichever is larger (Knuth).
+[[gnu::always_inline]] inline DOUBLE_80 ExactSum(Float_80 a, Float_80 b) {
+  const Float_80 s = a + b;
+  const Float_80 bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}

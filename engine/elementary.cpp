@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace elementary {
 namespace {
@@ -113,6 +114,33 @@ constexpr std::array<Float_80, 4> HALF_PI_PIECES = {
     0xDC1CD129024E088Ap-167L,
 };
 constexpr Float_80 TWO_OVER_PI_80 = 0xA2F9836E4E44152Ap-64L;
+// ln 2 = sum of the LN2_PIECES and less than 2^-160: the first two have 48 bits each, so
+// that their products with a whole number below 2^15 are exact.
+constexpr std::array<Float_80, 3> LN2_PIECES = {
+    0xB17217F7D1CF0000p-64L,
+    0xF35793C767300000p-113L,
+    0xFCBDABD03CD0C99Dp-166L,
+};
+constexpr Float_80 INVERSE_LN2 = 0xB8AA3B295C17F0BCp-63L;
+// exp r = 1 + r + r^2 (E[0] + r E[1] + ...)
+constexpr std::array<Float_80, 16> EXPONENTIAL = {
+    0x8000000000000000p-64L,
+    0xAAAAAAAAAAAAAAABp-66L,
+    0xAAAAAAAAAAAAAAABp-68L,
+    0x8888888888888889p-70L,
+    0xB60B60B60B60B60Bp-73L,
+    0xD00D00D00D00D00Dp-76L,
+    0xD00D00D00D00D00Dp-79L,
+    0xB8EF1D2AB6399C7Dp-82L,
+    0x93F27DBBC4FAE397p-85L,
+    0xD7322B3FAA271C7Fp-89L,
+    0x8F76C77FC6C4BDAAp-92L,
+    0xB092309D43684BE5p-96L,
+    0xC9CBA54603E4E906p-100L,
+    0xD73F9F399DC0F88Fp-104L,
+    0xD73F9F399DC0F88Fp-108L,
+    0xCA963B81856A5359p-112L,
+};
 // sin r = r + r^3 (S[0] + r^2 S[1] + ...), cos r = 1 - r^2 / 2 + r^4 (C[0] + r^2 C[1] + ...)
 constexpr std::array<Float_80, 10> SINE = {
     -0xAAAAAAAAAAAAAAABp-66L,
@@ -255,13 +283,6 @@ DOUBLE_80 FractionValue(FRACTION f) {
   return {upper ? DOUBLE_80{-r.Hi, -r.Lo} : r, quadrant};
 }
 
-// a + b = Hi + Lo exactly, whichever is larger (Knuth).
-DOUBLE_80 ExactSum(Float_80 a, Float_80 b) {
-  const Float_80 s = a + b;
-  const Float_80 bb = s - a;
-  return {s, (a - (s - bb)) + (b - bb)};
-}
-
 // Below this bound n = round(a 2/pi) has at most 30 bits, and Cody and Waite's reduction by
 // pieces of pi/2 is exact up to the last piece's rounding, some 2^-135, where the 80-bit real
 // closest to a multiple of pi/2 below the bound (near 563.9) is 2^-67 away.
@@ -352,7 +373,41 @@ Float_80 TangentOf(const REDUCED& x, bool inverse) {
   return odd ? -t : t;
 }
 
+// Beyond these e^x overflows to an infinity or underflows to zero.
+constexpr Float_80 EXP_OVERFLOW = 11357;
+constexpr Float_80 EXP_UNDERFLOW = -11400;
+
+// x = k ln 2 + R, |R| <= ln 2 / 2 and a little: Cody and Waite's reduction, exact up to the
+// last piece's rounding, some 2^-140.
+struct EXP_REDUCED {
+  DOUBLE_80 R;
+  int K;
+};
+
+EXP_REDUCED ReduceByLn2(Float_80 x) {
+  constexpr Float_80 ROUNDER = 0x3p62L;
+  const Float_80 k = (x * INVERSE_LN2 + ROUNDER) - ROUNDER;
+  const Float_80 first = x - k * LN2_PIECES[0];
+  const DOUBLE_80 second = ExactSum(first, -(k * LN2_PIECES[1]));
+  return {ExactSum(second.Hi, second.Lo - k * LN2_PIECES[2]), int(double(k))};
+}
+
+// e^(Hi + Lo) for |Hi| <= 0.35: 1 + h exactly as a pair, then the series and e^h l.
+Float_80 ExpKernel(DOUBLE_80 r) {
+  const DOUBLE_80 one = FastExactSum(1, r.Hi);
+  const Float_80 series = r.Hi * r.Hi * Polynomial(EXPONENTIAL, r.Hi);
+  return one.Hi + (one.Lo + (series + r.Lo * (1 + r.Hi)));
+}
+
 }  // namespace
+
+[[gnu::flatten]] Float_80 Exp(Float_80 x) {
+  if (!(x > EXP_UNDERFLOW)) return x != x ? x : 0;
+  if (x > EXP_OVERFLOW) return std::numeric_limits<Float_80>::infinity();
+  const EXP_REDUCED e = ReduceByLn2(x);
+  const Float_80 v = ExpKernel(e.R);
+  return v < 1 ? ScaleByPowerOfTwo(2 * v, e.K - 1) : ScaleByPowerOfTwo(v, e.K);
+}
 
 [[gnu::flatten]] Float_80 Sin(Float_80 x) {
   if (!IsFinite(x)) return x - x;

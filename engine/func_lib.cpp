@@ -318,7 +318,7 @@ Float_80 OneArgument(const FUNC_TREE_VECTORS& args) {
   return F(Evaluate(Slots(args)[0]));
 }
 
-Float_80 Exp(Float_80 x) { return std::exp(x); }
+Float_80 Exp(Float_80 x) { return elementary::Exp(x); }
 Float_80 Sin(Float_80 x) { return elementary::Sin(x); }
 Float_80 Cos(Float_80 x) { return elementary::Cos(x); }
 Float_80 Tg(Float_80 x) { return elementary::Tan(x); }
@@ -540,7 +540,7 @@ void RegisterNumberFunctions(FUNC_DICTIONARY& dictionary) {
 }
 
 void RegisterConstants(FUNC_DICTIONARY& dictionary) {
-  AddConstant(dictionary, "e", "Основание натурального логарифма", std::exp(1.0L));
+  AddConstant(dictionary, "e", "Основание натурального логарифма", elementary::Exp(1));
   AddConstant(dictionary, "pi", "Отношение длины окружности к диаметру", 4 * std::atan2(1.0L, 1.0L));
 }
 

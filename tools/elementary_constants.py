@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Prints the constants of engine/elementary.cpp as C++ source: the bits of 2/pi in 32-bit words
-for the argument reduction, pi/2 as a pair of 80-bit reals and in pieces, and the Taylor
-coefficients of the sine and cosine kernels. Needs mpmath (Debian: python3-mpmath)."""
-from mpmath import mp, mpf, pi, factorial, floor
+for the argument reduction, pi/2 as a pair of 80-bit reals and in pieces, ln 2 in pieces, and
+the Taylor coefficients of the exponential, sine and cosine kernels. Needs mpmath (Debian: python3-mpmath)."""
+from mpmath import mp, mpf, pi, factorial, floor, log
 
 WORDS = 528  # the largest binary exponent (16383) over 32, with the reduction's window beyond it
 
@@ -45,6 +45,25 @@ def main():
         print(f"    {extended(piece)},")
     print("};")
     print(f"constexpr Float_80 TWO_OVER_PI_80 = {extended(2 / pi)};")
+    print("// ln 2 = sum of the LN2_PIECES and less than 2^-160: the first two have 48 bits each, so")
+    print("// that their products with a whole number below 2^15 are exact.")
+    rest, pieces = log(2), []
+    for bits in (48, 48):
+        m, e = mp.frexp(rest)
+        piece = floor(m * 2**bits) * mpf(2) ** (e - bits)
+        pieces.append(piece)
+        rest -= piece
+    pieces.append(rest)
+    print("constexpr std::array<Float_80, 3> LN2_PIECES = {")
+    for piece in pieces:
+        print(f"    {extended(piece)},")
+    print("};")
+    print(f"constexpr Float_80 INVERSE_LN2 = {extended(1 / log(2))};")
+    print("// exp r = 1 + r + r^2 (E[0] + r E[1] + ...)")
+    print("constexpr std::array<Float_80, 16> EXPONENTIAL = {")
+    for k in range(2, 18):
+        print(f"    {extended(1 / factorial(k))},")
+    print("};")
     print("// sin r = r + r^3 (S[0] + r^2 S[1] + ...), cos r = 1 - r^2 / 2 + r^4 (C[0] + r^2 C[1] + ...)")
     print("constexpr std::array<Float_80, 10> SINE = {")
     for k in range(1, 11):

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
-"""Writes tests/engine/trig_reference.h to standard output: the hard arguments of the
-trigonometric functions with sin, cos, tan and cot of each to 128 bits, as pairs of 80-bit
-reals (hi + lo), computed with mpmath (Debian: python3-mpmath). Run with --search to find again
+"""Writes tests/engine/elementary_reference.h to standard output: the hard arguments of the
+trigonometric functions with sin, cos, tan and cot of each to 128 bits, and those of exp, as
+pairs of 80-bit reals (hi + lo), computed with mpmath (Debian: python3-mpmath). Run with --search to find again
 the 80-bit reals closest to a multiple of pi/2, whose reduction loses the most bits."""
 import sys
-from mpmath import mp, mpf, pi, sin, cos, tan, cot, floor
+from mpmath import mp, mpf, pi, sin, cos, tan, cot, exp, floor
 
 PRECISION = 17000  # bits: the reduction of 2^16383 and 128 bits of the result beyond it
 
@@ -92,16 +92,24 @@ def multiples_of_half_pi():
     return [nearest_extended(k * pi / 2) for k in (1, 2, 3, 4, 5, -1, 100, 1000001)]
 
 
+# Arguments of exp: around the ends of the range (the last finite value, the subnormal results,
+# the smallest one), tiny ones, and those whose reduction by ln 2 leaves the largest remainder.
+EXP_HARD = [
+    "0", "1e-4940", "-1e-30", "1e-19", "0.5", "1", "-1", "0.34657359027997265471", "2.5", "-7.25",
+    "100", "-100", "710", "-745.2", "11356.5", "11356.523", "-11355.1", "-11355.2", "-11380",
+    "-11399.4", "-11399.48",
+]
+
 HEADER = """// Made by tests/engine/elementary_reference.py: hard arguments of the trigonometric functions
-// with sin, cos, tan and cot of each to 128 bits as Hi + Lo, from mpmath; an infinity stands for
-// a value beyond the 80-bit range, cot 0 for the pole.
+// and of exp with the values to 128 bits as Hi + Lo, from mpmath; an infinity stands for a
+// value beyond the 80-bit range, cot 0 for the pole.
 #pragma once
 
 #include <engine/float_80.h>
 
 #include <limits>
 
-namespace trig_reference {
+namespace elementary_reference {
 
 struct TRIG_REFERENCE {
   Float_80 X;
@@ -110,7 +118,7 @@ struct TRIG_REFERENCE {
 
 constexpr Float_80 INF = std::numeric_limits<Float_80>::infinity();
 
-constexpr TRIG_REFERENCE TABLE[] = {"""
+constexpr TRIG_REFERENCE TRIG[] = {"""
 
 
 def main():
@@ -126,6 +134,10 @@ def main():
         x = m * mpf(2) ** e
         values = [pair(f(x)) for f in (sin, cos, tan)] + [pair(cot(x)) if m else "{INF, 0}"]
         print(f"    {{{literal(m, e)},\n     {{" + ",\n      ".join(values) + "}},")
-    print("};\n\n}  // namespace trig_reference")
+    print("};\n\nstruct EXP_REFERENCE {\n  Float_80 X;\n  Float_80 Value[2];\n};\n")
+    print("constexpr EXP_REFERENCE EXP[] = {")
+    for m, e in [extended_from_text(t) for t in EXP_HARD]:
+        print(f"    {{{literal(m, e)}, {pair(exp(m * mpf(2) ** e))}}},")
+    print("};\n\n}  // namespace elementary_reference")
 
 main()

@@ -2,7 +2,7 @@
 
 #include <tests/support/quad_reference.h>
 
-#include "trig_reference.h"
+#include "elementary_reference.h"
 
 #include <cmath>
 #include <algorithm>
@@ -262,7 +262,7 @@ TEST_F(ENGINE, TrigonometricFunctionsOfHardArguments) {
   FUNC_LIST list;
   list.Parse("sin(x) cos(x) tg(x) ctg(x)", Dictionary);
   const char* names[] = {"sin", "cos", "tg", "ctg"};
-  for (const trig_reference::TRIG_REFERENCE& r : trig_reference::TABLE) {
+  for (const elementary_reference::TRIG_REFERENCE& r : elementary_reference::TRIG) {
     for (const Float_80 sign : {1, -1}) {
       const Float_80 x = sign * r.X;
       if (x == 0) {
@@ -309,6 +309,33 @@ TEST_F(ENGINE, TrigonometricFunctionsOfWholeNumbers) {
     s = next;
   }
   EXPECT_GT(worst, 0.3);  // the sweep reaches results that are not exact
+}
+
+// exp of the ends of its range, subnormal results included, and of x/8 across the range,
+// against mpmath's values and a quadruple-precision product of powers of e^(1/8).
+TEST_F(ENGINE, ExponentialWithinAnUlpAcrossItsRange) {
+  FUNC_LIST list;
+  list.Parse("exp(x)", Dictionary);
+  for (const elementary_reference::EXP_REFERENCE& r : elementary_reference::EXP) {
+    EXPECT_LE(UlpsFrom(ValuesAt(list, X, r.X)[0], r.Value[0], r.Value[1]), 1.5) << double(r.X);
+  }
+  const __float128 step = __float128(0x910B022DB7AE67CEp-63L) + 0xED688384E06B8D42p-128L;
+  constexpr int LAST = 90000;  // e^(LAST / 8) is near the top of the range
+  __float128 up = 1, down = 1;
+  double worst = 0;
+  for (int k = 0; k <= LAST; ++k, up *= step, down /= step) {
+    for (const auto& [x, reference] : {std::pair{k / 8.0L, up}, {-k / 8.0L, down}}) {
+      const Float_80 hi = Float_80(reference);
+      const double ulps = UlpsFrom(ValuesAt(list, X, x)[0], hi, Float_80(reference - hi));
+      worst = std::max(worst, ulps);
+      ASSERT_LE(ulps, 1.5) << "exp(" << double(x) << ")";
+    }
+  }
+  EXPECT_GT(worst, 0.3);
+  EXPECT_EQ(Value("exp(0-100000)"), 0);
+  EXPECT_EQ(Value("exp(0-1/0)"), 0);
+  EXPECT_EQ(Value("exp(1/0)"), INF);
+  EXPECT_TRUE(std::isnan(Value("exp(0/0)")));
 }
 
 // The name of the error Evaluate raises for the first expression of a text, or "" for none.

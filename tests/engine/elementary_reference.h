@@ -1,13 +1,13 @@
 // Made by tests/engine/elementary_reference.py: hard arguments of the trigonometric functions
-// with sin, cos, tan and cot of each to 128 bits as Hi + Lo, from mpmath; an infinity stands for
-// a value beyond the 80-bit range, cot 0 for the pole.
+// and of exp with the values to 128 bits as Hi + Lo, from mpmath; an infinity stands for a
+// value beyond the 80-bit range, cot 0 for the pole.
 #pragma once
 
 #include <engine/float_80.h>
 
 #include <limits>
 
-namespace trig_reference {
+namespace elementary_reference {
 
 struct TRIG_REFERENCE {
   Float_80 X;
@@ -16,7 +16,7 @@ struct TRIG_REFERENCE {
 
 constexpr Float_80 INF = std::numeric_limits<Float_80>::infinity();
 
-constexpr TRIG_REFERENCE TABLE[] = {
+constexpr TRIG_REFERENCE TRIG[] = {
     {0,
      {{0, 0},
       {0x8000000000000000p-63L, 0},
@@ -229,4 +229,33 @@ constexpr TRIG_REFERENCE TABLE[] = {
       {-0x8A5739735D1177A3p-124L, -0x8875C41378EB07A8p-193L}}},
 };
 
-}  // namespace trig_reference
+struct EXP_REFERENCE {
+  Float_80 X;
+  Float_80 Value[2];
+};
+
+constexpr EXP_REFERENCE EXP[] = {
+    {0, {0x8000000000000000p-63L, 0}},
+    {0x663278E62p-16445L, {0x8000000000000000p-63L, 0}},
+    {-0xA2425FF75E14FC32p-163L, {0x8000000000000000p-63L, -0xA2425FF75E14FC32p-163L}},
+    {0xEC1E4A7DB69561A5p-127L, {0x8000000000000001p-63L, -0x9F0DAC124B54F2D1p-130L}},
+    {0x8000000000000000p-64L, {0xD3094C70F034DE4Cp-63L, -0xD201054920CC064Ep-128L}},
+    {0x8000000000000000p-63L, {0xADF85458A2BB4A9Bp-62L, -0xA04753BFB185861Cp-127L}},
+    {-0x8000000000000000p-63L, {0xBC5AB1B16779BE35p-65L, 0xEB7B1E0A4153E437p-130L}},
+    {0xB17217F7D1CF79ACp-65L, {0xB504F333F9DE6484p-63L, 0xD93E21457A651A1Ap-128L}},
+    {0xA000000000000000p-62L, {0xC2EB7EC98F05D8EAp-60L, 0xDEC34DE849F94E76p-125L}},
+    {-0xE800000000000000p-61L, {0xBA2AFF191FD7EA9Ep-74L, -0xA8B896116E8FF7CDp-140L}},
+    {0xC800000000000000p-57L, {0x9A4A54D8B8DFA566p81L, 0x89424CC890A194D1p14L}},
+    {-0xC800000000000000p-57L, {0xD460F8A7157AE57Ap-208L, -0x89BB228E2C0D28CAp-275L}},
+    {0xB180000000000000p-54L, {0x9F10D232283FCA50p961L, 0xAE03700B899CB7D2p896L}},
+    {-0xBA4CCCCCCCCCCCCDp-54L, {0xEF7661F99474D24Bp-1139L, -0xEC99B14BF696AA75p-1206L}},
+    {0xB172000000000000p-50L, {0xFA13DBA329DD768Dp16320L, -0x98B7F4CF72115809p16255L}},
+    {0xB172178D4FDF3B64p-50L, {0xFFE560E6630B3C6Bp16320L, 0xC8BA946D7C4E84D6p16255L}},
+    {-0xB16C666666666666p-50L, {0x84D6EE62A0C36BD8p-16445L, 0}},
+    {-0xB16CCCCCCCCCCCCDp-50L, {0x7832BE6AB1429000p-16445L, 0}},
+    {-0xB1D0000000000000p-50L, {0x8C1C9F2p-16445L, 0}},
+    {-0xB21D99999999999Ap-50L, {0x1p-16445L, 0}},
+    {-0xB21DEB851EB851ECp-50L, {0x1p-16445L, 0}},
+};
+
+}  // namespace elementary_reference
