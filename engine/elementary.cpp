@@ -399,7 +399,40 @@ Float_80 ExpKernel(DOUBLE_80 r) {
   return one.Hi + (one.Lo + (series + r.Lo * (1 + r.Hi)));
 }
 
+// sqrt(1 - x^2) for |x| <= 1 as a pair: 1 - x^2 exactly as (1 - |x|)(1 + |x|) near 1 and as
+// 1 - x * x below 1/2, its root rounded, and the root's error by one Newton step.
+DOUBLE_80 Complementary(Float_80 x) {
+  const Float_80 a = Magnitude(x);
+  DOUBLE_80 d;
+  if (a >= 0.5L) {
+    const DOUBLE_80 sum = FastExactSum(1, a);
+    const DOUBLE_80 p = ExactProduct(1 - a, sum.Hi);
+    d = FastExactSum(p.Hi, p.Lo + (1 - a) * sum.Lo);
+  } else {
+    const DOUBLE_80 p = ExactProduct(a, a);
+    const DOUBLE_80 h = FastExactSum(1, -p.Hi);
+    d = FastExactSum(h.Hi, h.Lo - p.Lo);
+  }
+  const Float_80 y = std::sqrt(d.Hi);
+  if (y == 0) return {0, 0};
+  const DOUBLE_80 square = ExactProduct(y, y);
+  return {y, (((d.Hi - square.Hi) - square.Lo) + d.Lo) / (2 * y)};
+}
+
 }  // namespace
+
+// atan2 of x and y = sqrt(1 - x^2), with the root's low part as the first-order correction
+// (x^2 + y^2 = 1).
+Float_80 Asin(Float_80 x) {
+  if (x == 0) return x;
+  const DOUBLE_80 y = Complementary(x);
+  return std::atan2(x, y.Hi) - x * y.Lo;
+}
+
+Float_80 Acos(Float_80 x) {
+  const DOUBLE_80 y = Complementary(x);
+  return std::atan2(y.Hi, x) + x * y.Lo;
+}
 
 [[gnu::flatten]] Float_80 Exp(Float_80 x) {
   if (!(x > EXP_UNDERFLOW)) return x != x ? x : 0;

@@ -20,6 +20,11 @@ Float_80 Tan(Float_80 x);
 // cos x / sin x, an infinity of the sign of x for x = 0 (the caller decides about the pole).
 Float_80 Cot(Float_80 x);
 
+// arcsin and arccos of |x| <= 1 within 1.2 ulps, through atan2l, which is the x87's fpatan in
+// both C libraries (where their asinl and acosl round the root otherwise).
+Float_80 Asin(Float_80 x);
+Float_80 Acos(Float_80 x);
+
 // The binary exponent of a finite x other than 0: x / 2^e lies in [1, 2).
 int BinaryExponent(Float_80 x);
 // x * 2^n for 1 <= |x| < 4, rounded once: to a subnormal, zero or an infinity where the exact

@@ -338,12 +338,12 @@ Float_80 Ctg(Float_80 x) {
 
 Float_80 Arcsin(Float_80 x) {
   if (std::fabs(x) > 1) return FailArgument();
-  return std::asin(x);
+  return elementary::Asin(x);
 }
 
 Float_80 Arccos(Float_80 x) {
   if (std::fabs(x) > 1) return FailArgument();
-  return std::acos(x);
+  return elementary::Acos(x);
 }
 
 Float_80 Arcctg(Float_80 x) { return std::atan2(1.0L, x); }

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Writes tests/engine/elementary_reference.h to standard output: the hard arguments of the
-trigonometric functions with sin, cos, tan and cot of each to 128 bits, and those of exp, as
-pairs of 80-bit reals (hi + lo), computed with mpmath (Debian: python3-mpmath). Run with --search to find again
+trigonometric functions with sin, cos, tan and cot of each to 128 bits, and those of exp,
+arcsin and arccos, as pairs of 80-bit reals (hi + lo), computed with mpmath (Debian: python3-mpmath). Run with --search to find again
 the 80-bit reals closest to a multiple of pi/2, whose reduction loses the most bits."""
 import sys
-from mpmath import mp, mpf, pi, sin, cos, tan, cot, exp, floor
+from mpmath import mp, mpf, pi, sin, cos, tan, cot, exp, asin, acos, floor
 
 PRECISION = 17000  # bits: the reduction of 2^16383 and 128 bits of the result beyond it
 
@@ -100,9 +100,17 @@ EXP_HARD = [
     "-11399.4", "-11399.48",
 ]
 
-HEADER = """// Made by tests/engine/elementary_reference.py: hard arguments of the trigonometric functions
-// and of exp with the values to 128 bits as Hi + Lo, from mpmath; an infinity stands for a
-// value beyond the 80-bit range, cot 0 for the pole.
+# Arguments of arcsin and arccos, each with both signs: the ends, near them, near 1/2 (where
+# 1 - x^2 changes form), tiny and subnormal ones.
+ARC_HARD = [
+    "1", "0.99999999999999999995", "0.9999999999", "0.999", "0.75", "0.70710678118654752",
+    "0.5", "0.49999999999999999997", "0.3", "-0.125", "1e-10", "1e-300", "1e-4940", "2^-1",
+    "2^-64",
+]
+
+HEADER = """// Made by tests/engine/elementary_reference.py: hard arguments of the trigonometric functions,
+// exp, arcsin and arccos with the values to 128 bits as Hi + Lo, from mpmath; an infinity
+// stands for a value beyond the 80-bit range, cot 0 for the pole.
 #pragma once
 
 #include <engine/float_80.h>
@@ -138,6 +146,11 @@ def main():
     print("constexpr EXP_REFERENCE EXP[] = {")
     for m, e in [extended_from_text(t) for t in EXP_HARD]:
         print(f"    {{{literal(m, e)}, {pair(exp(m * mpf(2) ** e))}}},")
+    print("};\n\nstruct ARC_REFERENCE {\n  Float_80 X;\n  Float_80 Values[2][2];  // arcsin, arccos\n};\n")
+    print("constexpr ARC_REFERENCE ARC[] = {")
+    for m, e in [(sign * m, e) for m, e in map(extended_from_text, ARC_HARD) for sign in (1, -1)]:
+        x = m * mpf(2) ** e
+        print(f"    {{{literal(m, e)},\n     {{{pair(asin(x))},\n      {pair(acos(x))}}}}},")
     print("};\n\n}  // namespace elementary_reference")
 
 main()

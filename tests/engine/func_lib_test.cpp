@@ -338,6 +338,20 @@ TEST_F(ENGINE, ExponentialWithinAnUlpAcrossItsRange) {
   EXPECT_TRUE(std::isnan(Value("exp(0/0)")));
 }
 
+// arcsin and arccos at and near the ends of their domain and where 1 - x^2 is hardest, both
+// signs, against mpmath's values.
+TEST_F(ENGINE, InverseSineAndCosineWithinTheirDomain) {
+  FUNC_LIST list;
+  list.Parse("arcsin(x) arccos(x)", Dictionary);
+  for (const elementary_reference::ARC_REFERENCE& r : elementary_reference::ARC) {
+    const std::vector<Float_80> values = ValuesAt(list, X, r.X);
+    EXPECT_LE(UlpsFrom(values[0], r.Values[0][0], r.Values[0][1]), 1.5) << double(r.X);
+    EXPECT_LE(UlpsFrom(values[1], r.Values[1][0], r.Values[1][1]), 1.5) << double(r.X);
+  }
+  EXPECT_TRUE(std::signbit(Value("arcsin(-0)")));
+  EXPECT_TRUE(std::isnan(Value("arccos(0/0)")));
+}
+
 // The name of the error Evaluate raises for the first expression of a text, or "" for none.
 std::string RaisedError(PARSED_FUNCTION& f) {
   try {
