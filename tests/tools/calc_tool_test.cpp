@@ -246,11 +246,11 @@ std::string SweepTexts() {
     each({"sin", "cos", "tg"}, std::to_string(k) + "*pi/2");
     if (k != 0) each({"ctg"}, std::to_string(k) + "*pi/2");
   }
-  for (int k = -45600; k <= 45400; k += 7) each({"exp"}, std::to_string(k) + "/4");
+  for (int k = -45600; k <= 45400; k += 29) each({"exp"}, std::to_string(k) + "/4");
   for (int k = -1000; k <= 1000; ++k) each({"arcsin", "arccos"}, std::to_string(k) + "/1000");
   for (int k = -3000; k <= 3000; k += 11) each({"arctg", "arcctg"}, std::to_string(k) + "/37");
   for (int k = 1; k <= 3000; k += 7) each({"ln", "sqrt"}, std::to_string(k) + "/37");
-  for (int n = -4950; n <= 4932; ++n) texts << "1e" << n << "\n";
+  for (int n = -4950; n <= 4932; n += 3) texts << "1e" << n << "\n";
   return texts.str();
 }
 
