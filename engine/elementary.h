@@ -20,6 +20,9 @@ Float_80 Tan(Float_80 x);
 // cos x / sin x, an infinity of the sign of x for x = 0 (the caller decides about the pole).
 Float_80 Cot(Float_80 x);
 
+// x^y for a finite x > 0 and a finite y, within an ulp; zero and an infinity beyond the range.
+Float_80 Pow(Float_80 x, Float_80 y);
+
 // arcsin and arccos of |x| <= 1 within 1.2 ulps, through atan2l, which is the x87's fpatan in
 // both C libraries (where their asinl and acosl round the root otherwise).
 Float_80 Asin(Float_80 x);

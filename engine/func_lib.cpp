@@ -576,6 +576,7 @@ Float_80 Power(Float_80 base, Float_80 exponent) {
   if (const std::int64_t n = WholeExponent(exponent); n != 0 && std::isfinite(base)) {
     return ScaledWholePower(base, n);
   }
+  if (std::isfinite(base) && std::isfinite(exponent)) return elementary::Pow(base, exponent);
   return std::pow(base, exponent);
 }
 

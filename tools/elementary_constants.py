@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Prints the constants of engine/elementary.cpp as C++ source: the bits of 2/pi in 32-bit words
-for the argument reduction, pi/2 as a pair of 80-bit reals and in pieces, ln 2 in pieces, and
-the Taylor coefficients of the exponential, sine and cosine kernels. Needs mpmath (Debian: python3-mpmath)."""
+for the argument reduction, pi/2 as a pair of 80-bit reals and in pieces, ln 2 in pieces, the
+table of the logarithm, and the Taylor coefficients of the logarithm, exponential, sine and
+cosine kernels. Needs mpmath (Debian: python3-mpmath)."""
 from mpmath import mp, mpf, pi, factorial, floor, log
 
 WORDS = 528  # the largest binary exponent (16383) over 32, with the reduction's window beyond it
@@ -16,6 +17,15 @@ def extended(value):
     return f"{'-' if m < 0 else ''}0x{abs(m):016X}p{exponent - 64}L"
 
 
+def value_of(text):
+    """The value of a literal that extended() made."""
+    if text == "0L":
+        return mpf(0)
+    sign = -1 if text.startswith("-") else 1
+    m, e = text.lstrip("-")[2:-1].split("p")
+    return sign * int(m, 16) * mpf(2) ** int(e)
+
+
 def main():
     mp.prec = 32 * WORDS + 256
     bits = int(floor(2 / pi * mpf(2) ** (32 * WORDS)))
@@ -28,9 +38,7 @@ def main():
     mp.prec = 400
     half_pi = pi / 2
     hi_text = extended(half_pi)
-    m, e = hi_text[2:-1].split("p")
-    hi_value = int(m, 16) * mpf(2) ** int(e)
-    print(f"constexpr DOUBLE_80 HALF_PI = {{{hi_text}, {extended(half_pi - hi_value)}}};")
+    print(f"constexpr DOUBLE_80 HALF_PI = {{{hi_text}, {extended(half_pi - value_of(hi_text))}}};")
     print("// pi/2 = sum of the HALF_PI_PIECES and less than 2^-165: the first three have 34 bits each,")
     print("// so that their products with a whole number below 2^30 are exact.")
     rest, pieces = pi / 2, []
@@ -63,6 +71,21 @@ def main():
     print("constexpr std::array<Float_80, 16> EXPONENTIAL = {")
     for k in range(2, 18):
         print(f"    {extended(1 / factorial(k))},")
+    print("};")
+    print("// ln m for m in [1, 2): m * LOG_TABLE[j].Inverse lies within 2^-7.4 of 1 for the m whose")
+    print("// first 7 bits after the point are j, and LOG_TABLE[j].Log = -ln Inverse to 128 bits.")
+    print("struct LOG_ROW {\n  Float_80 Inverse;\n  DOUBLE_80 Log;\n};")
+    print("constexpr std::array<LOG_ROW, 128> LOG_TABLE = {{")
+    for j in range(128):
+        inverse = mp.nint(2**24 / (1 + (j + mpf(0.5)) / 128)) / 2**24
+        log_value = -log(inverse)
+        hi = extended(log_value)
+        print(f"    {{{extended(inverse)}, {{{hi}, {extended(log_value - value_of(hi))}}}}},")
+    print("}};")
+    print("// ln(1 + t) = t - t^2 / 2 + t^3 (L[0] + t L[1] + ...)")
+    print("constexpr std::array<Float_80, 10> LOG1P = {")
+    for k in range(3, 13):
+        print(f"    {extended(mpf((-1) ** (k + 1)) / k)},")
     print("};")
     print("// sin r = r + r^3 (S[0] + r^2 S[1] + ...), cos r = 1 - r^2 / 2 + r^4 (C[0] + r^2 C[1] + ...)")
     print("constexpr std::array<Float_80, 10> SINE = {")

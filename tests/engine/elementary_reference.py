@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes tests/engine/elementary_reference.h to standard output: the hard arguments of the
 trigonometric functions with sin, cos, tan and cot of each to 128 bits, and those of exp,
-arcsin and arccos, as pairs of 80-bit reals (hi + lo), computed with mpmath (Debian: python3-mpmath). Run with --search to find again
+arcsin, arccos and powers, as pairs of 80-bit reals (hi + lo), computed with mpmath (Debian: python3-mpmath). Run with --search to find again
 the 80-bit reals closest to a multiple of pi/2, whose reduction loses the most bits."""
 import sys
 from mpmath import mp, mpf, pi, sin, cos, tan, cot, exp, asin, acos, floor
@@ -108,8 +108,17 @@ ARC_HARD = [
     "2^-64",
 ]
 
+# Powers x^y with y not whole: small and huge bases, bases near 1 with large exponents, results
+# near the ends of the range and subnormal ones.
+POW_HARD = [
+    ("13", "2.5"), ("2", "0.1"), ("10", "-20.5"), ("0.3", "-7.7"), ("1e-300", "0.3"),
+    ("1e4000", "-1.2"), ("1e-4940", "0.999"), ("1.0000000001", "1e12"), ("0.9999999999", "-3.3e13"),
+    ("1.0000000000000000001", "1.5e20"), ("2", "16383.9"), ("2", "-16444.5"), ("0.5", "16400.25"),
+    ("1.7745128953812165928", "12833.303442594476973"), ("7e300", "16.5"), ("3", "-0.5"),
+]
+
 HEADER = """// Made by tests/engine/elementary_reference.py: hard arguments of the trigonometric functions,
-// exp, arcsin and arccos with the values to 128 bits as Hi + Lo, from mpmath; an infinity
+// exp, arcsin, arccos and x^y with the values to 128 bits as Hi + Lo, from mpmath; an infinity
 // stands for a value beyond the 80-bit range, cot 0 for the pole.
 #pragma once
 
@@ -151,6 +160,13 @@ def main():
     for m, e in [(sign * m, e) for m, e in map(extended_from_text, ARC_HARD) for sign in (1, -1)]:
         x = m * mpf(2) ** e
         print(f"    {{{literal(m, e)},\n     {{{pair(asin(x))},\n      {pair(acos(x))}}}}},")
+    print("};\n\nstruct POW_REFERENCE {\n  Float_80 X, Y;\n  Float_80 Value[2];\n};\n")
+    print("constexpr POW_REFERENCE POW[] = {")
+    for x_text, y_text in POW_HARD:
+        (xm, xe), (ym, ye) = extended_from_text(x_text), extended_from_text(y_text)
+        mp.prec = PRECISION
+        value = (xm * mpf(2) ** xe) ** (ym * mpf(2) ** ye)
+        print(f"    {{{literal(xm, xe)}, {literal(ym, ye)},\n     {pair(value)}}},")
     print("};\n\n}  // namespace elementary_reference")
 
 main()

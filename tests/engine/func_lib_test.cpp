@@ -352,6 +352,20 @@ TEST_F(ENGINE, InverseSineAndCosineWithinTheirDomain) {
   EXPECT_TRUE(std::isnan(Value("arccos(0/0)")));
 }
 
+// Powers with exponents that are not whole numbers: e^(y ln x) with y ln x to some 90 bits,
+// near 1 with huge exponents and near the ends of the range too, against mpmath's values.
+TEST_F(ENGINE, FractionalPowersWithinAnUlp) {
+  for (const elementary_reference::POW_REFERENCE& r : elementary_reference::POW) {
+    EXPECT_LE(UlpsFrom(Power(r.X, r.Y), r.Value[0], r.Value[1]), 1.5)
+        << double(r.X) << " ^ " << double(r.Y);
+  }
+  EXPECT_EQ(Power(INF, 0.5L), INF);
+  EXPECT_EQ(Power(INF, -2.5L), 0);
+  EXPECT_EQ(Power(0.5L, INF), 0);
+  EXPECT_EQ(Power(2, -INF), 0);
+  EXPECT_TRUE(std::isnan(Power(2, std::numeric_limits<Float_80>::quiet_NaN())));
+}
+
 // The name of the error Evaluate raises for the first expression of a text, or "" for none.
 std::string RaisedError(PARSED_FUNCTION& f) {
   try {

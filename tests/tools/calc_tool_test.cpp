@@ -55,11 +55,9 @@ struct LIBRARY_DIFFERENCE {
   int Ulps;
 };
 
-const std::vector<LIBRARY_DIFFERENCE> WINDOWS_DIFFERENCES = {
-    // Powers with exponents that are not whole numbers are powl's: glibc's 13^2.5 is the
-    // nearest 80-bit real, mingw-w64's lies 3 ulps below it.
-    {"13^2.5", "13^2.5\t=\t609.338165553414191\n", "13^2.5\t=\t609.33816555341419\n", "powl", 3},
-};
+// None is known: the engine computes its elementary functions itself, and those it leaves to
+// the C library (ln, arctg, arcctg, sqrt) are the x87's fyl2x, fpatan and fsqrt in both.
+const std::vector<LIBRARY_DIFFERENCE> WINDOWS_DIFFERENCES = {};
 
 const LIBRARY_DIFFERENCE* WindowsDifference(const std::string& text) {
   const char* target = std::getenv("VENDRIX_CALC_TARGET");
@@ -234,7 +232,8 @@ TEST(CalcTool, EvaluatesTheBuiltInsWithTheirDomainRules) {
 
 // The texts of the sweep, one a line: the trigonometric functions of 0 .. 1999, of 1e10 ..
 // 1e4000 and of multiples of pi/2; exp, ln, the inverse functions and the roots across their
-// ranges; and the literals' powers of 10 from 1e-4950 to 1e4932.
+// ranges; every third of the literals' powers of 10 from 1e-4950 to 1e4932; and powers with
+// fractional exponents.
 std::string SweepTexts() {
   std::ostringstream texts;
   const auto each = [&](std::initializer_list<const char*> functions, const std::string& x) {
@@ -251,6 +250,11 @@ std::string SweepTexts() {
   for (int k = -3000; k <= 3000; k += 11) each({"arctg", "arcctg"}, std::to_string(k) + "/37");
   for (int k = 1; k <= 3000; k += 7) each({"ln", "sqrt"}, std::to_string(k) + "/37");
   for (int n = -4950; n <= 4932; n += 3) texts << "1e" << n << "\n";
+  for (int k = 1; k <= 400; k += 3) {
+    for (const char* y : {"0.5", "1/3", "2.5", "-1.7", "10.1", "0.001", "-3.3"}) {
+      texts << "(" << k << "/7)^" << y << "\n";
+    }
+  }
   return texts.str();
 }
 
