@@ -317,7 +317,7 @@ constexpr std::array<Float_80, 9> COSINE = {
 
 constexpr Float_80 QUARTER_PI = HALF_PI.Hi / 2;
 
-// x = Significand * 2^Exponent, for a finite positive normal x.
+// x = Significand * 2^Exponent for a finite x >= 0; a normal x's significand has its top bit set.
 struct BINARY {
   std::uint64_t Significand;
   int Exponent;

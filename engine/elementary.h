@@ -1,9 +1,9 @@
-// The exponential and trigonometric functions of the engine, the same bits on every build:
-// the argument is reduced exactly (by the bits of 2/pi in integer arithmetic for the large
-// ones), and the kernels use only + - * / of Float_80, which every x87 rounds alike, where the
-// C libraries' expl, sinl and tanl differ (mingw-w64's use fsin and fptan, whose pi has 66
-// bits). Results lie within an ulp of the exact value; the trigonometric functions of NaN and
-// the infinities are NaN.
+// The elementary functions of the engine, the same bits on every build: arguments are reduced
+// exactly (the large ones of the trigonometric functions by the bits of 2/pi in integer
+// arithmetic), and the kernels use only + - * / of Float_80, which every x87 rounds alike,
+// where the C libraries' expl, powl, sinl and tanl differ (mingw-w64's use fsin and fptan,
+// whose pi has 66 bits). Results lie within an ulp of the exact value; the trigonometric
+// functions of NaN and the infinities are NaN.
 #pragma once
 
 #include <engine/float_80.h>

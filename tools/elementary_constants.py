@@ -72,7 +72,7 @@ def main():
     for k in range(2, 18):
         print(f"    {extended(1 / factorial(k))},")
     print("};")
-    print("// ln m for m in [1, 2): m * LOG_TABLE[j].Inverse lies within 2^-7.4 of 1 for the m whose")
+    print("// ln m for m in [1, 2): m * LOG_TABLE[j].Inverse lies within 2^-8 of 1 for the m whose")
     print("// first 7 bits after the point are j, and LOG_TABLE[j].Log = -ln Inverse to 128 bits.")
     print("struct LOG_ROW {\n  Float_80 Inverse;\n  DOUBLE_80 Log;\n};")
     print("constexpr std::array<LOG_ROW, 128> LOG_TABLE = {{")

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Writes tests/engine/elementary_reference.h to standard output: the hard arguments of the
 trigonometric functions with sin, cos, tan and cot of each to 128 bits, and those of exp,
-arcsin, arccos and powers, as pairs of 80-bit reals (hi + lo), computed with mpmath (Debian: python3-mpmath). Run with --search to find again
-the 80-bit reals closest to a multiple of pi/2, whose reduction loses the most bits."""
+arcsin, arccos and powers, as pairs of 80-bit reals (hi + lo), computed with mpmath (Debian:
+python3-mpmath). Run with --search to find again the 80-bit reals closest to a multiple of
+pi/2, whose reduction loses the most bits."""
 import sys
 from mpmath import mp, mpf, pi, sin, cos, tan, cot, exp, asin, acos, floor
 

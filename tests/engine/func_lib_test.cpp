@@ -103,9 +103,9 @@ TEST_F(ENGINE, LargeAndNegativeWholeExponentsAreRoundedOnce) {
                                 {1.000001L, 100000}, {0.999L, -4097}, {3.0L, 10000}}) {
     EXPECT_LE(UlpError(Power(base, n), reference(base, n)), 0.5000001) << base << " ^ " << n;
   }
-  for (const auto& [base, n, expected] : {std::tuple{10.0L, 5000, INF}, {10.0L, -5000, 0.0L},
-                                          {0x1p-16000L, 2, 0.0L}, {2.0L, -16445, 0x1p-16445L},
-                                          {0.5L, 16383, 0x1p-16383L}, {INF, 3, INF}, {INF, -3, 0.0L}}) {
+  for (const auto& [base, n, expected] :
+       {std::tuple{10.0L, 5000, INF}, {10.0L, -5000, 0.0L}, {0x1p-16000L, 2, 0.0L},
+        {2.0L, -16445, 0x1p-16445L}, {0.5L, 16383, 0x1p-16383L}, {INF, 3, INF}, {INF, -3, 0.0L}}) {
     EXPECT_EQ(Power(base, n), expected) << base << " ^ " << n;
   }
   EXPECT_EQ(Value("1e-20"), Float_80(1 / QuadPower(10, 20)));
