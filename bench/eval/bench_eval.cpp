@@ -60,6 +60,8 @@ struct EXPRESSION {
 const EXPRESSION EXPRESSIONS[] = {
     {"x", "x", "x", NativeEval<bench_eval::NativeX>},
     {"sin", "sin(x)", "sin(x)", NativeEval<bench_eval::NativeSin>},
+    // Arguments of 1e16 .. 3e19, all reduced through the bits of 2/pi.
+    {"sin_large", "sin(x*1e19)", "sin(x*1e19)", NativeEval<bench_eval::NativeSinLarge>},
     {"quadratic", "x^2+3*x-1", "x^2+3*x-1", NativeEval<bench_eval::NativeQuadratic>},
     {"trig_exp", "sin(x)*cos(x)+exp(0-x*x)", "sin(x)*cos(x)+exp(0-x*x)", NativeEval<bench_eval::NativeTrig>},
     {"root_log", "sqrt(abs(x))*ln(1+x*x)", "sqrt(abs(x))*ln(1+x*x)", NativeEval<bench_eval::NativeRootLog>},

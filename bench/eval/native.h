@@ -38,6 +38,7 @@ Float_80 Pow(Float_80 x) {
 
 inline Float_80 NativeX(Float_80 x) { return x; }
 inline Float_80 NativeSin(Float_80 x) { return std::sin(x); }
+inline Float_80 NativeSinLarge(Float_80 x) { return std::sin(x * 1e19L); }
 inline Float_80 NativeQuadratic(Float_80 x) { return Pow<2>(x) + 3 * x - 1; }
 inline Float_80 NativeTrig(Float_80 x) {
   return std::sin(x) * std::cos(x) + std::exp(0 - x * x);
