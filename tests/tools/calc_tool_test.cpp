@@ -440,14 +440,15 @@ TEST(CalcTool, DeepNestingIsAParseErrorNotACrash) {
   }
 }
 
-// Long chains are evaluated recursively too, so the engine bounds them like nesting: a chain
-// within the bound evaluates, a longer one is a parse error rather than a stack overflow.
+// A chain of operators is parsed and evaluated in loops, so that its length costs no stack: a
+// 100,000-term sum is calculated by every build of the tool, the 32-bit one included. Deep
+// brackets are a parse error rather than a stack overflow.
 TEST(CalcTool, LongOperatorChainsEvaluateAndDeepBracketsFailToParse) {
   std::string sum = "1";
-  for (int i = 1; i < 20000; ++i) sum += "+1";
+  for (int i = 1; i < 100000; ++i) sum += "+1";
   const TOOL_RUN run = RunCalc({}, sum + "\n");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_TRUE(run.Out == sum + "\t=\t20000\n") << run.Out.substr(run.Out.size() - 20);
+  EXPECT_TRUE(run.Out == sum + "\t=\t100000\n") << run.Out.substr(run.Out.size() - 20);
 
   const std::string deep = std::string(1001, '(') + "1" + std::string(1001, ')');
   const TOOL_RUN nested = RunCalc({}, deep + "\n");
