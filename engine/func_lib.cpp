@@ -256,58 +256,69 @@ Float_80 PowerOperator(const FUNC_TREE_VECTORS& args) {
   return Binary<BINARY::POWER>(args);
 }
 
-// The links of a chain from the top down: the first few in place, the rest in pool storage.
-class CHAIN_LINKS {
- public:
-  void Push(const FUNC_NODE* link) {
-    if (Count < INLINE) {
-      Inline[Count] = link;
-    } else {
-      More.Append(link);
-    }
-    ++Count;
-  }
-  bool Empty() const { return Count == 0; }
-  const FUNC_NODE* Pop() {
-    --Count;
-    return Count < INLINE ? Inline[Count] : More.Element(More.First() + (Count - INLINE));
-  }
+// value op (the link's right operand): the step of a chain link.
+[[gnu::always_inline]] inline Float_80 ApplyLink(const FUNC_NODE* link, Float_80 value) {
+  const FUNC_NODE* right = Slots(link->Arguments)[1];
+  storage_pool::Validate(right);
+  const Float_80 operand = F80_PARSER::EvaluateValidated(right);
+  const EVALUATOR e = link->Evaluator;
+  if (e == Sum) return Apply<BINARY::SUM>(value, operand);
+  if (e == Difference) return Apply<BINARY::DIFFERENCE>(value, operand);
+  if (e == Product) return Apply<BINARY::PRODUCT>(value, operand);
+  return Apply<BINARY::QUOTIENT>(value, operand);
+}
 
- private:
-  static constexpr std::int32_t INLINE = 16;
-  std::int32_t Count = 0;
-  std::array<const FUNC_NODE*, INLINE> Inline;
-  open_vectors::VECTOR<const FUNC_NODE*> More;
-};
+[[gnu::always_inline]] inline const FUNC_NODE* LeftOf(const FUNC_NODE* link) {
+  const FUNC_NODE* node = Slots(link->Arguments)[0];
+  storage_pool::Validate(node);
+  return node;
+}
+
+// A chain of more links than EvaluateChain keeps in place. Its links are walked once to count
+// them, once to mark every k-th, k the square root of their number, and once more a stretch
+// of k at a time from the innermost mark outwards: 2 sqrt(n) references on the stack and no
+// storage taken, whatever the chain's length.
+[[gnu::noinline]] Float_80 EvaluateLongChain(const FUNC_NODE* top) {
+  std::size_t n = 0;
+  const FUNC_NODE* innermost = top;
+  do {
+    ++n;
+    innermost = LeftOf(innermost);
+  } while (IsChainLink(innermost));
+  std::size_t k = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
+  while (k * k < n) ++k;
+  const std::size_t stretches = (n + k - 1) / k;
+  auto** marks = static_cast<const FUNC_NODE**>(__builtin_alloca(stretches * sizeof(FUNC_NODE*)));
+  auto** stretch = static_cast<const FUNC_NODE**>(__builtin_alloca(k * sizeof(FUNC_NODE*)));
+  const FUNC_NODE* node = top;
+  for (std::size_t s = 0; s < stretches; ++s) {
+    marks[s] = node;
+    for (std::size_t i = 0; i < k && s * k + i < n; ++i) node = LeftOf(node);
+  }
+  Float_80 value = F80_PARSER::EvaluateValidated(innermost);
+  for (std::size_t s = stretches; s-- > 0;) {
+    const std::size_t count = std::min(k, n - s * k);
+    node = marks[s];
+    for (std::size_t i = 0; i < count; ++i, node = LeftOf(node)) stretch[i] = node;
+    for (std::size_t i = count; i-- > 0;) value = ApplyLink(stretch[i], value);
+  }
+  return value;
+}
 
 // The value of a validated chain link, found in a loop from the innermost link outwards: the
 // same operations on the same values in the same order as the recursion through Binary, with
-// no stack frame per link.
+// no stack frame per link. The links of a short chain are kept in place.
 Float_80 EvaluateChain(const FUNC_NODE* top) {
-  CHAIN_LINKS links;
+  std::array<const FUNC_NODE*, 16> links;
+  std::size_t count = 0;
   const FUNC_NODE* node = top;
   do {
-    links.Push(node);
-    node = Slots(node->Arguments)[0];
-    storage_pool::Validate(node);
+    if (count == links.size()) return EvaluateLongChain(top);
+    links[count++] = node;
+    node = LeftOf(node);
   } while (IsChainLink(node));
   Float_80 value = F80_PARSER::EvaluateValidated(node);
-  while (!links.Empty()) {
-    const FUNC_NODE* link = links.Pop();
-    const FUNC_NODE* right = Slots(link->Arguments)[1];
-    storage_pool::Validate(right);
-    const Float_80 operand = F80_PARSER::EvaluateValidated(right);
-    const EVALUATOR e = link->Evaluator;
-    if (e == Sum) {
-      value = Apply<BINARY::SUM>(value, operand);
-    } else if (e == Difference) {
-      value = Apply<BINARY::DIFFERENCE>(value, operand);
-    } else if (e == Product) {
-      value = Apply<BINARY::PRODUCT>(value, operand);
-    } else {
-      value = Apply<BINARY::QUOTIENT>(value, operand);
-    }
-  }
+  while (count > 0) value = ApplyLink(links[--count], value);
   return value;
 }
 

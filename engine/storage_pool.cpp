@@ -1030,6 +1030,7 @@ void RaiseInvalidAccess(const void* address) {
 
 std::size_t LiveBlocks() { return State.LiveCount; }
 std::size_t LiveBytes() { return State.LiveTotal; }
+std::uint64_t Allocations() { return State.Serial; }
 FAULTS Faults() { return State.Found; }
 
 std::string Report() {

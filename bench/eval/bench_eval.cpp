@@ -57,6 +57,8 @@ struct EXPRESSION {
   void (*NativePow)(benchmark::State&) = nullptr;
 };
 
+constexpr const char* SUM32 = "x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x";
+
 const EXPRESSION EXPRESSIONS[] = {
     {"x", "x", "x", NativeEval<bench_eval::NativeX>},
     {"sin", "sin(x)", "sin(x)", NativeEval<bench_eval::NativeSin>},
@@ -71,6 +73,8 @@ const EXPRESSION EXPRESSIONS[] = {
     {"poly8_mul", "1+2*x+3*x*x+4*x*x*x+5*x*x*x*x+6*x*x*x*x*x+7*x*x*x*x*x*x+8*x*x*x*x*x*x*x+9*x*x*x*x*x*x*x*x",
      "1+2*x+3*x*x+4*x*x*x+5*x*x*x*x+6*x*x*x*x*x+7*x*x*x*x*x*x+8*x*x*x*x*x*x*x+9*x*x*x*x*x*x*x*x",
      NativeEval<bench_eval::NativePolynomial>},
+    // A chain longer than the links evaluated in place.
+    {"sum32", SUM32, SUM32, NativeEval<bench_eval::NativeSum32>},
     {"integral", "integral(sin(intvar),0,x,16)", "sin(x)", NativeEval<bench_eval::NativeIntegral>, true},
 };
 
