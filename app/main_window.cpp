@@ -226,7 +226,7 @@ constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_PAINT, OnPaint},            {WM_MOUSEWHEEL, OnWheel},     {WM_LBUTTONDOWN, OnLeftDown},
     {WM_LBUTTONDBLCLK, OnLeftDown}, {WM_LBUTTONUP, OnLeftUp},     {WM_RBUTTONDOWN, OnRightDown},
     {WM_RBUTTONDBLCLK, OnRightDown}, {WM_RBUTTONUP, OnRightUp},   {WM_MOUSEMOVE, OnMouseMove},
-    {WM_CLOSE, OnMainClose},
+    {WM_CAPTURECHANGED, OnCaptureChanged}, {WM_CLOSE, OnMainClose},
 };
 
 void CreateControls(const std::string& text) {
@@ -474,9 +474,12 @@ void OnLeftDown(THANDLER_VALUES& values) {
   SetFocus(Module.MainForm);
 }
 
+// Each button ends only its own drag; the capture goes with it.
 void OnLeftUp(THANDLER_VALUES& values) {
-  ReleaseCapture();
-  Module.LeftDrag = false;
+  if (Module.LeftDrag) {
+    Module.LeftDrag = false;
+    ReleaseCapture();
+  }
   values.Result = 0;
   values.CallDefault = true;
 }
@@ -494,7 +497,16 @@ void OnRightDown(THANDLER_VALUES& values) {
 }
 
 void OnRightUp(THANDLER_VALUES&) {
-  ReleaseCapture();
+  if (Module.RightDrag) {
+    Module.RightDrag = false;
+    ReleaseCapture();
+  }
+}
+
+// A drag lives only as long as the capture: once another window (a menu, the desktop) has taken
+// it, the release would never come here.
+void OnCaptureChanged(THANDLER_VALUES&) {
+  Module.LeftDrag = false;
   Module.RightDrag = false;
 }
 

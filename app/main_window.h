@@ -146,6 +146,7 @@ void OnLeftDown(THANDLER_VALUES& values);
 void OnLeftUp(THANDLER_VALUES& values);
 void OnRightDown(THANDLER_VALUES& values);
 void OnRightUp(THANDLER_VALUES& values);
+void OnCaptureChanged(THANDLER_VALUES& values);
 void OnMouseMove(THANDLER_VALUES& values);
 void OnDrawButton(THANDLER_VALUES& values);
 void OnCalcButton(THANDLER_VALUES& values);

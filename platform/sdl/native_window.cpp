@@ -234,6 +234,12 @@ RECT NATIVE_RECORD::Actual() const {
   return {x, y, x + w, y + h};
 }
 
+POINT NATIVE_RECORD::ClientPoint(int nativeScreenX, int nativeScreenY) const {
+  int x = 0, y = 0;
+  if (!X11::ScreenOrigin(Native_.get(), x, y)) SDL_GetWindowPosition(Native_.get(), &x, &y);
+  return {Unscaled(nativeScreenX - x, Scale_), Unscaled(nativeScreenY - y, Scale_)};
+}
+
 bool NATIVE_RECORD::Refused(RECT client) const {
   return HasRefused_ && Width(Refused_) == Width(client) && Height(Refused_) == Height(client);
 }

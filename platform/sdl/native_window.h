@@ -66,6 +66,8 @@ class NATIVE_RECORD {
   // down) and the one the window manager knows.
   RECT Actual() const;
   RECT Known() const { return Known_; }
+  // A point of the desktop in native pixels as a point of the client area.
+  POINT ClientPoint(int nativeScreenX, int nativeScreenY) const;
   void SetKnown(RECT client) { Known_ = client; }
   // A size the window manager corrected once; if the desktop insists on it, it is taken.
   bool Refused(RECT client) const;

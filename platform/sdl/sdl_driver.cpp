@@ -237,6 +237,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool OnButton(const SDL_MouseButtonEvent& event);
   bool OnWheel(const SDL_MouseWheelEvent& event);
   bool OnFocus(const NATIVE_RECORD& record, bool gained);
+  NATIVE_RECORD* PointerTarget(Uint32 id, int x, int y, POINT& client);
   void KeepCapture();
   bool Reconcile(Uint32 id);
 
@@ -612,17 +613,33 @@ bool SDL_DRIVER::OnText(const SDL_TextInputEvent& event) {
   return true;
 }
 
+// SDL names the window under the pointer; once the pointer has left every window it names none,
+// even for the release that ends a drag the press began inside: the window that holds the
+// capture gets such events, at the pointer's place on the desktop, as on Windows.
+NATIVE_RECORD* SDL_DRIVER::PointerTarget(Uint32 id, int x, int y, POINT& client) {
+  if (NATIVE_RECORD* record = FindById(id)) {
+    client = {Unscaled(x, Scale_), Unscaled(y, Scale_)};
+    return record;
+  }
+  auto captured = std::find_if(Windows_.begin(), Windows_.end(),
+                               [](const auto& record) { return record->Captured(); });
+  if (captured == Windows_.end()) return nullptr;
+  int screenX = 0, screenY = 0;
+  SDL_GetGlobalMouseState(&screenX, &screenY);
+  client = (*captured)->ClientPoint(screenX, screenY);
+  return captured->get();
+}
+
 bool SDL_DRIVER::OnMotion(const SDL_MouseMotionEvent& event) {
-  NATIVE_RECORD* record = FindById(event.windowID);
+  POINT p;
+  NATIVE_RECORD* record = PointerTarget(event.windowID, event.x, event.y, p);
   if (!record) return false;
-  INPUT::MouseMove(record->Window(), Unscaled(event.x, Scale_), Unscaled(event.y, Scale_));
+  INPUT::MouseMove(record->Window(), p.x, p.y);
   return true;
 }
 
 bool SDL_DRIVER::OnButton(const SDL_MouseButtonEvent& event) {
   using INPUT::MOUSE_BUTTON;
-  NATIVE_RECORD* record = FindById(event.windowID);
-  if (!record) return false;
   MOUSE_BUTTON button;
   switch (event.button) {
     case SDL_BUTTON_LEFT: button = MOUSE_BUTTON::LEFT; break;
@@ -630,8 +647,10 @@ bool SDL_DRIVER::OnButton(const SDL_MouseButtonEvent& event) {
     case SDL_BUTTON_MIDDLE: button = MOUSE_BUTTON::MIDDLE; break;
     default: return false;
   }
-  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN,
-                     Unscaled(event.x, Scale_), Unscaled(event.y, Scale_));
+  POINT p;
+  NATIVE_RECORD* record = PointerTarget(event.windowID, event.x, event.y, p);
+  if (!record) return false;
+  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN, p.x, p.y);
   return true;
 }
 

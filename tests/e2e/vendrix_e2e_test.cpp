@@ -541,6 +541,55 @@ TEST_F(VendrixUnderOpenbox, TheCalculatorStaysAboveTheMainWindowAndItsCloseBoxHi
   EXPECT_TRUE(program_.Running());
 }
 
+// Docks match a window to its desktop entry by the class the entry names.
+TEST_F(VendrixDesktop, TheWindowsClassIsTheOneItsDesktopEntryNames) {
+  std::ifstream entry(VENDRIX_DESKTOP_ENTRY);
+  std::string line, named;
+  while (std::getline(entry, line)) {
+    if (line.rfind("StartupWMClass=", 0) == 0) named = line.substr(15);
+  }
+  ASSERT_FALSE(named.empty()) << "the entry names no class";
+  EXPECT_NE(Property(main_, "WM_CLASS").find(", \"" + named + "\""), std::string::npos)
+      << Property(main_, "WM_CLASS");
+}
+
+// A drag ends when its button comes up outside the window, over the title bar or the bare
+// desktop above it: moves afterwards pan nothing. The press comes with the keyboard focus
+// elsewhere (the window manager hands it over only after the click), or with it here.
+TEST_F(VendrixUnderOpenbox, ADragReleasedOutsideTheWindowEnds) {
+  const auto axis = [&] { return VerticalAxis(Shot("axis"), 0, 300, 250, 290); };
+  CHILD_PROCESS other;  // a window of another program, in the screen's bottom right corner
+  ASSERT_TRUE(other.Start({"wish"}, {"DISPLAY=" + server_.Display()}));
+  unsigned long otherWindow = 0;
+  ASSERT_TRUE(Eventually([&] { return (otherWindow = FindWindowByTitle(server_, "wish")); }));
+  Xdotool({"windowmove", std::to_string(otherWindow), "1100", "850"});
+  for (int round = 0; round < 6; ++round) {
+    if (round < 4) Xdotool({"windowactivate", "--sync", std::to_string(otherWindow)});
+    MoveTo(PANEL_WIDTH + 150, 220);
+    Xdotool({"mousedown", "1"});
+    for (int y : {200, 150, 100, 50}) MoveTo(PANEL_WIDTH + 150, y);
+    const GEOMETRY g = Geometry(main_);
+    const int above = round % 2 ? std::max(g.Y - 10, 0) : 0;  // the title bar, the screen's top
+    Xdotool({"mousemove", std::to_string(g.X + (PANEL_WIDTH + 150) * Scale()),
+             std::to_string(above)});
+    Xdotool({"mouseup", "1"});
+    MoveTo(PANEL_WIDTH + 150, 220);
+    int before = -1;
+    ASSERT_TRUE(Eventually([&] { return (before = axis()) != -1; })) << "no vertical axis";
+    // Bare moves 70 columns left, then a drag 20 right from there: the axis ends 20 right of
+    // where it was, or 50 left if the moves panned too.
+    MoveTo(PANEL_WIDTH + 100, 220);
+    MoveTo(PANEL_WIDTH + 80, 230);
+    Xdotool({"mousedown", "1"});
+    MoveTo(PANEL_WIDTH + 90, 230);
+    MoveTo(PANEL_WIDTH + 100, 230);
+    Xdotool({"mouseup", "1"});
+    int after = before;
+    EXPECT_TRUE(Eventually([&] { return (after = axis()) != before; })) << "round " << round;
+    EXPECT_EQ(after, before + 20) << "round " << round << ": a bare move panned";
+  }
+}
+
 TEST_F(VendrixUnderOpenbox, TheMainWindowsCloseBoxEndsTheProgram) {
   EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(main_)}).Status, 0);
   ExpectEndedCleanly(15s, "the close box");
@@ -656,14 +705,51 @@ TEST_F(VendrixDesktop, NoFontOrNoDesktopIsSaidInOneLine) {
   }
 }
 
-// A display that goes away ends the program with one line that says so and Xlib's status 1.
-TEST_F(VendrixDesktop, ALostDisplayIsSaidOnce) {
+// A display that goes away ends the program at once with one line that says so and Xlib's
+// status 1: the server's end or the server closing the program's connection (xkill), while it
+// waits or in the middle of a long redraw, twenty times over, each on a fresh server.
+TEST_F(VendrixDesktop, ALostDisplayIsSaidOnceAndEndsTheProgramAtOnce) {
+  const auto expectEnded = [](CHILD_PROCESS& program, const std::string& display,
+                              const std::string& how) {
+    const std::optional<int> status = program.Wait(15s);
+    ASSERT_TRUE(status.has_value()) << "the program outlived its display (" << how << ")";
+    EXPECT_EQ(*status, 1) << how;
+    EXPECT_EQ(program.Errors().substr(program.Errors().find("vendrix:")),
+              "vendrix: the connection to the display " + display + " was lost\n")
+        << how;
+  };
   server_.Stop();
-  const std::optional<int> status = program_.Wait(15s);
-  ASSERT_TRUE(status.has_value()) << "the program outlived its display";
-  EXPECT_EQ(*status, 1);
-  EXPECT_EQ(DiagnosticErrors(), "vendrix: the connection to the display " + server_.Display() +
-                                    " was lost\n");
+  expectEnded(program_, server_.Display(), "the first server's end");
+  for (int round = 1; round < 20; ++round) {
+    const bool killClient = round % 2 == 1, drawing = round % 4 >= 2;
+    const std::string how = std::string(killClient ? "xkill" : "the server's end") +
+                            (drawing ? " while drawing" : " while waiting");
+    XVFB_SERVER server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    CHILD_PROCESS program;
+    ASSERT_TRUE(program.Start({VENDRIX_PROGRAM}, {"DISPLAY=" + server.Display()}, true));
+    unsigned long window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (!(window = FindWindowByTitle(server, MAIN_TITLE, true)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(window, 0u) << "no main window";
+    const std::string id = std::to_string(window);
+    if (drawing) {
+      ASSERT_EQ(RunTool(server, {"xdotool", "mousemove", "--window", id, "150", "12", "click",
+                                 "1", "key", "ctrl+a", "type", "integral(sin(intvar),0,x,1e8)",
+                                 "key", "Return"})
+                    .Status,
+                0);
+    }
+    if (killClient) {
+      ASSERT_EQ(RunTool(server, {"xkill", "-id", id}).Status, 0);
+    } else {
+      server.Stop();
+    }
+    expectEnded(program, server.Display(), how);
+  }
 }
 
 // Another program reads what the user selected; what another program selected is pasted with
