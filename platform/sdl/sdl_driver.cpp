@@ -242,7 +242,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool Reconcile(Uint32 id);
 
   SDL_SESSION Session_;  // first in, last out: the windows go before the display
-  std::unique_ptr<X11::PRIMARY_SELECTION> Primary_;  // on X11 only
+  std::unique_ptr<X11::SELECTIONS> Selections_;  // on X11 only
   int Scale_ = 1;  // the native windows' pixels per pixel of the program, each way
   std::vector<std::unique_ptr<NATIVE_RECORD>> Windows_;
   KEY_STATE Keys_;
@@ -254,7 +254,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
 bool SDL_DRIVER::Open(std::string& reason) {
   if (!Session_.Open(reason)) return false;
   const bool onX11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
-  if (onX11) Primary_ = X11::PRIMARY_SELECTION::Open();
+  if (onX11) Selections_ = X11::SELECTIONS::Open();
   std::string warning;
   Scale_ = DesktopScale(onX11, warning);
   if (!warning.empty()) std::fprintf(stderr, "vendrix: %s\n", warning.c_str());
@@ -401,23 +401,27 @@ std::string DesktopLines(const std::string& utf8) {
   return text;
 }
 
+// On X11 both selections are this driver's own (see x11_selection.h); elsewhere the clipboard
+// is SDL's and the PRIMARY selection stays inside the program.
 void SDL_DRIVER::SetClipboardText(const std::string& utf8) {
+  if (Selections_) return Selections_->Own(X11::SELECTION::CLIPBOARD, DesktopLines(utf8));
   SDL_SetClipboardText(DesktopLines(utf8).c_str());
 }
 
 std::string SDL_DRIVER::GetClipboardText() {
+  if (Selections_) return Selections_->Text(X11::SELECTION::CLIPBOARD);
   std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
   return text ? std::string(text.get()) : std::string();
 }
 
-// Off X11 the selection stays inside the program.
 void SDL_DRIVER::SetPrimarySelectionText(const std::string& utf8) {
-  if (!Primary_) return DISPLAY_DRIVER::SetPrimarySelectionText(utf8);
-  Primary_->Own(DesktopLines(utf8));
+  if (!Selections_) return DISPLAY_DRIVER::SetPrimarySelectionText(utf8);
+  Selections_->Own(X11::SELECTION::PRIMARY, DesktopLines(utf8));
 }
 
 std::string SDL_DRIVER::GetPrimarySelectionText() {
-  return Primary_ ? Primary_->Text() : DISPLAY_DRIVER::GetPrimarySelectionText();
+  return Selections_ ? Selections_->Text(X11::SELECTION::PRIMARY)
+                     : DISPLAY_DRIVER::GetPrimarySelectionText();
 }
 
 void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner, const std::u16string&,
@@ -435,17 +439,17 @@ void SDL_DRIVER::ApplyModalOwner(NATIVE_RECORD& record) {
 
 // ---- Events
 
-// While this program owns the PRIMARY selection, other programs' requests for it arrive on its
-// own connection, which SDL does not watch: the wait is cut into slices to serve them.
+// While this program owns a selection, other programs' requests for it arrive on its own
+// connection, which SDL does not watch: the wait is cut into slices to serve them.
 bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
   using CLOCK = std::chrono::steady_clock;
   const auto deadline = CLOCK::now() + std::chrono::milliseconds(std::max(0, timeoutMilliseconds));
   for (;;) {
     int left = int(std::chrono::ceil<std::chrono::milliseconds>(deadline - CLOCK::now()).count());
     int wait = timeoutMilliseconds < 0 ? -1 : std::max(0, left);
-    if (Primary_) Primary_->Serve();
-    bool sliced = Primary_ && Primary_->Owned();
-    constexpr int SLICE = X11::PRIMARY_SELECTION::SERVE_INTERVAL_MS;
+    if (Selections_) Selections_->Serve();
+    bool sliced = Selections_ && Selections_->Busy();
+    constexpr int SLICE = X11::SELECTIONS::SERVE_INTERVAL_MS;
     if (sliced) wait = wait < 0 ? SLICE : std::min(wait, SLICE);
     SDL_Event event;
     int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
@@ -465,7 +469,7 @@ void SDL_DRIVER::PollEvents() {
   auto now = std::chrono::steady_clock::now();
   if (now - LastPoll_ < POLL_INTERVAL) return;
   LastPoll_ = now;
-  if (Primary_) Primary_->Serve();
+  if (Selections_) Selections_->Serve();
   DeliverAll();
 }
 
