@@ -226,7 +226,8 @@ constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_PAINT, OnPaint},            {WM_MOUSEWHEEL, OnWheel},     {WM_LBUTTONDOWN, OnLeftDown},
     {WM_LBUTTONDBLCLK, OnLeftDown}, {WM_LBUTTONUP, OnLeftUp},     {WM_RBUTTONDOWN, OnRightDown},
     {WM_RBUTTONDBLCLK, OnRightDown}, {WM_RBUTTONUP, OnRightUp},   {WM_MOUSEMOVE, OnMouseMove},
-    {WM_CAPTURECHANGED, OnCaptureChanged}, {WM_CLOSE, OnMainClose},
+    {WM_CAPTURECHANGED, OnCaptureChanged}, {WM_MOUSEHWHEEL, OnHorizontalWheel},
+    {WM_CLOSE, OnMainClose},
 };
 
 void CreateControls(const std::string& text) {
@@ -462,6 +463,29 @@ void OnWheel(THANDLER_VALUES& values) {
   const Float_80 kx = Module.RightDrag ? 1.0L : k;
   const Float_80 ky = Module.LeftDrag ? 1.0L : k;
   ZoomAt(p.x, p.y, kx, ky, Module.GraphBitmap);
+}
+
+// One notch of the horizontal wheel pans as a drag of this many pixels does: tilted right (a
+// swipe to the left) the picture moves left, showing what lies right of it.
+constexpr int WHEEL_PAN_PIXELS = 50;
+
+void OnHorizontalWheel(THANDLER_VALUES& values) {
+  if (Module.LeftDrag || Module.RightDrag) return;  // the drag holds its grabbed point
+  static int remainder = 0;  // of a touchpad's small steps, in WHEEL_DELTA * pixels
+  const int units = GET_WHEEL_DELTA_WPARAM(values.WParam) * WHEEL_PAN_PIXELS + remainder;
+  const int dx = units / WHEEL_DELTA;
+  remainder = units % WHEEL_DELTA;
+  if (dx == 0) return;
+  const TBITMAP& bitmap = Module.GraphBitmap;
+  const PIXEL_POINT from{Float_80(bitmap.Width / 2), Float_80(bitmap.Height / 2)};
+  FUNC_GRAPH::PanView(Module.View, FUNC_GRAPH::PIXEL_TO_WORLD(Module.View, from),
+                      PIXEL_POINT{from.X - Float_80(dx), from.Y});
+  BitBlt(bitmap.DC, 0, 0, bitmap.Width, bitmap.Height, bitmap.DC, dx, 0, SRCCOPY);
+  if (Module.Busy) {
+    DrawOverlay();
+  } else {
+    Redraw();
+  }
 }
 
 void OnLeftDown(THANDLER_VALUES& values) {

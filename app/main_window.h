@@ -142,6 +142,7 @@ void OnSize(THANDLER_VALUES& values);
 void OnPaint(THANDLER_VALUES& values);
 void OnMainClose(THANDLER_VALUES& values);
 void OnWheel(THANDLER_VALUES& values);
+void OnHorizontalWheel(THANDLER_VALUES& values);
 void OnLeftDown(THANDLER_VALUES& values);
 void OnLeftUp(THANDLER_VALUES& values);
 void OnRightDown(THANDLER_VALUES& values);

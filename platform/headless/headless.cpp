@@ -324,6 +324,12 @@ void Wheel(int notches) {
   AtCursor([notches](HWND w, int x, int y) { INPUT::MouseWheel(w, notches * WHEEL_DELTA, x, y); });
 }
 
+void HorizontalWheel(int notches) {
+  AtCursor([notches](HWND w, int x, int y) {
+    INPUT::MouseHorizontalWheel(w, notches * WHEEL_DELTA, x, y);
+  });
+}
+
 void KeyDown(UINT virtualKey) {
   Inject([virtualKey] { INPUT::Key(virtualKey, true); });
 }

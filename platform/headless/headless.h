@@ -73,6 +73,8 @@ void Drag(HWND window, POINT from, POINT to, MOUSE_BUTTON button = MOUSE_BUTTON:
           int steps = 4);
 // Wheel notches at the cursor (WHEEL_DELTA each), positive away from the user.
 void Wheel(int notches);
+// Horizontal wheel notches at the cursor, positive to the right.
+void HorizontalWheel(int notches);
 
 // ---- Keyboard
 

@@ -248,6 +248,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   KEY_STATE Keys_;
   FRAME_LOG FrameLog_;
   float WheelRemainder_ = 0;
+  float HorizontalWheelRemainder_ = 0;
   std::chrono::steady_clock::time_point LastPoll_{};
 };
 
@@ -658,19 +659,28 @@ bool SDL_DRIVER::OnButton(const SDL_MouseButtonEvent& event) {
   return true;
 }
 
-// Smooth-scrolling devices report fractions of a notch; they add up to whole WHEEL_DELTA units.
+// Smooth-scrolling devices report fractions of a notch; they add up to whole WHEEL_DELTA units,
+// each way on its own. SDL counts right as positive, as Windows does for WM_MOUSEHWHEEL.
+int WheelUnits(float notches, bool flipped, float& remainder) {
+  if (flipped) notches = -notches;
+  float units = notches * WHEEL_DELTA + remainder;
+  int delta = int(std::trunc(units));
+  remainder = units - float(delta);
+  return delta;
+}
+
 bool SDL_DRIVER::OnWheel(const SDL_MouseWheelEvent& event) {
   NATIVE_RECORD* record = FindById(event.windowID);
   if (!record) return false;
-  float notches = event.preciseY != 0 ? event.preciseY : float(event.y);
-  if (event.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-  float units = notches * WHEEL_DELTA + WheelRemainder_;
-  int delta = int(std::trunc(units));
-  WheelRemainder_ = units - float(delta);
-  if (delta == 0) return false;
-  INPUT::MouseWheel(record->Window(), delta, Unscaled(event.mouseX, Scale_),
-                    Unscaled(event.mouseY, Scale_));
-  return true;
+  const bool flipped = event.direction == SDL_MOUSEWHEEL_FLIPPED;
+  const int x = Unscaled(event.mouseX, Scale_), y = Unscaled(event.mouseY, Scale_);
+  int vertical = WheelUnits(event.preciseY != 0 ? event.preciseY : float(event.y), flipped,
+                            WheelRemainder_);
+  int horizontal = WheelUnits(event.preciseX != 0 ? event.preciseX : float(event.x), flipped,
+                              HorizontalWheelRemainder_);
+  if (vertical != 0) INPUT::MouseWheel(record->Window(), vertical, x, y);
+  if (horizontal != 0) INPUT::MouseHorizontalWheel(record->Window(), horizontal, x, y);
+  return vertical != 0 || horizontal != 0;
 }
 
 // Static destruction at exit must not leave the window manager with a dangling driver.

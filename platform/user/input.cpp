@@ -135,15 +135,27 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
            ROUTE::AS_ADDRESSED, activates ? topLevel : nullptr});
 }
 
-void MouseWheel(HWND topLevel, int delta, int x, int y) {
+namespace {
+
+void Wheel(UINT message, HWND topLevel, int delta, int x, int y) {
   if (!PlaceCursor(topLevel, x, y)) return;
   HWND target = WindowUnderCursor(topLevel);
   if (!target && Find(State().Capture)) target = State().Capture;
   if (!target) return;
   int clamped = std::clamp(delta, -32768, 32767);
   POINT cursor = State().Cursor;
-  Enqueue(target, WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyFlags()), clamped),
+  Enqueue(target, message, MAKEWPARAM(int(MouseKeyFlags()), clamped),
           MAKELPARAM(cursor.x, cursor.y));
+}
+
+}  // namespace
+
+void MouseWheel(HWND topLevel, int delta, int x, int y) {
+  Wheel(WM_MOUSEWHEEL, topLevel, delta, x, y);
+}
+
+void MouseHorizontalWheel(HWND topLevel, int delta, int x, int y) {
+  Wheel(WM_MOUSEHWHEEL, topLevel, delta, x, y);
 }
 
 void Key(UINT virtualKey, bool down) {

@@ -397,6 +397,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_ERASEBKGND: return EraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
       return found->Parent ? SendMessageW(found->Parent, message, wParam, lParam) : 0;
     case WM_RBUTTONUP: {

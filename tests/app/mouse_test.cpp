@@ -157,6 +157,35 @@ TEST_F(MainWindowTest, ADragEndsOnAReleaseAnywhereAndOnALostCapture) {
   RunProgram();
 }
 
+// The horizontal wheel pans sideways, a notch as a drag of 50 pixels, tilted right showing
+// what lies right; a touchpad's small steps add up; the zoom stays.
+TEST_F(MainWindowTest, HorizontalWheelPansSideways) {
+  Then([] {
+    HEADLESS::MoveMouse(State.MainForm, ClientOf(40, 70).x, ClientOf(40, 70).y);
+    HEADLESS::HorizontalWheel(1);
+  });
+  Then([] {
+    EXPECT_EQ(State.View.CenterX, 0.5L);
+    EXPECT_EQ(State.View.CenterY, 0.0L);
+    EXPECT_EQ(State.View.ScaleX, 100.0L);
+    EXPECT_EQ(State.View.ScaleY, 100.0L);
+    EXPECT_EQ(Graph().At(100, 100), BLACK);  // the y axis moved 50 columns left
+    HEADLESS::HorizontalWheel(-3);
+  });
+  Then([] {
+    EXPECT_EQ(State.View.CenterX, -1.0L);
+    for (int i = 0; i < 12; ++i) {
+      PLATFORM::INPUT::MouseHorizontalWheel(State.MainForm, WHEEL_DELTA / 12, ClientOf(40, 70).x,
+                                  ClientOf(40, 70).y);
+    }
+  });
+  Then([] {
+    EXPECT_NEAR(double(State.View.CenterX), -0.5, 1e-15);
+    ExpectViewConsistent();
+  });
+  RunProgram();
+}
+
 void ExpectAnchorKept(int x, int y, Float_80 planeX, Float_80 planeY) {
   const FUNC_GRAPH::PLANE_POINT p =
       FUNC_GRAPH::PIXEL_TO_WORLD(State.View, FUNC_GRAPH::PIXEL_POINT{Float_80(x), Float_80(y)});

@@ -356,6 +356,19 @@ TEST_F(VendrixDesktop, WheelStepZoomsAboutTheCursor) {
   EXPECT_EQ(VerticalAxis(shot, 140, 160, 200, 290), -1);
 }
 
+// The desktop's horizontal wheel (buttons 7 and 6): a notch right moves the picture 50
+// columns left, a notch left back.
+TEST_F(VendrixDesktop, HorizontalWheelPansSideways) {
+  MoveTo(PANEL_WIDTH + 75, 75);
+  Xdotool({"click", "7"});
+  EXPECT_TRUE(Eventually([&] { return VerticalAxis(Shot("right"), 98, 103, 200, 290) != -1; }))
+      << "no pan to the right";
+  Xdotool({"click", "6"});
+  Xdotool({"click", "6"});
+  EXPECT_TRUE(Eventually([&] { return VerticalAxis(Shot("left"), 198, 203, 200, 290) != -1; }))
+      << "no pan to the left";
+}
+
 TEST_F(VendrixDesktop, AltCOpensTheCalculatorAndEnterCalculates) {
   const std::string title = CALCULATOR_TITLE;
   const unsigned long calculator = OpenCalculator(false);
