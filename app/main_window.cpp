@@ -227,7 +227,7 @@ constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_LBUTTONDBLCLK, OnLeftDown}, {WM_LBUTTONUP, OnLeftUp},     {WM_RBUTTONDOWN, OnRightDown},
     {WM_RBUTTONDBLCLK, OnRightDown}, {WM_RBUTTONUP, OnRightUp},   {WM_MOUSEMOVE, OnMouseMove},
     {WM_CAPTURECHANGED, OnCaptureChanged}, {WM_MOUSEHWHEEL, OnHorizontalWheel},
-    {WM_CLOSE, OnMainClose},
+    {WM_TIMER, OnTimer},            {WM_SETCURSOR, OnSetCursor},  {WM_CLOSE, OnMainClose},
 };
 
 void CreateControls(const std::string& text) {
@@ -330,12 +330,47 @@ void DrawCommand() {
   if (text != "help") Redraw();
 }
 
+// A pass that runs longer than this shows the pointer as an arrow with an hourglass, as Windows
+// programs do while they work in the background.
+constexpr UINT BUSY_CURSOR_DELAY_MS = 500;
+constexpr UINT_PTR BUSY_CURSOR_TIMER = 1;
+
+HCURSOR BusyShape() { return LoadCursorA(nullptr, IDC_APPSTARTING); }
+
+void OnTimer(THANDLER_VALUES& values) {
+  if (values.WParam != BUSY_CURSOR_TIMER) return;
+  KillTimer(Module.MainForm, BUSY_CURSOR_TIMER);
+  if (!Module.Busy || Module.BusyCursor) return;
+  Module.BusyCursor = true;
+  Module.CursorBeforeBusy = SetCursor(BusyShape());
+}
+
+// Over the form and every control on it while busy; otherwise each window shows its own.
+void OnSetCursor(THANDLER_VALUES& values) {
+  if (!Module.BusyCursor) return;
+  SetCursor(BusyShape());
+  values.Result = TRUE;
+  values.CallDefault = false;
+}
+
+void EndBusyCursor() {
+  KillTimer(Module.MainForm, BUSY_CURSOR_TIMER);
+  if (!Module.BusyCursor) return;
+  Module.BusyCursor = false;
+  const HCURSOR before = Module.CursorBeforeBusy;
+  SetCursor(before ? before : LoadCursorA(nullptr, IDC_ARROW));
+}
+
 void Redraw() {
   if (Module.Busy) return;
   Module.Busy = true;
+  SetTimer(Module.MainForm, BUSY_CURSOR_TIMER, BUSY_CURSOR_DELAY_MS, nullptr);
   // An error leaving a pass must not leave the window unable to draw again.
   struct BUSY_GUARD {
-    ~BUSY_GUARD() { Module.Busy = false; }
+    ~BUSY_GUARD() {
+      Module.Busy = false;
+      EndBusyCursor();
+    }
   } guard;
   while (!RedrawPass() && IsWindow(Module.MainForm)) ShowBitmap();
   DrawOverlay();

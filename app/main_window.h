@@ -64,6 +64,11 @@ struct MAIN_WINDOW_STATE {
   std::int32_t SavedPanelWidth = 0;
   std::int32_t SavedPanelHeight = 0;
 
+  // A pass running for long shows the pointer as an arrow with an hourglass; the shape before
+  // it comes back at the end.
+  bool BusyCursor = false;
+  HCURSOR CursorBeforeBusy = nullptr;
+
   // The table box's text, assembled during a redraw pass.
   std::string TableText;
 
@@ -143,6 +148,8 @@ void OnPaint(THANDLER_VALUES& values);
 void OnMainClose(THANDLER_VALUES& values);
 void OnWheel(THANDLER_VALUES& values);
 void OnHorizontalWheel(THANDLER_VALUES& values);
+void OnTimer(THANDLER_VALUES& values);
+void OnSetCursor(THANDLER_VALUES& values);
 void OnLeftDown(THANDLER_VALUES& values);
 void OnLeftUp(THANDLER_VALUES& values);
 void OnRightDown(THANDLER_VALUES& values);

@@ -64,6 +64,10 @@ class DISPLAY_DRIVER {
     (void)native, (void)pixels, (void)width, (void)height, (void)stride, (void)dirty;
   }
 
+  // The mouse pointer's shape over the program's windows: a system cursor (IDC_ARROW,
+  // IDC_IBEAM, ... as its number), 0 to hide it.
+  virtual void SetNativeCursor(UINT_PTR systemCursor) { (void)systemCursor; }
+
   // Mouse capture: while on, the desktop keeps sending the mouse to the captured native window
   // even outside it.
   virtual void SetNativeCapture(NATIVE_WINDOW native, bool on) { (void)native, (void)on; }

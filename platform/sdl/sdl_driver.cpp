@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -210,6 +211,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int width, int height,
                int stride, RECT dirty) override;
   void SetNativeCapture(NATIVE_WINDOW native, bool on) override;
+  void SetNativeCursor(UINT_PTR systemCursor) override;
   bool WaitEvents(int timeoutMilliseconds) override;
   void PollEvents() override;
   void SetClipboardText(const std::string& utf8) override;
@@ -245,6 +247,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   std::unique_ptr<X11::SELECTIONS> Selections_;  // on X11 only
   int Scale_ = 1;  // the native windows' pixels per pixel of the program, each way
   std::vector<std::unique_ptr<NATIVE_RECORD>> Windows_;
+  std::map<UINT_PTR, std::unique_ptr<SDL_Cursor, decltype(&SDL_FreeCursor)>> Cursors_;
   KEY_STATE Keys_;
   FRAME_LOG FrameLog_;
   float WheelRemainder_ = 0;
@@ -389,6 +392,38 @@ void SDL_DRIVER::SetNativeCapture(NATIVE_WINDOW native, bool on) {
   for (auto& other : Windows_) other->NoteCapture(false);
   record->NoteCapture(on);
   SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
+// The desktop's own cursor for each system cursor; the arrow for those it has no match for.
+SDL_SystemCursor DesktopCursor(UINT_PTR systemCursor) {
+  constexpr std::pair<UINT_PTR, SDL_SystemCursor> CURSORS[] = {
+      {32513, SDL_SYSTEM_CURSOR_IBEAM},    {32514, SDL_SYSTEM_CURSOR_WAIT},
+      {32515, SDL_SYSTEM_CURSOR_CROSSHAIR}, {32642, SDL_SYSTEM_CURSOR_SIZENWSE},
+      {32643, SDL_SYSTEM_CURSOR_SIZENESW}, {32644, SDL_SYSTEM_CURSOR_SIZEWE},
+      {32645, SDL_SYSTEM_CURSOR_SIZENS},   {32646, SDL_SYSTEM_CURSOR_SIZEALL},
+      {32648, SDL_SYSTEM_CURSOR_NO},       {32649, SDL_SYSTEM_CURSOR_HAND},
+      {32650, SDL_SYSTEM_CURSOR_WAITARROW},
+  };
+  for (const auto& [id, cursor] : CURSORS) {
+    if (id == systemCursor) return cursor;
+  }
+  return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+void SDL_DRIVER::SetNativeCursor(UINT_PTR systemCursor) {
+  if (systemCursor == 0) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  auto found = Cursors_.find(systemCursor);
+  if (found == Cursors_.end()) {
+    std::unique_ptr<SDL_Cursor, decltype(&SDL_FreeCursor)> made(
+        SDL_CreateSystemCursor(DesktopCursor(systemCursor)), &SDL_FreeCursor);
+    if (!made) return;
+    found = Cursors_.emplace(systemCursor, std::move(made)).first;
+  }
+  SDL_SetCursor(found->second.get());
+  SDL_ShowCursor(SDL_ENABLE);
 }
 
 // The desktop's texts end their lines with LF; the controls hand over CR LF, and take both.

@@ -157,6 +157,20 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
   return Cursors().back()->Handle;
 }
 
+// The shape goes to the desktop as the system cursor's number; a handle that is no cursor hides
+// the pointer, as SetCursor(NULL) does.
+HCURSOR SetCursor(HCURSOR handle) {
+  STATE& state = State();
+  HCURSOR previous = state.ShownCursor;
+  if (handle == previous) return previous;
+  auto* cursor = Lookup<CURSOR>(handle, HANDLE_KIND::CURSOR);
+  state.ShownCursor = cursor ? handle : nullptr;
+  Driver().SetNativeCursor(cursor ? cursor->Id : 0);
+  return previous;
+}
+
+HCURSOR GetCursor() { return State().ShownCursor; }
+
 int GetSystemMetrics(int index) {
   constexpr int SCROLL_BAR = 17;
   constexpr int DOUBLE_CLICK_SIZE = 4;

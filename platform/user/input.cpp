@@ -75,6 +75,10 @@ void MouseMove(HWND topLevel, int x, int y) {
   if (!PlaceCursor(topLevel, x, y)) return;
   HWND target = MouseTarget(topLevel);
   if (!target) return;
+  // The window under the pointer picks its shape; a window holding the capture keeps its own.
+  if (!State().Capture) Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  if (!Find(target)) return;
   auto& queue = State().Queue;
   if (!queue.empty() && queue.back().Message.message == WM_MOUSEMOVE &&
       queue.back().Message.hwnd == target) {

@@ -162,6 +162,7 @@ struct STATE {
   HWND Active = nullptr;
   HWND Capture = nullptr;
   POINT Cursor{};
+  HCURSOR ShownCursor = nullptr;  // SetCursor's
   // Key state as the desktop reports it, and as of the message last taken from the queue
   // (GetKeyState answers with the latter, as Windows does).
   std::array<bool, 256> KeysNow{};
