@@ -369,6 +369,32 @@ TEST_F(VendrixDesktop, HorizontalWheelPansSideways) {
       << "no pan to the left";
 }
 
+// The pointer is an arrow over the graph and an I-beam over the edit boxes; a long redraw shows
+// the arrow with the hourglass, and when it is over the shapes are as they were.
+TEST_F(VendrixDesktop, ThePointersShapeFollowsTheWindowAndTheWork) {
+  // Size and hot spot: the busy shape may be animated, its pixels changing as it turns.
+  const auto shapeAt = [&](int x, int y) {
+    MoveTo(x, y);
+    const std::string shape = PointerShape(server_);
+    return shape.substr(0, shape.find('#'));
+  };
+  std::string arrow, beam;
+  ASSERT_TRUE(Eventually([&] { return !(arrow = shapeAt(PANEL_WIDTH + 100, 100)).empty(); }));
+  EXPECT_TRUE(Eventually([&] { return (beam = shapeAt(150, 12)) != arrow; }))
+      << "the expression edit shows the graph's arrow";
+  Enter("integral(sin(intvar),0,x,1e8)");
+  std::string busy;
+  EXPECT_TRUE(Eventually([&] {
+    busy = shapeAt(PANEL_WIDTH + 100, 100);
+    return busy != arrow && busy != beam;
+  }, 10s)) << "no sign of work during a long redraw";
+  EXPECT_EQ(shapeAt(150, 12), busy) << "the edit shows it too";
+  Enter("x");
+  EXPECT_TRUE(Eventually([&] { return shapeAt(PANEL_WIDTH + 100, 100) == arrow; }))
+      << "the busy shape stayed";
+  EXPECT_TRUE(Eventually([&] { return shapeAt(150, 12) == beam; }));
+}
+
 TEST_F(VendrixDesktop, AltCOpensTheCalculatorAndEnterCalculates) {
   const std::string title = CALCULATOR_TITLE;
   const unsigned long calculator = OpenCalculator(false);

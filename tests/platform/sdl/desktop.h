@@ -99,6 +99,10 @@ TOOL_RESULT RunTool(const XVFB_SERVER& server, const std::vector<std::string>& a
 unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title,
                                 bool visibleOnly = false);
 
+// The pointer's current image as "WxH@hotX,hotY#hash": equal strings for the same image,
+// different ones for different shapes; empty when it cannot be read.
+std::string PointerShape(const XVFB_SERVER& server);
+
 struct SCREENSHOT {
   int Width = 0;
   int Height = 0;
