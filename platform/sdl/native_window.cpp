@@ -110,6 +110,7 @@ std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::str
       SDL_WINDOW_HIDDEN | flags);
   if (!native) return nullptr;
   X11::SetTitle(native, titleUtf8);
+  X11::PlaceClient(native, client.left * scale, client.top * scale);
   return std::make_unique<NATIVE_RECORD>(native, window, client, scale);
 }
 
@@ -132,7 +133,9 @@ void NATIVE_RECORD::SetRect(RECT client) {
   RECT actual = Actual();
   if (SameRect(actual, client)) return;
   if (actual.left != client.left || actual.top != client.top) {
-    SDL_SetWindowPosition(Native_.get(), client.left * Scale_, client.top * Scale_);
+    if (!X11::PlaceClient(Native_.get(), client.left * Scale_, client.top * Scale_)) {
+      SDL_SetWindowPosition(Native_.get(), client.left * Scale_, client.top * Scale_);
+    }
   }
   if (Width(actual) != Width(client) || Height(actual) != Height(client)) {
     PresentAll_ = true;

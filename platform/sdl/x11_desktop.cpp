@@ -58,6 +58,25 @@ void SetFrameHints(SDL_Window* window, const FRAME_HINTS& hints) {
   XFlush(display);
 }
 
+bool PlaceClient(SDL_Window* window, int x, int y) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection) return false;
+  Display* display = self.Connection;
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return false;
+  long given = 0;
+  if (!XGetWMNormalHints(display, self.Id, hints, &given)) hints->flags = 0;
+  if (!(hints->flags & PWinGravity) || hints->win_gravity != StaticGravity) {
+    hints->flags |= PWinGravity | USPosition;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, self.Id, hints);
+  }
+  XFree(hints);
+  XMoveWindow(display, self.Id, x, y);
+  XFlush(display);
+  return true;
+}
+
 void SetTitle(SDL_Window* window, const std::string& titleUtf8) {
   X11_WINDOW self = X11Of(window);
   if (!self.Connection) return;

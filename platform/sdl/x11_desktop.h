@@ -14,6 +14,13 @@ namespace PLATFORM::SDL::X11 {
 // keeps it above its owner.
 void SetTransientFor(SDL_Window* window, SDL_Window* owner);
 
+// Puts the client area's top-left corner at (x, y) of the screen, under a window manager too:
+// the position is given with static gravity (WM_NORMAL_HINTS), which tells the window manager
+// that it is the client's own and the frame goes round it; the default gravity would have the
+// frame's corner there, the client lower by the title bar. False for a window that is no X11
+// window.
+bool PlaceClient(SDL_Window* window, int x, int y);
+
 // The title as UTF-8 in _NET_WM_NAME and _NET_WM_ICON_NAME, and in WM_NAME and WM_ICON_NAME
 // typed UTF8_STRING (SDL writes the raw bytes there typed STRING, which reads as Latin-1).
 void SetTitle(SDL_Window* window, const std::string& titleUtf8);

@@ -629,6 +629,48 @@ TEST_F(VendrixUnderOpenbox, ADragReleasedOutsideTheWindowEnds) {
   }
 }
 
+// The program puts its windows' client areas where it means them to be, under a window
+// manager as on a bare server (where nothing moves them), at scales 1 and 2.
+TEST_F(VendrixUnderOpenbox, ClientAreasAreWhereTheProgramPutsThem) {
+  const auto placed = [&](bool windowManager, int scale) {
+    XVFB_SERVER server;
+    WINDOW_MANAGER manager;
+    CHILD_PROCESS program;
+    GEOMETRY g;
+    EXPECT_TRUE(server.Start(1280, 1024)) << server.Error();
+    if (windowManager) EXPECT_TRUE(manager.Start(server));
+    EXPECT_TRUE(program.Start({VENDRIX_PROGRAM}, {"DISPLAY=" + server.Display(),
+                                                  "VENDRIX_SCALE=" + std::to_string(scale)},
+                              true));
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    unsigned long window = 0;
+    while (std::chrono::steady_clock::now() < deadline && g.Width != 600 * scale) {
+      if (!window) window = FindWindowByTitle(server, MAIN_TITLE, true);
+      if (window) {
+        TOOL_RESULT info = RunTool(server, {"xwininfo", "-id", std::to_string(window)});
+        std::istringstream lines(info.Output);
+        std::string line;
+        while (std::getline(lines, line)) {
+          int value = std::atoi(line.substr(line.find(':') + 1).c_str());
+          if (line.find("Absolute upper-left X:") != std::string::npos) g.X = value;
+          if (line.find("Absolute upper-left Y:") != std::string::npos) g.Y = value;
+          if (line.find("  Width:") != std::string::npos) g.Width = value;
+        }
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(g.Width, 600 * scale) << "no main window";
+    program.Stop();
+    return g;
+  };
+  for (int scale : {1, 2}) {
+    const GEOMETRY bare = placed(false, scale);
+    const GEOMETRY managed = placed(true, scale);
+    EXPECT_EQ(managed.X, bare.X) << "scale " << scale;
+    EXPECT_EQ(managed.Y, bare.Y) << "scale " << scale;
+  }
+}
+
 TEST_F(VendrixUnderOpenbox, TheMainWindowsCloseBoxEndsTheProgram) {
   EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(main_)}).Status, 0);
   ExpectEndedCleanly(15s, "the close box");
