@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <vector>
 
@@ -115,6 +116,7 @@ std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::str
 }
 
 void NATIVE_RECORD::Show(bool visible) {
+  HiddenWithOwner_ = false;
   if (visible) {
     PresentAll_ = true;
     SDL_ShowWindow(Native_.get());
@@ -189,7 +191,20 @@ void NATIVE_RECORD::StayAbove(const NATIVE_RECORD& owner) {
 
 void NATIVE_RECORD::SetOwner(const NATIVE_RECORD* owner) {
   Owned_ = owner != nullptr;
-  X11::SetTransientFor(Native_.get(), owner ? owner->Native_.get() : nullptr);
+  OwnerId_ = owner ? owner->Id_ : 0;
+  X11::SetOwnedBy(Native_.get(), owner ? owner->Native_.get() : nullptr);
+}
+
+void NATIVE_RECORD::HideWithOwner() {
+  if (!(SDL_GetWindowFlags(Native_.get()) & SDL_WINDOW_SHOWN)) return;
+  HiddenWithOwner_ = true;
+  SDL_HideWindow(Native_.get());
+}
+
+void NATIVE_RECORD::ShowWithOwner() {
+  if (!std::exchange(HiddenWithOwner_, false)) return;
+  PresentAll_ = true;
+  SDL_ShowWindow(Native_.get());
 }
 
 void NATIVE_RECORD::SetFrame(DWORD style, DWORD exStyle) {

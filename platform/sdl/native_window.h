@@ -48,7 +48,12 @@ class NATIVE_RECORD {
     return (SDL_GetWindowFlags(Native_.get()) & SDL_WINDOW_POPUP_MENU) != 0;
   }
   void StayAbove(const NATIVE_RECORD& owner);  // modal for it
-  void SetOwner(const NATIVE_RECORD* owner);    // transient for it, kept above it
+  void SetOwner(const NATIVE_RECORD* owner);    // kept above it, minimised alone
+  Uint32 OwnerId() const { return OwnerId_; }   // 0: owned by none
+  // While the owner is minimised its owned windows are hidden, as on Windows, and come back
+  // with it.
+  void HideWithOwner();
+  void ShowWithOwner();
   // Tells the desktop what the window's style lets the user do (see frame_hints.h), as it
   // stands with the owner last set.
   void SetFrame(DWORD style, DWORD exStyle);
@@ -97,6 +102,8 @@ class NATIVE_RECORD {
   const void* LastSurface_ = nullptr;
   bool Captured_ = false;
   bool Owned_ = false;
+  Uint32 OwnerId_ = 0;
+  bool HiddenWithOwner_ = false;
   bool Minimizable_ = true;
   HWND ModalOwner_ = nullptr;
 };

@@ -239,6 +239,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool OnButton(const SDL_MouseButtonEvent& event);
   bool OnWheel(const SDL_MouseWheelEvent& event);
   bool OnFocus(const NATIVE_RECORD& record, bool gained);
+  void FollowOwner(Uint32 owner, bool minimized);
   NATIVE_RECORD* PointerTarget(Uint32 id, int x, int y, POINT& client);
   void KeepCapture();
   bool Reconcile(Uint32 id);
@@ -551,6 +552,7 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
+      if (event.event == SDL_WINDOWEVENT_RESTORED) FollowOwner(event.windowID, false);
       record->PresentAllNext();
       INPUT::Exposed(window);
       return true;
@@ -559,7 +561,7 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
     // and minimises the box's owner with it, though the owner is disabled until the box is
     // answered: the box is brought back, and its owner with it.
     case SDL_WINDOWEVENT_MINIMIZED:
-      if (record->Minimizable()) return false;
+      if (record->Minimizable()) return FollowOwner(event.windowID, true), false;
       record->Restore();
       return false;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -567,6 +569,17 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
       return OnFocus(*record, true);
     case SDL_WINDOWEVENT_FOCUS_LOST: return OnFocus(*record, false);
     default: return false;
+  }
+}
+
+void SDL_DRIVER::FollowOwner(Uint32 owner, bool minimized) {
+  for (auto& record : Windows_) {
+    if (record->OwnerId() != owner) continue;
+    if (minimized) {
+      record->HideWithOwner();
+    } else {
+      record->ShowWithOwner();
+    }
   }
 }
 

@@ -40,6 +40,31 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner) {
   XFlush(self.Connection);
 }
 
+namespace {
+
+void SetGroup(const X11_WINDOW& window, Window leader) {
+  XWMHints* hints = XGetWMHints(window.Connection, window.Id);
+  XWMHints fresh{};
+  XWMHints* used = hints ? hints : &fresh;
+  used->flags |= WindowGroupHint;
+  used->window_group = leader;
+  XSetWMHints(window.Connection, window.Id, used);
+  if (hints) XFree(hints);
+}
+
+}  // namespace
+
+void SetOwnedBy(SDL_Window* window, SDL_Window* owner) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection) return;
+  X11_WINDOW parent = X11Of(owner);
+  if (!parent.Id) return SetTransientFor(window, nullptr);
+  SetGroup(parent, parent.Id);
+  SetGroup(self, parent.Id);
+  XSetTransientForHint(self.Connection, self.Id, DefaultRootWindow(self.Connection));
+  XFlush(self.Connection);
+}
+
 void SetFrameHints(SDL_Window* window, const FRAME_HINTS& hints) {
   X11_WINDOW self = X11Of(window);
   if (!self.Connection) return;

@@ -14,6 +14,12 @@ namespace PLATFORM::SDL::X11 {
 // keeps it above its owner.
 void SetTransientFor(SDL_Window* window, SDL_Window* owner);
 
+// The window belongs to `owner`'s group (WM_HINTS), transient for the group rather than for the
+// owner itself (WM_TRANSIENT_FOR the root window): window managers keep it above the owner, and
+// minimise it alone, as Windows does an owned window; a window transient for its owner would be
+// minimised with it (openbox minimises a whole chain of transients). Null: to nobody.
+void SetOwnedBy(SDL_Window* window, SDL_Window* owner);
+
 // Puts the client area's top-left corner at (x, y) of the screen, under a window manager too:
 // the position is given with static gravity (WM_NORMAL_HINTS), which tells the window manager
 // that it is the client's own and the frame goes round it; the default gravity would have the

@@ -558,9 +558,13 @@ TEST_F(VendrixUnderOpenbox, TheCalculatorStaysAboveTheMainWindowAndItsCloseBoxHi
   const std::string title = CALCULATOR_TITLE;
   const unsigned long calculator = OpenCalculator(true);
   ASSERT_NE(calculator, 0u);
+  // Transient for the main window's group, which the main window leads.
   std::ostringstream mainId;
-  mainId << "window id # 0x" << std::hex << main_;
-  EXPECT_NE(Property(calculator, "WM_TRANSIENT_FOR").find(mainId.str()), std::string::npos);
+  mainId << "0x" << std::hex << main_;
+  EXPECT_NE(Property(calculator, "WM_HINTS").find("group leader: " + mainId.str()),
+            std::string::npos) << Property(calculator, "WM_HINTS");
+  EXPECT_NE(Property(main_, "WM_HINTS").find("group leader: " + mainId.str()), std::string::npos);
+  EXPECT_NE(Property(calculator, "WM_TRANSIENT_FOR").find("window id # 0x"), std::string::npos);
   MoveTo(PANEL_WIDTH + 280, 280);  // the main window's graph, clear of the calculator
   Xdotool({"click", "1"});
   auto stackedAbove = [&] {
@@ -669,6 +673,31 @@ TEST_F(VendrixUnderOpenbox, ClientAreasAreWhereTheProgramPutsThem) {
     EXPECT_EQ(managed.X, bare.X) << "scale " << scale;
     EXPECT_EQ(managed.Y, bare.Y) << "scale " << scale;
   }
+}
+
+// An owned window (the calculator) is minimised alone; the owner minimised takes its owned
+// windows out of sight with it and brings them back, as on Windows.
+TEST_F(VendrixUnderOpenbox, AnOwnedWindowIsMinimisedAloneAndFollowsItsOwner) {
+  const unsigned long calculator = OpenCalculator(true);
+  ASSERT_NE(calculator, 0u);
+  const auto viewable = [&](unsigned long window) {
+    return RunTool(server_, {"xwininfo", "-id", std::to_string(window)})
+               .Output.find("Map State: IsViewable") != std::string::npos;
+  };
+  Xdotool({"windowminimize", std::to_string(calculator)});
+  ASSERT_TRUE(Eventually([&] { return !viewable(calculator); })) << "not minimised";
+  EXPECT_TRUE(viewable(main_)) << "the owner was minimised with it";
+  Xdotool({"windowactivate", std::to_string(calculator)});
+  ASSERT_TRUE(Eventually([&] { return viewable(calculator); })) << "not restored";
+
+  Xdotool({"windowminimize", std::to_string(main_)});
+  ASSERT_TRUE(Eventually([&] { return !viewable(main_); }));
+  EXPECT_TRUE(Eventually([&] { return !viewable(calculator); })) << "stayed with the owner gone";
+  Xdotool({"windowactivate", std::to_string(main_)});
+  ASSERT_TRUE(Eventually([&] { return viewable(main_); }));
+  EXPECT_TRUE(Eventually([&] { return viewable(calculator); })) << "did not come back";
+  EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(calculator)}).Status, 0);
+  EXPECT_TRUE(Eventually([&] { return !Visible(CALCULATOR_TITLE); }));
 }
 
 TEST_F(VendrixUnderOpenbox, TheMainWindowsCloseBoxEndsTheProgram) {
