@@ -9,11 +9,20 @@
 
 #include <platform/win32.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace PLATFORM {
 
 using NATIVE_WINDOW = void*;
+
+// One picture of an icon: 0xAARRGGBB pixels, top-down rows.
+struct ICON_PICTURE {
+  const std::uint32_t* Pixels = nullptr;
+  int Width = 0;
+  int Height = 0;
+};
 
 class DISPLAY_DRIVER {
  public:
@@ -46,6 +55,11 @@ class DISPLAY_DRIVER {
   virtual void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                              int height) {
     (void)native, (void)argb, (void)width, (void)height;
+  }
+  // The same icon at several sizes, after SetNativeIcon, for desktops that show icons at more
+  // than one size.
+  virtual void SetNativeIcons(NATIVE_WINDOW native, const std::vector<ICON_PICTURE>& pictures) {
+    (void)native, (void)pictures;
   }
   virtual void SetNativeEnabled(NATIVE_WINDOW native, bool enabled) {
     (void)native, (void)enabled;

@@ -174,6 +174,10 @@ void NATIVE_RECORD::SetIcon(const std::uint32_t* pixels, int width, int height) 
   if (icon) SDL_SetWindowIcon(Native_.get(), icon.get());  // SDL keeps a copy
 }
 
+void NATIVE_RECORD::SetIcons(const std::vector<ICON_PICTURE>& pictures) {
+  X11::SetIcons(Native_.get(), pictures);
+}
+
 // SDL_SetWindowInputFocus reaches X11 desktops without a window manager (Xvfb), where raising
 // alone moves no focus.
 void NATIVE_RECORD::Focus() {

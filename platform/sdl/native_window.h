@@ -2,6 +2,7 @@
 // last rectangle the window manager was told about.
 #pragma once
 
+#include <platform/driver.h>
 #include <platform/win32.h>
 
 #include <SDL2/SDL_video.h>
@@ -41,6 +42,8 @@ class NATIVE_RECORD {
   void SetResizable(bool resizable);
   // Pixels 0xAARRGGBB, or 0x00RRGGBB throughout for an opaque icon.
   void SetIcon(const std::uint32_t* pixels, int width, int height);
+  // The same icon at several sizes, where the desktop takes them (X11).
+  void SetIcons(const std::vector<ICON_PICTURE>& pictures);
   // Raises the window and gives it the keyboard focus unless it has it already.
   void Focus();
   bool HasFocus() const;

@@ -207,6 +207,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) override;
   void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                      int height) override;
+  void SetNativeIcons(NATIVE_WINDOW native, const std::vector<ICON_PICTURE>& pictures) override;
   void FocusNativeWindow(NATIVE_WINDOW native) override;
   void Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int width, int height,
                int stride, RECT dirty) override;
@@ -374,6 +375,10 @@ void SDL_DRIVER::SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) {
 void SDL_DRIVER::SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                                int height) {
   if (NATIVE_RECORD* record = Find(native)) record->SetIcon(argb, width, height);
+}
+
+void SDL_DRIVER::SetNativeIcons(NATIVE_WINDOW native, const std::vector<ICON_PICTURE>& pictures) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetIcons(pictures);
 }
 
 void SDL_DRIVER::FocusNativeWindow(NATIVE_WINDOW native) {

@@ -102,6 +102,24 @@ bool PlaceClient(SDL_Window* window, int x, int y) {
   return true;
 }
 
+void SetIcons(SDL_Window* window, const std::vector<ICON_PICTURE>& pictures) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection || pictures.empty()) return;
+  // Format 32 items travel as longs: width, height, then the pixels, for each picture.
+  std::vector<long> items;
+  for (const ICON_PICTURE& picture : pictures) {
+    items.push_back(picture.Width);
+    items.push_back(picture.Height);
+    items.insert(items.end(), picture.Pixels,
+                 picture.Pixels + std::size_t(picture.Width) * std::size_t(picture.Height));
+  }
+  Display* display = self.Connection;
+  XChangeProperty(display, self.Id, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()),
+                  int(items.size()));
+  XFlush(display);
+}
+
 void SetTitle(SDL_Window* window, const std::string& titleUtf8) {
   X11_WINDOW self = X11Of(window);
   if (!self.Connection) return;

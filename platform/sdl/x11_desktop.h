@@ -2,11 +2,13 @@
 // Every function does nothing for a window that is no X11 window.
 #pragma once
 
+#include <platform/driver.h>
 #include <platform/sdl/frame_hints.h>
 
 #include <SDL2/SDL_video.h>
 
 #include <string>
+#include <vector>
 
 namespace PLATFORM::SDL::X11 {
 
@@ -26,6 +28,10 @@ void SetOwnedBy(SDL_Window* window, SDL_Window* owner);
 // frame's corner there, the client lower by the title bar. False for a window that is no X11
 // window.
 bool PlaceClient(SDL_Window* window, int x, int y);
+
+// _NET_WM_ICON with every picture (0xAARRGGBB, top-down rows): window managers and task lists
+// take the size they show, where SDL gives them one.
+void SetIcons(SDL_Window* window, const std::vector<ICON_PICTURE>& pictures);
 
 // The title as UTF-8 in _NET_WM_NAME and _NET_WM_ICON_NAME, and in WM_NAME and WM_ICON_NAME
 // typed UTF8_STRING (SDL writes the raw bytes there typed STRING, which reads as Latin-1).

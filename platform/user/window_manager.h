@@ -9,6 +9,7 @@
 #include <platform/gdi/surface.h>
 #include <platform/handles.h>
 #include <platform/rect.h>
+#include <platform/resource.h>
 #include <platform/user/user.h>
 #include <platform/win32.h>
 
@@ -92,6 +93,7 @@ struct ICON {
   std::vector<std::uint32_t> Pixels;
   int Width = 0;
   int Height = 0;
+  ICON_DRAWING Drawing = nullptr;  // the same icon at other sizes, when the resource has it
   HICON Handle = nullptr;
 };
 

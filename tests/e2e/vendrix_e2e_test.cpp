@@ -596,6 +596,24 @@ TEST_F(VendrixDesktop, TheWindowsClassIsTheOneItsDesktopEntryNames) {
       << Property(main_, "WM_CLASS");
 }
 
+// The window's icon comes at every size desktops show, each the drawing the installed icons
+// are made of at that size, not one picture scaled.
+TEST_F(VendrixDesktop, TheWindowsIconComesAtEverySizeFromTheInstalledDrawing) {
+  const std::vector<ICON_PICTURE_READ> icons = WindowIcons(server_, main_);
+  std::vector<int> sizes;
+  for (const ICON_PICTURE_READ& icon : icons) sizes.push_back(icon.Width);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128, 256}));
+  for (const ICON_PICTURE_READ& icon : icons) {
+    const std::string file = folder_->Path() + "/icon-" + std::to_string(icon.Width) + ".png";
+    ASSERT_EQ(RunTool(server_, {VENDRIX_ICON_TOOL, file, std::to_string(icon.Width)}).Status, 0);
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> installed = ReadPngArgb(file, width, height);
+    EXPECT_EQ(height, icon.Height);
+    EXPECT_TRUE(installed == icon.Pixels) << icon.Width << " pixels";
+  }
+}
+
 // A drag ends when its button comes up outside the window, over the title bar or the bare
 // desktop above it: moves afterwards pan nothing. The press comes with the keyboard focus
 // elsewhere (the window manager hands it over only after the click), or with it here.
