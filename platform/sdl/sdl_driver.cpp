@@ -577,9 +577,10 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
   }
 }
 
+// A message box is left to itself: it is brought back (see OnWindowEvent), and its owner with it.
 void SDL_DRIVER::FollowOwner(Uint32 owner, bool minimized) {
   for (auto& record : Windows_) {
-    if (record->OwnerId() != owner) continue;
+    if (record->OwnerId() != owner || record->ModalOwner()) continue;
     if (minimized) {
       record->HideWithOwner();
     } else {

@@ -384,11 +384,15 @@ TEST_F(VendrixDesktop, ThePointersShapeFollowsTheWindowAndTheWork) {
       << "the expression edit shows the graph's arrow";
   Enter("integral(sin(intvar),0,x,1e8)");
   std::string busy;
+  // Under a heavy load XFixes may report a blank 1x1 image for a moment; that is no shape.
+  const auto blank = [](const std::string& shape) { return shape.rfind("1x1@", 0) == 0; };
   EXPECT_TRUE(Eventually([&] {
     busy = shapeAt(PANEL_WIDTH + 100, 100);
-    return busy != arrow && busy != beam;
+    return busy != arrow && busy != beam && !blank(busy);
   }, 10s)) << "no sign of work during a long redraw";
-  EXPECT_EQ(shapeAt(150, 12), busy) << "the edit shows it too";
+  std::string overEdit;
+  EXPECT_TRUE(Eventually([&] { return !blank(overEdit = shapeAt(150, 12)); }));
+  EXPECT_EQ(overEdit, busy) << "the edit shows it too";
   Enter("x");
   EXPECT_TRUE(Eventually([&] { return shapeAt(PANEL_WIDTH + 100, 100) == arrow; }))
       << "the busy shape stayed";
