@@ -300,6 +300,12 @@ void CreateMainWindow(const START_OPTIONS& options) {
   if (options.Text) DrawCommand();
 }
 
+SIZE NeededClientSize() {
+  const START_OPTIONS defaults;
+  return {std::max(defaults.GraphWidth + Module.PanelWidth, MIN_CLIENT_WIDTH),
+          std::max(defaults.GraphHeight, MIN_CLIENT_HEIGHT)};
+}
+
 void DestroyEngineObjects() {
   Module.PointList.reset();
   Module.FunctionList.reset();

@@ -113,6 +113,9 @@ struct START_OPTIONS {
 // the start text, if any; then the message loop; DestroyEngineObjects releases the point list,
 // the function list and the dictionary.
 void CreateMainWindow(const START_OPTIONS& options = {});
+// The client size the main window opens with by default, or its minimum where that is larger:
+// the room the desktop must have for it.
+SIZE NeededClientSize();
 void DestroyEngineObjects();
 
 // Module finalisation: releases the graph bitmap.

@@ -89,13 +89,75 @@ SIZE StripBeyond(const SDL_Surface* target, const RECT& part, int width, int hei
   return {beyond(part.right, width, target->w), beyond(part.bottom, height, target->h)};
 }
 
+// Up to four program pixels' weighted sum, channel by channel: red and blue in one word, green in
+// another, each with room for sixteen times 255; `weights` add up to 16.
+std::uint32_t Blend(const std::uint32_t (&pixels)[4], const int (&weights)[4]) {
+  std::uint32_t redBlue = 0x00080008u, green = 0x00000800u;  // half a step, to round
+  for (int i = 0; i < 4; ++i) {
+    redBlue += (pixels[i] & 0x00FF00FFu) * std::uint32_t(weights[i]);
+    green += (pixels[i] & 0x0000FF00u) * std::uint32_t(weights[i]);
+  }
+  return ((redBlue >> 4) & 0x00FF00FFu) | ((green >> 4) & 0x0000FF00u);
+}
+
+// The native pixels of `shown` at a fractional scale, each the average of the program pixels
+// under it weighted by how much of it each covers (a box filter): a line one pixel wide is a
+// full-colour native pixel and a half-coloured one wherever it falls, where copying the nearest
+// pixel would make some lines one native pixel wide and others two. Native pixels past the
+// picture's last column or row repeat it. `spans` and `row` are the caller's, kept between calls.
+void CopyFilteredRows(SDL_Surface* target, const std::uint32_t* pixels, int stride, int width,
+                      int height, const SDL_Rect& shown, SCALE scale, std::vector<SPAN>& spans,
+                      std::vector<std::uint32_t>& row) {
+  auto* base = static_cast<std::uint8_t*>(target->pixels);
+  const bool direct = target->format->format == SDL_PIXELFORMAT_RGB888;
+  spans.resize(std::size_t(shown.w));
+  for (int x = 0; x < shown.w; ++x) spans[std::size_t(x)] = scale.Span(shown.x + x);
+  if (!direct) row.resize(std::size_t(shown.w));
+  auto at = [](int index, int count) { return std::clamp(index, 0, count - 1); };
+  for (int y = shown.y; y < shown.y + shown.h; ++y) {
+    const SPAN down = scale.Span(y);
+    const std::uint32_t* upper = pixels + std::ptrdiff_t(at(down.First, height)) * stride;
+    const std::uint32_t* lower = pixels + std::ptrdiff_t(at(down.First + 1, height)) * stride;
+    std::uint8_t* line = base + std::ptrdiff_t(y) * target->pitch +
+                         std::ptrdiff_t(shown.x) * target->format->BytesPerPixel;
+    std::uint32_t* out = direct ? reinterpret_cast<std::uint32_t*>(line) : row.data();
+    for (const SPAN& across : spans) {
+      const int left = at(across.First, width), right = at(across.First + 1, width);
+      const int a = across.Weight, b = 4 - a, c = down.Weight, d = 4 - c;
+      *out++ = Blend({upper[left], upper[right], lower[left], lower[right]},
+                     {a * c, b * c, a * d, b * d});
+    }
+    if (!direct) {
+      SDL_ConvertPixels(shown.w, 1, SDL_PIXELFORMAT_RGB888, row.data(), shown.w * 4,
+                        target->format->format, line, target->pitch);
+    }
+  }
+}
+
+// The native pixels that show `part` of a picture of width x height at a fractional scale:
+// from the one where its first pixel starts to the one where its last ends, on to the native
+// surface's edge where `part` reaches the picture's.
+SDL_Rect FilteredArea(const SDL_Surface* target, const RECT& part, int width, int height,
+                      SCALE scale) {
+  auto range = [scale](LONG from, LONG to, int picture, int native) {
+    const int first = int(from) * scale.Quarters / 4;
+    const int end = to >= picture ? native : std::min(native, scale.Native(int(to)));
+    return std::pair{first, end - first};
+  };
+  const RECT clipped = Intersect(part, {0, 0, width, height});
+  if (Width(clipped) <= 0 || Height(clipped) <= 0) return {};
+  auto [x, w] = range(clipped.left, clipped.right, width, target->w);
+  auto [y, h] = range(clipped.top, clipped.bottom, height, target->h);
+  return {x, y, w, h};
+}
+
 // The window the desktop was last asked to focus. The desktop reports focus changes late: SDL
 // may still name a window as focused while a request for another one is on its way.
 Uint32 lastFocusRequest = 0;
 
 }  // namespace
 
-NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client, int scale)
+NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client, SCALE scale)
     : Native_(native),
       Id_(SDL_GetWindowID(native)),
       Window_(window),
@@ -104,14 +166,14 @@ NATIVE_RECORD::NATIVE_RECORD(SDL_Window* native, HWND window, RECT client, int s
       Known_(client) {}
 
 std::unique_ptr<NATIVE_RECORD> NATIVE_RECORD::Create(HWND window, const std::string& titleUtf8,
-                                                     RECT client, int scale, Uint32 flags) {
-  SDL_Window* native = SDL_CreateWindow(
-      titleUtf8.c_str(), client.left * scale, client.top * scale,
-      std::max(1, Width(client)) * scale, std::max(1, Height(client)) * scale,
-      SDL_WINDOW_HIDDEN | flags);
+                                                     RECT client, SCALE scale, Uint32 flags) {
+  const int x = scale.Native(int(client.left)), y = scale.Native(int(client.top));
+  SDL_Window* native =
+      SDL_CreateWindow(titleUtf8.c_str(), x, y, scale.Native(std::max(1, Width(client))),
+                       scale.Native(std::max(1, Height(client))), SDL_WINDOW_HIDDEN | flags);
   if (!native) return nullptr;
   X11::SetTitle(native, titleUtf8);
-  X11::PlaceClient(native, client.left * scale, client.top * scale);
+  X11::PlaceClient(native, x, y);
   return std::make_unique<NATIVE_RECORD>(native, window, client, scale);
 }
 
@@ -135,20 +197,20 @@ void NATIVE_RECORD::SetRect(RECT client) {
   RECT actual = Actual();
   if (SameRect(actual, client)) return;
   if (actual.left != client.left || actual.top != client.top) {
-    if (!X11::PlaceClient(Native_.get(), client.left * Scale_, client.top * Scale_)) {
-      SDL_SetWindowPosition(Native_.get(), client.left * Scale_, client.top * Scale_);
-    }
+    const int x = Scale_.Native(int(client.left)), y = Scale_.Native(int(client.top));
+    if (!X11::PlaceClient(Native_.get(), x, y)) SDL_SetWindowPosition(Native_.get(), x, y);
   }
   if (Width(actual) != Width(client) || Height(actual) != Height(client)) {
     PresentAll_ = true;
-    SDL_SetWindowSize(Native_.get(), std::max(1, Width(client)) * Scale_,
-                      std::max(1, Height(client)) * Scale_);
+    SDL_SetWindowSize(Native_.get(), Scale_.Native(std::max(1, Width(client))),
+                      Scale_.Native(std::max(1, Height(client))));
   }
 }
 
 void NATIVE_RECORD::SetMinimumSize(SIZE client) {
   Minimum_ = {std::max<LONG>(1, client.cx), std::max<LONG>(1, client.cy)};
-  SDL_SetWindowMinimumSize(Native_.get(), int(Minimum_.cx) * Scale_, int(Minimum_.cy) * Scale_);
+  SDL_SetWindowMinimumSize(Native_.get(), Scale_.Native(int(Minimum_.cx)),
+                           Scale_.Native(int(Minimum_.cy)));
 }
 
 RECT NATIVE_RECORD::AtLeastMinimum(RECT client) const {
@@ -228,21 +290,29 @@ bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, 
   if (target != LastSurface_) PresentAll_ = true;
   LastSurface_ = target;
   RECT part = PresentAll_ ? RECT{0, 0, width, height} : dirty;
-  part = Intersect(part, {0, 0, std::min(width, target->w / Scale_),
-                          std::min(height, target->h / Scale_)});
-  if (Width(part) <= 0) return false;
-  const SIZE extra = StripBeyond(target, part, width, height, Scale_);
-  {
+  SDL_Rect shown{};
+  if (Scale_.Whole()) {
+    const int blocks = Scale_.Blocks();
+    part = Intersect(part, {0, 0, std::min(width, target->w / blocks),
+                            std::min(height, target->h / blocks)});
+    if (Width(part) <= 0 || Height(part) <= 0) return false;
+    const SIZE extra = StripBeyond(target, part, width, height, blocks);
     SURFACE_LOCK lock(target);
     if (!lock.Locked()) return false;
-    if (Scale_ == 1) {
+    if (blocks == 1) {
       CopyRows(target, pixels, stride, part);
     } else {
-      CopyScaledRows(target, pixels, stride, part, Scale_, extra, Row_);
+      CopyScaledRows(target, pixels, stride, part, blocks, extra, Row_);
     }
+    shown = {int(part.left) * blocks, int(part.top) * blocks,
+             Width(part) * blocks + int(extra.cx), Height(part) * blocks + int(extra.cy)};
+  } else {
+    shown = FilteredArea(target, part, width, height, Scale_);
+    if (shown.w <= 0 || shown.h <= 0) return false;
+    SURFACE_LOCK lock(target);
+    if (!lock.Locked()) return false;
+    CopyFilteredRows(target, pixels, stride, width, height, shown, Scale_, Spans_, Row_);
   }
-  SDL_Rect shown{part.left * Scale_, part.top * Scale_, Width(part) * Scale_ + int(extra.cx),
-                 Height(part) * Scale_ + int(extra.cy)};
   if (SDL_UpdateWindowSurfaceRects(Native_.get(), &shown, 1) != 0) return false;
   PresentAll_ = false;
   return true;
@@ -252,14 +322,14 @@ RECT NATIVE_RECORD::Actual() const {
   int x = 0, y = 0, w = 0, h = 0;
   if (!X11::ScreenOrigin(Native_.get(), x, y)) SDL_GetWindowPosition(Native_.get(), &x, &y);
   SDL_GetWindowSize(Native_.get(), &w, &h);
-  x = Unscaled(x, Scale_), y = Unscaled(y, Scale_), w /= Scale_, h /= Scale_;
+  x = Scale_.Program(x), y = Scale_.Program(y), w = Scale_.Program(w), h = Scale_.Program(h);
   return {x, y, x + w, y + h};
 }
 
 POINT NATIVE_RECORD::ClientPoint(int nativeScreenX, int nativeScreenY) const {
   int x = 0, y = 0;
   if (!X11::ScreenOrigin(Native_.get(), x, y)) SDL_GetWindowPosition(Native_.get(), &x, &y);
-  return {Unscaled(nativeScreenX - x, Scale_), Unscaled(nativeScreenY - y, Scale_)};
+  return {Scale_.Program(nativeScreenX - x), Scale_.Program(nativeScreenY - y)};
 }
 
 bool NATIVE_RECORD::Refused(RECT client) const {

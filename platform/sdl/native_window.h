@@ -3,6 +3,7 @@
 #pragma once
 
 #include <platform/driver.h>
+#include <platform/sdl/scale.h>
 #include <platform/win32.h>
 
 #include <SDL2/SDL_video.h>
@@ -20,11 +21,11 @@ class NATIVE_RECORD {
  public:
   // Created hidden, with `flags` besides (resizable unless told); nullptr when SDL refuses.
   static std::unique_ptr<NATIVE_RECORD> Create(HWND window, const std::string& titleUtf8,
-                                               RECT client, int scale,
+                                               RECT client, SCALE scale,
                                                Uint32 flags = SDL_WINDOW_RESIZABLE);
 
   // Takes ownership of `native`; Create is the way in.
-  NATIVE_RECORD(SDL_Window* native, HWND window, RECT client, int scale);
+  NATIVE_RECORD(SDL_Window* native, HWND window, RECT client, SCALE scale);
 
   Uint32 Id() const { return Id_; }
   HWND Window() const { return Window_; }
@@ -70,8 +71,7 @@ class NATIVE_RECORD {
   void PresentAllNext() { PresentAll_ = true; }
 
   // The client rectangle the desktop shows now (on X11 the position as the server has it, not
-  // SDL's copy, which can miss a move; a native size that is no multiple of the scale rounded
-  // down) and the one the window manager knows.
+  // SDL's copy, which can miss a move; a native size that shows a pixel in part rounded down) and the one the window manager knows.
   RECT Actual() const;
   RECT Known() const { return Known_; }
   // A point of the desktop in native pixels as a point of the client area.
@@ -95,8 +95,9 @@ class NATIVE_RECORD {
   Uint32 Id_;
   HWND Window_;
   unsigned long XWindow_;
-  int Scale_;
+  SCALE Scale_;
   std::vector<std::uint32_t> Row_;  // one scaled row, for targets in another pixel format
+  std::vector<SPAN> Spans_;         // a fractional scale's native columns
   RECT Known_;
   RECT Refused_{};
   SIZE Minimum_{1, 1};

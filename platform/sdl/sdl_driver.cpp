@@ -193,7 +193,7 @@ class FRAME_LOG {
 
 class SDL_DRIVER final : public DISPLAY_DRIVER {
  public:
-  bool Open(std::string& reason);
+  bool Open(std::string& reason, SIZE fit);
   ~SDL_DRIVER() override { Windows_.clear(); }
 
   SIZE ScreenSize() override;
@@ -247,7 +247,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
 
   SDL_SESSION Session_;  // first in, last out: the windows go before the display
   std::unique_ptr<X11::SELECTIONS> Selections_;  // on X11 only
-  int Scale_ = 1;  // the native windows' pixels per pixel of the program, each way
+  SCALE Scale_;  // the native windows' pixels per pixel of the program, each way
   std::vector<std::unique_ptr<NATIVE_RECORD>> Windows_;
   std::map<UINT_PTR, std::unique_ptr<SDL_Cursor, decltype(&SDL_FreeCursor)>> Cursors_;
   KEY_STATE Keys_;
@@ -257,13 +257,26 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   std::chrono::steady_clock::time_point LastPoll_{};
 };
 
-bool SDL_DRIVER::Open(std::string& reason) {
+bool SDL_DRIVER::Open(std::string& reason, SIZE fit) {
   if (!Session_.Open(reason)) return false;
   const bool onX11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
   if (onX11) Selections_ = X11::SELECTIONS::Open();
   std::string warning;
   Scale_ = DesktopScale(onX11, warning);
   if (!warning.empty()) std::fprintf(stderr, "vendrix: %s\n", warning.c_str());
+  // The window manager draws its frame at the desktop's own size, unscaled; before the first
+  // window is mapped its thickness is unknown, and the default frame stands in for it.
+  const RECT frame = DISPLAY_DRIVER::FrameInsets();
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
+    const SCALE asked = Scale_;
+    Scale_ = FittingScale(asked, int(fit.cx), int(fit.cy), int(frame.left + frame.right),
+                          int(frame.top + frame.bottom), area.w, area.h);
+    if (Scale_.Quarters != asked.Quarters) {
+      std::fprintf(stderr, "vendrix: scale %s is lowered to %s, for the window to fit the screen\n",
+                   asked.Text().c_str(), Scale_.Text().c_str());
+    }
+  }
   return true;
 }
 
@@ -301,7 +314,7 @@ SIZE SDL_DRIVER::ScreenSize() {
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
     return DISPLAY_DRIVER::ScreenSize();
   }
-  return {mode.w / Scale_, mode.h / Scale_};
+  return {Scale_.Program(mode.w), Scale_.Program(mode.h)};
 }
 
 NATIVE_WINDOW SDL_DRIVER::CreateNativeWindow(HWND window, const std::string& titleUtf8,
@@ -677,7 +690,7 @@ bool SDL_DRIVER::OnText(const SDL_TextInputEvent& event) {
 // capture gets such events, at the pointer's place on the desktop, as on Windows.
 NATIVE_RECORD* SDL_DRIVER::PointerTarget(Uint32 id, int x, int y, POINT& client) {
   if (NATIVE_RECORD* record = FindById(id)) {
-    client = {Unscaled(x, Scale_), Unscaled(y, Scale_)};
+    client = {Scale_.Program(x), Scale_.Program(y)};
     return record;
   }
   auto captured = std::find_if(Windows_.begin(), Windows_.end(),
@@ -727,7 +740,7 @@ bool SDL_DRIVER::OnWheel(const SDL_MouseWheelEvent& event) {
   NATIVE_RECORD* record = FindById(event.windowID);
   if (!record) return false;
   const bool flipped = event.direction == SDL_MOUSEWHEEL_FLIPPED;
-  const int x = Unscaled(event.mouseX, Scale_), y = Unscaled(event.mouseY, Scale_);
+  const int x = Scale_.Program(event.mouseX), y = Scale_.Program(event.mouseY);
   int vertical = WheelUnits(event.preciseY != 0 ? event.preciseY : float(event.y), flipped,
                             WheelRemainder_);
   int horizontal = WheelUnits(event.preciseX != 0 ? event.preciseX : float(event.x), flipped,
@@ -747,11 +760,11 @@ struct INSTALLED_DRIVER {
 
 }  // namespace
 
-bool Install(std::string& reason) {
+bool Install(std::string& reason, SIZE fit) {
   if (installed.Driver) return true;
   PLATFORM::PreloadFonts();
   auto driver = std::make_unique<SDL_DRIVER>();
-  if (!driver->Open(reason)) return false;
+  if (!driver->Open(reason, fit)) return false;
   installed.Driver = std::move(driver);
   SetDriver(installed.Driver.get());
   PLATFORM::Start();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -74,7 +75,8 @@ struct SCREEN {
   int Dpi = 0;               // Xvfb's own when 0
   std::string XftDpi;        // the X resource, when not empty
   std::string ScaleVariable; // VENDRIX_SCALE, when not empty
-  int Scale = 1;
+  double Scale = 1;
+  int Width = 1280, Height = 1024;
 };
 
 class VendrixDesktop : public ::testing::Test {
@@ -82,7 +84,7 @@ class VendrixDesktop : public ::testing::Test {
   void SetUp() override {
     if (!XVFB_SERVER::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     if (UnderWindowManager() && !WINDOW_MANAGER::Installed()) GTEST_SKIP() << "no openbox";
-    ASSERT_TRUE(server_.Start(1280, 1024, Screen().Dpi)) << server_.Error();
+    ASSERT_TRUE(server_.Start(Screen().Width, Screen().Height, Screen().Dpi)) << server_.Error();
     if (UnderWindowManager()) {
       ASSERT_TRUE(windowManager_.Start(server_)) << "openbox did not start";
     }
@@ -104,7 +106,7 @@ class VendrixDesktop : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }, 30s))
         << "no main window; standard error:\n" << program_.Errors();
     ASSERT_TRUE(Eventually([&] {
-      return Geometry(main_).Width == 600 * Scale() && Graph(Shot("start"), 20, 20) == BACKGROUND;
+      return Geometry(main_).Width == Native(600) && Graph(Shot("start"), 20, 20) == BACKGROUND;
     }, 30s)) << "no picture";
   }
 
@@ -120,7 +122,9 @@ class VendrixDesktop : public ::testing::Test {
 
   virtual bool UnderWindowManager() const { return false; }
   virtual SCREEN Screen() const { return {}; }
-  int Scale() const { return Screen().Scale; }
+  double Scale() const { return Screen().Scale; }
+  // The first screen pixel of a client pixel, along one side.
+  int Native(int client) const { return int(std::ceil(client * Scale())); }
 
   // Alt+C from the expression field: the calculator's X window (with `visibleOnly`, once it
   // is shown), 0 when none turns up.
@@ -209,7 +213,7 @@ class VendrixDesktop : public ::testing::Test {
   // A pixel of the graph, in graph (bitmap) coordinates of the side-by-side layout (the top-left
   // screen pixel of its block on a scaled screen).
   std::uint32_t Graph(const SCREENSHOT& shot, int x, int y) const {
-    return shot.At(origin_.X + (PANEL_WIDTH + x) * Scale(), origin_.Y + y * Scale());
+    return shot.At(origin_.X + Native(PANEL_WIDTH + x), origin_.Y + Native(y));
   }
 
   bool GraphHas(const SCREENSHOT& shot, AREA area, std::uint32_t colour) const {
@@ -240,7 +244,7 @@ class VendrixDesktop : public ::testing::Test {
 
   std::vector<std::string> At(int clientX, int clientY) {
     GEOMETRY g = Geometry(main_);
-    return {std::to_string(g.X + clientX * Scale()), std::to_string(g.Y + clientY * Scale())};
+    return {std::to_string(g.X + Native(clientX)), std::to_string(g.Y + Native(clientY))};
   }
   void MoveTo(int clientX, int clientY) {
     auto p = At(clientX, clientY);
@@ -636,7 +640,7 @@ TEST_F(VendrixUnderOpenbox, ADragReleasedOutsideTheWindowEnds) {
     for (int y : {200, 150, 100, 50}) MoveTo(PANEL_WIDTH + 150, y);
     const GEOMETRY g = Geometry(main_);
     const int above = round % 2 ? std::max(g.Y - 10, 0) : 0;  // the title bar, the screen's top
-    Xdotool({"mousemove", std::to_string(g.X + (PANEL_WIDTH + 150) * Scale()),
+    Xdotool({"mousemove", std::to_string(g.X + Native(PANEL_WIDTH + 150)),
              std::to_string(above)});
     Xdotool({"mouseup", "1"});
     MoveTo(PANEL_WIDTH + 150, 220);
@@ -956,6 +960,74 @@ class VendrixScaledByTheVariable : public VendrixDesktop {
 
 TEST_F(VendrixScaledByTheVariable, ScalesAnOrdinaryScreen) {
   EXPECT_EQ(Geometry(main_).Height, 600);
+}
+
+// Xft.dpi 144 is 1.5: two pixels of the program are three of the screen. A line one pixel wide
+// is one screen pixel of its colour and one halfway to the background beside it, wherever it
+// falls, so every grid line and the axis keep one weight; the mouse is mapped back (the tear
+// down's "exit" is typed after a click on the expression).
+class VendrixAtOneAndAHalf : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {0, "144", "", 1.5}; }
+};
+
+std::uint32_t Halfway(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t mixed = 0;
+  for (int shift : {0, 8, 16}) {
+    mixed |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + 1) / 2) << shift;
+  }
+  return mixed;
+}
+
+TEST_F(VendrixAtOneAndAHalf, LinesKeepOneWeightAndTheMouseIsMappedBack) {
+  GEOMETRY g = Geometry(main_);
+  EXPECT_EQ(g.Width, 900);
+  EXPECT_EQ(g.Height, 450);
+  SCREENSHOT shot = Shot("one-and-a-half");
+  struct LINE {
+    int Column;  // in the graph; the y axis at 150, grid lines at 50 and 250
+    std::uint32_t Colour;
+  };
+  for (const LINE& line : {LINE{50, GRID}, LINE{150, BLACK}, LINE{250, GRID}}) {
+    const int x = origin_.X + Native(PANEL_WIDTH + line.Column), y = origin_.Y + Native(200);
+    EXPECT_EQ(shot.At(x - 1, y), BACKGROUND) << line.Column;
+    EXPECT_EQ(shot.At(x, y), line.Colour) << line.Column;
+    EXPECT_EQ(shot.At(x + 1, y), Halfway(line.Colour, BACKGROUND)) << line.Column;
+    EXPECT_EQ(shot.At(x + 2, y), BACKGROUND) << line.Column;
+  }
+  for (const int row : {50, 250}) {
+    const int x = origin_.X + Native(PANEL_WIDTH + 20), y = origin_.Y + Native(row);
+    EXPECT_EQ(shot.At(x, y), GRID) << row;
+    EXPECT_EQ(shot.At(x, y + 1), Halfway(GRID, BACKGROUND)) << row;
+  }
+}
+
+// VENDRIX_SCALE=4 on a 1920 x 1080 screen would open a window of 2400 x 1200 with its title
+// bar off the screen: the scale is lowered to 3, the window fits whole, title bar included, and
+// the program says so.
+class VendrixScaledBeyondTheScreen : public VendrixDesktop {
+ protected:
+  bool UnderWindowManager() const override { return true; }
+  SCREEN Screen() const override { return {0, "", "4", 3, 1920, 1080}; }
+};
+
+TEST_F(VendrixScaledBeyondTheScreen, TheScaleIsLoweredForTheWindowToFit) {
+  const GEOMETRY g = Geometry(main_);
+  EXPECT_EQ(g.Width, 1800);
+  EXPECT_EQ(g.Height, 900);
+  std::istringstream extents(Property(main_, "_NET_FRAME_EXTENTS").substr(
+      Property(main_, "_NET_FRAME_EXTENTS").find('=') + 1));
+  int left = 0, right = 0, top = 0, bottom = 0;
+  char comma = 0;
+  ASSERT_TRUE(extents >> left >> comma >> right >> comma >> top >> comma >> bottom)
+      << Property(main_, "_NET_FRAME_EXTENTS");
+  EXPECT_GT(top, 0) << "no title bar";
+  EXPECT_GE(g.X - left, 0);
+  EXPECT_GE(g.Y - top, 0) << "the title bar is off the screen";
+  EXPECT_LE(g.X + g.Width + right, 1920);
+  EXPECT_LE(g.Y + g.Height + bottom, 1080);
+  EXPECT_NE(DiagnosticErrors().find("scale 4 is lowered to 3"), std::string::npos)
+      << DiagnosticErrors();
 }
 
 class VendrixScaleTurnedOff : public VendrixDesktop {

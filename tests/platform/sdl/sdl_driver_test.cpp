@@ -670,3 +670,64 @@ TEST_F(SdlScaledDesktop, ShowsTwiceAsLargeAndMapsTheMouseAndSizesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+class SdlDesktopAtOneAndAHalf : public SdlDesktop {
+ protected:
+  void SetUp() override {
+    setenv("VENDRIX_SCALE", "1.5", 1);
+    SdlDesktop::SetUp();
+  }
+  void TearDown() override {
+    SdlDesktop::TearDown();
+    unsetenv("VENDRIX_SCALE");
+  }
+};
+
+// Two program pixels are three native ones: the window, the mark's edges and the mouse map
+// both ways; inside the mark and beyond it the colours are the program's exactly.
+TEST_F(SdlDesktopAtOneAndAHalf, ShowsHalfAgainAsLargeAndMapsTheMouseAndSizesBack) {
+  SCREENSHOT_FOLDER folder(Screenshots());
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 853);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 682);
+  HWND window = OpenWindow();
+  const std::string id = std::to_string(nativeId_);
+  RECT client;
+  GetClientRect(window, &client);
+  TOOL_RESULT geometry;
+  const std::string expected = "Geometry: " + std::to_string((client.right * 3 + 1) / 2) + "x" +
+                               std::to_string((client.bottom * 3 + 1) / 2);
+  EXPECT_TRUE(PumpUntil([&] {
+    geometry = RunTool(server_, {"xdotool", "getwindowgeometry", id});
+    return geometry.Output.find("Position: 150,150") != std::string::npos &&
+           geometry.Output.find(expected) != std::string::npos;
+  })) << geometry.Output;
+
+  SCREENSHOT shot;
+  auto at = [&](int x, int y) { return shot.At(150 + x, 150 + y); };
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "half-again");
+    return at(30, 45) == 0x888800 && at(89, 74) == 0x888800 && at(29, 45) == 0xEEEECC &&
+           at(90, 74) == 0xEEEECC && at(30, 44) == 0xEEEECC && at(89, 75) == 0xEEEECC;
+  })) << "see " << shot.Path;
+
+  Xdotool({"mousemove", "181", "196"});  // native (31, 46): client pixel (20, 30)
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(PumpUntil([&] { return SawMessage(WM_LBUTTONUP); }));
+  LPARAM press = Received(WM_LBUTTONDOWN).back().LParam;
+  EXPECT_EQ(GET_X_LPARAM(press), 20);
+  EXPECT_EQ(GET_Y_LPARAM(press), 30);
+
+  Xdotool({"windowsize", id, "601", "451"});
+  EXPECT_TRUE(PumpUntil([&] {
+    GetClientRect(window, &client);
+    return client.right == 400 && client.bottom == 300;
+  })) << client.right << " x " << client.bottom;
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "odd-size");
+    return at(600, 100) == 0xEEEECC && at(100, 450) == 0xEEEECC && at(600, 450) == 0xEEEECC;
+  })) << "see " << shot.Path;
+}
+
+}  // namespace
