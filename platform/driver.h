@@ -78,6 +78,18 @@ class DISPLAY_DRIVER {
     (void)native, (void)pixels, (void)width, (void)height, (void)stride, (void)dirty;
   }
 
+  // The desktop's pixels for one of the program's along each side, in quarters (4: one; see
+  // SetWindowDetail).
+  virtual int ScaleQuarters() { return 4; }
+  // A part of a top-level window's client area drawn again at the desktop's own resolution,
+  // shown in place of the scaled picture there: `area` in client pixels, `pixels` (0x00RRGGBB,
+  // top-down rows) `width` x `height`, the native size of `area` (ceil(side * quarters / 4)).
+  // It stays until the window goes or another detail replaces it; no pixels remove it.
+  virtual void SetWindowDetail(HWND window, RECT area, std::vector<std::uint32_t> pixels,
+                               int width, int height) {
+    (void)window, (void)area, (void)pixels, (void)width, (void)height;
+  }
+
   // The mouse pointer's shape over the program's windows: a system cursor (IDC_ARROW,
   // IDC_IBEAM, ... as its number), 0 to hide it.
   virtual void SetNativeCursor(UINT_PTR systemCursor) { (void)systemCursor; }

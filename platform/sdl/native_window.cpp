@@ -306,16 +306,47 @@ bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, 
     }
     shown = {int(part.left) * blocks, int(part.top) * blocks,
              Width(part) * blocks + int(extra.cx), Height(part) * blocks + int(extra.cy)};
+    PaintDetail(target, shown);
   } else {
     shown = FilteredArea(target, part, width, height, Scale_);
     if (shown.w <= 0 || shown.h <= 0) return false;
     SURFACE_LOCK lock(target);
     if (!lock.Locked()) return false;
     CopyFilteredRows(target, pixels, stride, width, height, shown, Scale_, Spans_, Row_);
+    PaintDetail(target, shown);
   }
   if (SDL_UpdateWindowSurfaceRects(Native_.get(), &shown, 1) != 0) return false;
   PresentAll_ = false;
   return true;
+}
+
+void NATIVE_RECORD::SetDetail(RECT area, std::vector<std::uint32_t> pixels, int width,
+                              int height) {
+  const bool fits = width > 0 && height > 0 && pixels.size() == std::size_t(width) * height;
+  Detail_.Native = {Scale_.Native(int(area.left)), Scale_.Native(int(area.top)), width, height};
+  Detail_.Pixels = fits ? std::move(pixels) : std::vector<std::uint32_t>();
+  PresentAll_ = true;
+}
+
+// The detail's part inside `shown`, over what was just copied there.
+void NATIVE_RECORD::PaintDetail(SDL_Surface* target, const SDL_Rect& shown) const {
+  if (Detail_.Pixels.empty()) return;
+  const SDL_Rect bounds{0, 0, target->w, target->h};
+  SDL_Rect visible{}, inside{};
+  if (!SDL_IntersectRect(&Detail_.Native, &shown, &visible) ||
+      !SDL_IntersectRect(&visible, &bounds, &inside)) {
+    return;
+  }
+  auto* base = static_cast<std::uint8_t*>(target->pixels);
+  for (int y = inside.y; y < inside.y + inside.h; ++y) {
+    const std::uint32_t* source = Detail_.Pixels.data() +
+                                  std::ptrdiff_t(y - Detail_.Native.y) * Detail_.Native.w +
+                                  (inside.x - Detail_.Native.x);
+    std::uint8_t* row = base + std::ptrdiff_t(y) * target->pitch +
+                        std::ptrdiff_t(inside.x) * target->format->BytesPerPixel;
+    SDL_ConvertPixels(inside.w, 1, SDL_PIXELFORMAT_RGB888, source, inside.w * 4,
+                      target->format->format, row, target->pitch);
+  }
 }
 
 RECT NATIVE_RECORD::Actual() const {

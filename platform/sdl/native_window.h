@@ -69,6 +69,8 @@ class NATIVE_RECORD {
   // it; everything after the native window lost its picture. False when nothing was shown.
   bool Present(const std::uint32_t* pixels, int width, int height, int stride, RECT dirty);
   void PresentAllNext() { PresentAll_ = true; }
+  // See DISPLAY_DRIVER::SetWindowDetail.
+  void SetDetail(RECT area, std::vector<std::uint32_t> pixels, int width, int height);
 
   // The client rectangle the desktop shows now (on X11 the position as the server has it, not
   // SDL's copy, which can miss a move; a native size that shows a pixel in part rounded down) and the one the window manager knows.
@@ -97,6 +99,11 @@ class NATIVE_RECORD {
   unsigned long XWindow_;
   SCALE Scale_;
   std::vector<std::uint32_t> Row_;  // one scaled row, for targets in another pixel format
+  struct DETAIL {
+    SDL_Rect Native{};  // where it goes in the native window
+    std::vector<std::uint32_t> Pixels;
+  } Detail_;
+  void PaintDetail(SDL_Surface* target, const SDL_Rect& shown) const;
   std::vector<SPAN> Spans_;         // a fractional scale's native columns
   RECT Known_;
   RECT Refused_{};

@@ -197,6 +197,13 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   ~SDL_DRIVER() override { Windows_.clear(); }
 
   SIZE ScreenSize() override;
+  int ScaleQuarters() override { return Scale_.Quarters; }
+  void SetWindowDetail(HWND window, RECT area, std::vector<std::uint32_t> pixels, int width,
+                       int height) override {
+    if (NATIVE_RECORD* record = FindByWindow(window)) {
+      record->SetDetail(area, std::move(pixels), width, height);
+    }
+  }
   NATIVE_WINDOW CreateNativeWindow(HWND window, const std::string& titleUtf8,
                                    RECT client) override;
   void DestroyNativeWindow(NATIVE_WINDOW native) override;

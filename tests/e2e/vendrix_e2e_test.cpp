@@ -946,6 +946,36 @@ TEST_F(VendrixOnA192DpiScreen, ShowsEveryPixelTwiceAndMapsTheMouseBack) {
   ExpectEndedCleanly(15s, "\"exit\" typed after a click at doubled coordinates");
 }
 
+// The error box's icon is drawn at the screen's resolution, not as blocks of 2 x 2: the disc's
+// edge has steps one screen pixel high, and the icon is red where it was.
+TEST_F(VendrixOnA192DpiScreen, TheErrorBoxsIconIsDrawnAtTheScreensResolution) {
+  Enter("sin(");
+  unsigned long box = 0;
+  ASSERT_TRUE(Eventually([&] { return (box = FindWindowByTitle(server_, "ERROR", true)); }))
+      << "no error box";
+  int blocksApart = 0, red = 0;
+  ASSERT_TRUE(Eventually([&] {
+    const GEOMETRY g = Geometry(box);
+    const SCREENSHOT shot = Shot("error_icon");
+    blocksApart = red = 0;
+    for (int y = 12; y < 44; ++y) {  // the icon's 32 x 32 client pixels, at (12, 12)
+      for (int x = 12; x < 44; ++x) {
+        const int left = g.X + 2 * x, top = g.Y + 2 * y;
+        const std::uint32_t pixel = shot.At(left, top);
+        if (pixel == 0xDC0000) ++red;
+        if (shot.At(left + 1, top) != pixel || shot.At(left, top + 1) != pixel ||
+            shot.At(left + 1, top + 1) != pixel) {
+          ++blocksApart;
+        }
+      }
+    }
+    return red > 300;
+  })) << red << " red pixels";
+  EXPECT_GT(blocksApart, 40) << "the icon is made of 2 x 2 blocks";
+  Key("Return");
+  EXPECT_TRUE(Eventually([&] { return !Visible("ERROR"); }));
+}
+
 class VendrixWithXftDpi : public VendrixDesktop {
  protected:
   SCREEN Screen() const override { return {0, "192", "", 2}; }
