@@ -262,6 +262,8 @@ class VendrixDesktop : public ::testing::Test {
 
   bool Visible(const std::string& title) { return FindWindowByTitle(server_, title, true) != 0; }
 
+  void ExpectDragsReleasedOutsideToEnd();
+
   std::string PrimarySelection() {
     return RunTool(server_, {"xclip", "-o", "-selection", "primary"}).Output;
   }
@@ -625,8 +627,8 @@ TEST_F(VendrixDesktop, TheWindowsIconComesAtEverySizeFromTheInstalledDrawing) {
 
 // A drag ends when its button comes up outside the window, over the title bar or the bare
 // desktop above it: moves afterwards pan nothing. The press comes with the keyboard focus
-// elsewhere (the window manager hands it over only after the click), or with it here.
-TEST_F(VendrixUnderOpenbox, ADragReleasedOutsideTheWindowEnds) {
+// elsewhere (a window manager hands it over only after the click), or with it here.
+void VendrixDesktop::ExpectDragsReleasedOutsideToEnd() {
   const auto axis = [&] { return VerticalAxis(Shot("axis"), 0, 300, 250, 290); };
   CHILD_PROCESS other;  // a window of another program, in the screen's bottom right corner
   ASSERT_TRUE(other.Start({"wish"}, {"DISPLAY=" + server_.Display()}));
@@ -634,7 +636,10 @@ TEST_F(VendrixUnderOpenbox, ADragReleasedOutsideTheWindowEnds) {
   ASSERT_TRUE(Eventually([&] { return (otherWindow = FindWindowByTitle(server_, "wish")); }));
   Xdotool({"windowmove", std::to_string(otherWindow), "1100", "850"});
   for (int round = 0; round < 6; ++round) {
-    if (round < 4) Xdotool({"windowactivate", "--sync", std::to_string(otherWindow)});
+    if (round < 4) {
+      Xdotool({UnderWindowManager() ? "windowactivate" : "windowfocus", "--sync",
+               std::to_string(otherWindow)});
+    }
     MoveTo(PANEL_WIDTH + 150, 220);
     Xdotool({"mousedown", "1"});
     for (int y : {200, 150, 100, 50}) MoveTo(PANEL_WIDTH + 150, y);
@@ -660,22 +665,29 @@ TEST_F(VendrixUnderOpenbox, ADragReleasedOutsideTheWindowEnds) {
   }
 }
 
+TEST_F(VendrixUnderOpenbox, ADragReleasedOutsideTheWindowEnds) {
+  ExpectDragsReleasedOutsideToEnd();
+}
+
+TEST_F(VendrixDesktop, ADragReleasedOutsideTheWindowEnds) { ExpectDragsReleasedOutsideToEnd(); }
+
 // The program puts its windows' client areas where it means them to be, under a window
-// manager as on a bare server (where nothing moves them), at scales 1 and 2.
+// manager as on a bare server (where nothing moves them), at scales 1, 2 and 1.5.
 TEST_F(VendrixUnderOpenbox, ClientAreasAreWhereTheProgramPutsThem) {
-  const auto placed = [&](bool windowManager, int scale) {
+  const auto placed = [&](bool windowManager, const std::string& scale, int width) {
     XVFB_SERVER server;
     WINDOW_MANAGER manager;
     CHILD_PROCESS program;
     GEOMETRY g;
     EXPECT_TRUE(server.Start(1280, 1024)) << server.Error();
-    if (windowManager) EXPECT_TRUE(manager.Start(server));
-    EXPECT_TRUE(program.Start({VENDRIX_PROGRAM}, {"DISPLAY=" + server.Display(),
-                                                  "VENDRIX_SCALE=" + std::to_string(scale)},
-                              true));
+    if (windowManager) {
+      EXPECT_TRUE(manager.Start(server));
+    }
+    EXPECT_TRUE(program.Start({VENDRIX_PROGRAM},
+                              {"DISPLAY=" + server.Display(), "VENDRIX_SCALE=" + scale}, true));
     const auto deadline = std::chrono::steady_clock::now() + 8s;
     unsigned long window = 0;
-    while (std::chrono::steady_clock::now() < deadline && g.Width != 600 * scale) {
+    while (std::chrono::steady_clock::now() < deadline && g.Width != width) {
       if (!window) window = FindWindowByTitle(server, MAIN_TITLE, true);
       if (window) {
         TOOL_RESULT info = RunTool(server, {"xwininfo", "-id", std::to_string(window)});
@@ -690,15 +702,19 @@ TEST_F(VendrixUnderOpenbox, ClientAreasAreWhereTheProgramPutsThem) {
       }
       std::this_thread::sleep_for(50ms);
     }
-    EXPECT_EQ(g.Width, 600 * scale) << "no main window";
+    EXPECT_EQ(g.Width, width) << "no main window";
     program.Stop();
     return g;
   };
-  for (int scale : {1, 2}) {
-    const GEOMETRY bare = placed(false, scale);
-    const GEOMETRY managed = placed(true, scale);
-    EXPECT_EQ(managed.X, bare.X) << "scale " << scale;
-    EXPECT_EQ(managed.Y, bare.Y) << "scale " << scale;
+  struct CASE {
+    const char* Scale;
+    int Width;
+  };
+  for (const CASE& c : {CASE{"1", 600}, CASE{"2", 1200}, CASE{"1.5", 900}}) {
+    const GEOMETRY bare = placed(false, c.Scale, c.Width);
+    const GEOMETRY managed = placed(true, c.Scale, c.Width);
+    EXPECT_EQ(managed.X, bare.X) << "scale " << c.Scale;
+    EXPECT_EQ(managed.Y, bare.Y) << "scale " << c.Scale;
   }
 }
 
@@ -843,8 +859,8 @@ TEST_F(VendrixDesktop, NoFontOrNoDesktopIsSaidInOneLine) {
 }
 
 // A display that goes away ends the program at once with one line that says so and Xlib's
-// status 1: the server's end or the server closing the program's connection (xkill), while it
-// waits or in the middle of a long redraw, twenty times over, each on a fresh server.
+// status 1: the server's end or the server closing the program's connection (xkill, xdotool's
+// windowkill), while it waits or in the middle of a long redraw, twenty times over, each on a fresh server.
 TEST_F(VendrixDesktop, ALostDisplayIsSaidOnceAndEndsTheProgramAtOnce) {
   const auto expectEnded = [](CHILD_PROCESS& program, const std::string& display,
                               const std::string& how) {
@@ -858,8 +874,11 @@ TEST_F(VendrixDesktop, ALostDisplayIsSaidOnceAndEndsTheProgramAtOnce) {
   server_.Stop();
   expectEnded(program_, server_.Display(), "the first server's end");
   for (int round = 1; round < 20; ++round) {
-    const bool killClient = round % 2 == 1, drawing = round % 4 >= 2;
-    const std::string how = std::string(killClient ? "xkill" : "the server's end") +
+    // The server's end, or the connection killed by xkill or by xdotool.
+    const int way = round % 3;
+    const bool drawing = round % 4 >= 2;
+    const std::string how = std::string(way == 0 ? "the server's end" : way == 1 ? "xkill" :
+                                        "xdotool windowkill") +
                             (drawing ? " while drawing" : " while waiting");
     XVFB_SERVER server;
     ASSERT_TRUE(server.Start()) << server.Error();
@@ -880,10 +899,12 @@ TEST_F(VendrixDesktop, ALostDisplayIsSaidOnceAndEndsTheProgramAtOnce) {
                     .Status,
                 0);
     }
-    if (killClient) {
+    if (way == 0) {
+      server.Stop();
+    } else if (way == 1) {
       ASSERT_EQ(RunTool(server, {"xkill", "-id", id}).Status, 0);
     } else {
-      server.Stop();
+      ASSERT_EQ(RunTool(server, {"xdotool", "windowkill", id}).Status, 0);
     }
     expectEnded(program, server.Display(), how);
   }
