@@ -351,9 +351,11 @@ void OnTimer(THANDLER_VALUES& values) {
   Module.CursorBeforeBusy = SetCursor(BusyShape());
 }
 
-// Over the form and every control on it while busy; otherwise each window shows its own.
+// Over the client areas of the form and every control on it while busy; otherwise each window
+// shows its own. Elsewhere the system's handling stays: over a window disabled by a modal box
+// (HTERROR) it is what brings the box forward when the window is clicked.
 void OnSetCursor(THANDLER_VALUES& values) {
-  if (!Module.BusyCursor) return;
+  if (!Module.BusyCursor || LOWORD(values.LParam) != HTCLIENT) return;
   SetCursor(BusyShape());
   values.Result = TRUE;
   values.CallDefault = false;

@@ -222,7 +222,6 @@ bool WINDOW_MANAGER::Start(const XVFB_SERVER& server) {
   return false;
 }
 
-// Names are compared here rather than by xdotool's pattern, which misses non-ASCII titles.
 std::vector<std::uint32_t> ReadPngArgb(const std::string& path, int& width, int& height) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
@@ -239,6 +238,7 @@ std::vector<std::uint32_t> ReadPngArgb(const std::string& path, int& width, int&
   return pixels;
 }
 
+// Names are compared here rather than by xdotool's pattern, which misses non-ASCII titles.
 unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title,
                                 bool visibleOnly) {
   std::vector<std::string> search{"xdotool", "search"};
