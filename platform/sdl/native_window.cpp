@@ -89,43 +89,71 @@ SIZE StripBeyond(const SDL_Surface* target, const RECT& part, int width, int hei
   return {beyond(part.right, width, target->w), beyond(part.bottom, height, target->h)};
 }
 
-// Up to four program pixels' weighted sum, channel by channel: red and blue in one word, green in
-// another, each with room for sixteen times 255; `weights` add up to 16.
-std::uint32_t Blend(const std::uint32_t (&pixels)[4], const int (&weights)[4]) {
-  std::uint32_t redBlue = 0x00080008u, green = 0x00000800u;  // half a step, to round
-  for (int i = 0; i < 4; ++i) {
-    redBlue += (pixels[i] & 0x00FF00FFu) * std::uint32_t(weights[i]);
-    green += (pixels[i] & 0x0000FF00u) * std::uint32_t(weights[i]);
+// Program row `row` filtered across the native columns into slot `slot`: each channel four
+// times its weighted value, red and blue in one word, green in another.
+void FilterAcross(const std::uint32_t* source, int width, int row, int slot,
+                  FILTER_BUFFERS& buffers) {
+  auto& redBlue = buffers.RedBlue[slot];
+  auto& green = buffers.Green[slot];
+  redBlue.resize(buffers.Columns.size());
+  green.resize(buffers.Columns.size());
+  for (std::size_t i = 0; i < buffers.Columns.size(); ++i) {
+    const SPAN& across = buffers.Columns[i];
+    const std::uint32_t left = source[std::clamp(across.First, 0, width - 1)];
+    const std::uint32_t right = source[std::clamp(across.First + 1, 0, width - 1)];
+    const std::uint32_t a = std::uint32_t(across.Weight), b = 4 - a;
+    redBlue[i] = (left & 0x00FF00FFu) * a + (right & 0x00FF00FFu) * b;
+    green[i] = (left & 0x0000FF00u) * a + (right & 0x0000FF00u) * b;
   }
-  return ((redBlue >> 4) & 0x00FF00FFu) | ((green >> 4) & 0x0000FF00u);
+  buffers.Rows[slot] = row;
+}
+
+// The slot holding program row `row` filtered across, made in the slot not holding `keep`.
+int AcrossSlot(const std::uint32_t* pixels, int stride, int width, int row, int keep,
+               FILTER_BUFFERS& buffers) {
+  for (int slot = 0; slot < 2; ++slot) {
+    if (buffers.Rows[slot] == row) return slot;
+  }
+  const int slot = buffers.Rows[0] == keep ? 1 : 0;
+  FilterAcross(pixels + std::ptrdiff_t(row) * stride, width, row, slot, buffers);
+  return slot;
 }
 
 // The native pixels of `shown` at a fractional scale, each the average of the program pixels
 // under it weighted by how much of it each covers (a box filter): a line one pixel wide is a
 // full-colour native pixel and a half-coloured one wherever it falls, where copying the nearest
 // pixel would make some lines one native pixel wide and others two. Native pixels past the
-// picture's last column or row repeat it. `spans` and `row` are the caller's, kept between calls.
+// picture's last column or row repeat it. Each program row is filtered across once, then two
+// of them are mixed for every native row.
 void CopyFilteredRows(SDL_Surface* target, const std::uint32_t* pixels, int stride, int width,
-                      int height, const SDL_Rect& shown, SCALE scale, std::vector<SPAN>& spans,
+                      int height, const SDL_Rect& shown, SCALE scale, FILTER_BUFFERS& buffers,
                       std::vector<std::uint32_t>& row) {
   auto* base = static_cast<std::uint8_t*>(target->pixels);
   const bool direct = target->format->format == SDL_PIXELFORMAT_RGB888;
-  spans.resize(std::size_t(shown.w));
-  for (int x = 0; x < shown.w; ++x) spans[std::size_t(x)] = scale.Span(shown.x + x);
+  buffers.Columns.resize(std::size_t(shown.w));
+  for (int x = 0; x < shown.w; ++x) buffers.Columns[std::size_t(x)] = scale.Span(shown.x + x);
+  buffers.Rows[0] = buffers.Rows[1] = -1;  // the picture may have changed since
   if (!direct) row.resize(std::size_t(shown.w));
-  auto at = [](int index, int count) { return std::clamp(index, 0, count - 1); };
   for (int y = shown.y; y < shown.y + shown.h; ++y) {
     const SPAN down = scale.Span(y);
-    const std::uint32_t* upper = pixels + std::ptrdiff_t(at(down.First, height)) * stride;
-    const std::uint32_t* lower = pixels + std::ptrdiff_t(at(down.First + 1, height)) * stride;
+    const int upperRow = std::clamp(down.First, 0, height - 1);
+    const int lowerRow = std::clamp(down.First + 1, 0, height - 1);
+    const int upper = AcrossSlot(pixels, stride, width, upperRow, lowerRow, buffers);
+    const int lower = AcrossSlot(pixels, stride, width, lowerRow, upperRow, buffers);
+    const std::uint32_t c = std::uint32_t(down.Weight), d = 4 - c;
+    const std::uint32_t* upperRedBlue = buffers.RedBlue[upper].data();
+    const std::uint32_t* lowerRedBlue = buffers.RedBlue[lower].data();
+    const std::uint32_t* upperGreen = buffers.Green[upper].data();
+    const std::uint32_t* lowerGreen = buffers.Green[lower].data();
     std::uint8_t* line = base + std::ptrdiff_t(y) * target->pitch +
                          std::ptrdiff_t(shown.x) * target->format->BytesPerPixel;
     std::uint32_t* out = direct ? reinterpret_cast<std::uint32_t*>(line) : row.data();
-    for (const SPAN& across : spans) {
-      const int left = at(across.First, width), right = at(across.First + 1, width);
-      const int a = across.Weight, b = 4 - a, c = down.Weight, d = 4 - c;
-      *out++ = Blend({upper[left], upper[right], lower[left], lower[right]},
-                     {a * c, b * c, a * d, b * d});
+    for (int x = 0; x < shown.w; ++x) {
+      // Sixteen times each channel at most 16 * 255: no lane reaches the next; half a step
+      // rounds.
+      const std::uint32_t redBlue = upperRedBlue[x] * c + lowerRedBlue[x] * d + 0x00080008u;
+      const std::uint32_t green = upperGreen[x] * c + lowerGreen[x] * d + 0x00000800u;
+      out[x] = ((redBlue >> 4) & 0x00FF00FFu) | ((green >> 4) & 0x0000FF00u);
     }
     if (!direct) {
       SDL_ConvertPixels(shown.w, 1, SDL_PIXELFORMAT_RGB888, row.data(), shown.w * 4,
@@ -312,7 +340,7 @@ bool NATIVE_RECORD::Present(const std::uint32_t* pixels, int width, int height, 
     if (shown.w <= 0 || shown.h <= 0) return false;
     SURFACE_LOCK lock(target);
     if (!lock.Locked()) return false;
-    CopyFilteredRows(target, pixels, stride, width, height, shown, Scale_, Spans_, Row_);
+    CopyFilteredRows(target, pixels, stride, width, height, shown, Scale_, Filter_, Row_);
     PaintDetail(target, shown);
   }
   if (SDL_UpdateWindowSurfaceRects(Native_.get(), &shown, 1) != 0) return false;

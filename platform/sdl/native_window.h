@@ -15,6 +15,14 @@
 
 namespace PLATFORM::SDL {
 
+// What presenting at a fractional scale works in, kept between presents: the native columns,
+// and two program rows filtered across them (see CopyFilteredRows).
+struct FILTER_BUFFERS {
+  std::vector<SPAN> Columns;
+  int Rows[2] = {-1, -1};
+  std::vector<std::uint32_t> RedBlue[2], Green[2];
+};
+
 // Everything here is in the program's pixels; with a desktop scale above 1 the native window
 // is `scale` times as large (see platform/sdl/scale.h).
 class NATIVE_RECORD {
@@ -104,7 +112,7 @@ class NATIVE_RECORD {
     std::vector<std::uint32_t> Pixels;
   } Detail_;
   void PaintDetail(SDL_Surface* target, const SDL_Rect& shown) const;
-  std::vector<SPAN> Spans_;         // a fractional scale's native columns
+  FILTER_BUFFERS Filter_;
   RECT Known_;
   RECT Refused_{};
   SIZE Minimum_{1, 1};

@@ -44,6 +44,7 @@ struct RECEIVED {
 std::vector<RECEIVED> received;
 bool captureOnPress = false;
 std::vector<RECT> proposedSizes;
+RECT extraMark{};  // painted in the mark's colour too when not empty
 
 void FillClient(HWND window, HDC dc) {
   RECT client;
@@ -52,6 +53,7 @@ void FillClient(HWND window, HDC dc) {
   HBRUSH mark = CreateSolidBrush(MARK);
   FillRect(dc, &client, back);
   FillRect(dc, &MARK_RECT, mark);
+  if (extraMark.right > extraMark.left) FillRect(dc, &extraMark, mark);
   DeleteObject(back);
   DeleteObject(mark);
 }
@@ -109,6 +111,7 @@ class SdlDesktop : public ::testing::Test {
     ASSERT_TRUE(PLATFORM::SDL::Install(reason)) << reason;
     received.clear();
     proposedSizes.clear();
+    extraMark = {};
     captureOnPress = false;
   }
 
@@ -710,6 +713,19 @@ TEST_F(SdlDesktopAtOneAndAHalf, ShowsHalfAgainAsLargeAndMapsTheMouseAndSizesBack
     shot = TakeScreenshot(server_, folder.Path(), "half-again");
     return at(30, 45) == 0x888800 && at(89, 74) == 0x888800 && at(29, 45) == 0xEEEECC &&
            at(90, 74) == 0xEEEECC && at(30, 44) == 0xEEEECC && at(89, 75) == 0xEEEECC;
+  })) << "see " << shot.Path;
+
+  // A change of two pixels at odd places is presented by itself: the native pixels it shares
+  // with its neighbours are mixed with them, those it has alone are its own.
+  extraMark = {41, 61, 43, 63};  // native 61.5 to 64.5 both ways
+  InvalidateRect(window, &extraMark, FALSE);
+  UpdateWindow(window);
+  const std::uint32_t half = 0xBBBB66;  // halfway between the mark and the background
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "changed");
+    return at(60, 92) == 0xEEEECC && at(61, 92) == half && at(62, 92) == 0x888800 &&
+           at(63, 93) == 0x888800 && at(64, 92) == half && at(65, 92) == 0xEEEECC &&
+           at(62, 91) == half && at(62, 94) == half && at(61, 91) == 0xD5D599;
   })) << "see " << shot.Path;
 
   Xdotool({"mousemove", "181", "196"});  // native (31, 46): client pixel (20, 30)
