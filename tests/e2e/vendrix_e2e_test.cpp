@@ -990,9 +990,8 @@ TEST_F(VendrixOnA192DpiScreen, TheErrorBoxsIconIsDrawnAtTheScreensResolution) {
         }
       }
     }
-    return red > 300;
-  })) << red << " red pixels";
-  EXPECT_GT(blocksApart, 40) << "the icon is made of 2 x 2 blocks";
+    return red > 300 && blocksApart > 40;
+  })) << red << " red pixels, " << blocksApart << " blocks of 2 x 2 not of one colour";
   Key("Return");
   EXPECT_TRUE(Eventually([&] { return !Visible("ERROR"); }));
 }
