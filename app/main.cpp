@@ -39,7 +39,7 @@ struct END_SIGNALS {
 #else
 bool StartDisplay() {
   std::string reason;
-  if (!PLATFORM::SDL::Install(reason)) {
+  if (!PLATFORM::SDL::Install(reason, main_window::NeededClientSize())) {
     std::cerr << "vendrix: " << reason << '\n';
     return false;
   }

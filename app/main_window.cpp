@@ -226,7 +226,8 @@ constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_PAINT, OnPaint},            {WM_MOUSEWHEEL, OnWheel},     {WM_LBUTTONDOWN, OnLeftDown},
     {WM_LBUTTONDBLCLK, OnLeftDown}, {WM_LBUTTONUP, OnLeftUp},     {WM_RBUTTONDOWN, OnRightDown},
     {WM_RBUTTONDBLCLK, OnRightDown}, {WM_RBUTTONUP, OnRightUp},   {WM_MOUSEMOVE, OnMouseMove},
-    {WM_CLOSE, OnMainClose},
+    {WM_CAPTURECHANGED, OnCaptureChanged}, {WM_MOUSEHWHEEL, OnHorizontalWheel},
+    {WM_TIMER, OnTimer},            {WM_SETCURSOR, OnSetCursor},  {WM_CLOSE, OnMainClose},
 };
 
 void CreateControls(const std::string& text) {
@@ -299,6 +300,12 @@ void CreateMainWindow(const START_OPTIONS& options) {
   if (options.Text) DrawCommand();
 }
 
+SIZE NeededClientSize() {
+  const START_OPTIONS defaults;
+  return {std::max(defaults.GraphWidth + Module.PanelWidth, MIN_CLIENT_WIDTH),
+          std::max(defaults.GraphHeight, MIN_CLIENT_HEIGHT)};
+}
+
 void DestroyEngineObjects() {
   Module.PointList.reset();
   Module.FunctionList.reset();
@@ -329,12 +336,49 @@ void DrawCommand() {
   if (text != "help") Redraw();
 }
 
+// A pass that runs longer than this shows the pointer as an arrow with an hourglass, as Windows
+// programs do while they work in the background.
+constexpr UINT BUSY_CURSOR_DELAY_MS = 500;
+constexpr UINT_PTR BUSY_CURSOR_TIMER = 1;
+
+HCURSOR BusyShape() { return LoadCursorA(nullptr, IDC_APPSTARTING); }
+
+void OnTimer(THANDLER_VALUES& values) {
+  if (values.WParam != BUSY_CURSOR_TIMER) return;
+  KillTimer(Module.MainForm, BUSY_CURSOR_TIMER);
+  if (!Module.Busy || Module.BusyCursor) return;
+  Module.BusyCursor = true;
+  Module.CursorBeforeBusy = SetCursor(BusyShape());
+}
+
+// Over the client areas of the form and every control on it while busy; otherwise each window
+// shows its own. Elsewhere the system's handling stays: over a window disabled by a modal box
+// (HTERROR) it is what brings the box forward when the window is clicked.
+void OnSetCursor(THANDLER_VALUES& values) {
+  if (!Module.BusyCursor || LOWORD(values.LParam) != HTCLIENT) return;
+  SetCursor(BusyShape());
+  values.Result = TRUE;
+  values.CallDefault = false;
+}
+
+void EndBusyCursor() {
+  KillTimer(Module.MainForm, BUSY_CURSOR_TIMER);
+  if (!Module.BusyCursor) return;
+  Module.BusyCursor = false;
+  const HCURSOR before = Module.CursorBeforeBusy;
+  SetCursor(before ? before : LoadCursorA(nullptr, IDC_ARROW));
+}
+
 void Redraw() {
   if (Module.Busy) return;
   Module.Busy = true;
+  SetTimer(Module.MainForm, BUSY_CURSOR_TIMER, BUSY_CURSOR_DELAY_MS, nullptr);
   // An error leaving a pass must not leave the window unable to draw again.
   struct BUSY_GUARD {
-    ~BUSY_GUARD() { Module.Busy = false; }
+    ~BUSY_GUARD() {
+      Module.Busy = false;
+      EndBusyCursor();
+    }
   } guard;
   while (!RedrawPass() && IsWindow(Module.MainForm)) ShowBitmap();
   DrawOverlay();
@@ -464,6 +508,29 @@ void OnWheel(THANDLER_VALUES& values) {
   ZoomAt(p.x, p.y, kx, ky, Module.GraphBitmap);
 }
 
+// One notch of the horizontal wheel pans as a drag of this many pixels does: tilted right (a
+// swipe to the left) the picture moves left, showing what lies right of it.
+constexpr int WHEEL_PAN_PIXELS = 50;
+
+void OnHorizontalWheel(THANDLER_VALUES& values) {
+  if (Module.LeftDrag || Module.RightDrag) return;  // the drag holds its grabbed point
+  static int remainder = 0;  // of a touchpad's small steps, in WHEEL_DELTA * pixels
+  const int units = GET_WHEEL_DELTA_WPARAM(values.WParam) * WHEEL_PAN_PIXELS + remainder;
+  const int dx = units / WHEEL_DELTA;
+  remainder = units % WHEEL_DELTA;
+  if (dx == 0) return;
+  const TBITMAP& bitmap = Module.GraphBitmap;
+  const PIXEL_POINT from{Float_80(bitmap.Width / 2), Float_80(bitmap.Height / 2)};
+  FUNC_GRAPH::PanView(Module.View, FUNC_GRAPH::PIXEL_TO_WORLD(Module.View, from),
+                      PIXEL_POINT{from.X - Float_80(dx), from.Y});
+  BitBlt(bitmap.DC, 0, 0, bitmap.Width, bitmap.Height, bitmap.DC, dx, 0, SRCCOPY);
+  if (Module.Busy) {
+    DrawOverlay();
+  } else {
+    Redraw();
+  }
+}
+
 void OnLeftDown(THANDLER_VALUES& values) {
   if (!Module.RightDrag) {
     Module.LeftDrag = true;
@@ -474,9 +541,12 @@ void OnLeftDown(THANDLER_VALUES& values) {
   SetFocus(Module.MainForm);
 }
 
+// Each button ends only its own drag; the capture goes with it.
 void OnLeftUp(THANDLER_VALUES& values) {
-  ReleaseCapture();
-  Module.LeftDrag = false;
+  if (Module.LeftDrag) {
+    Module.LeftDrag = false;
+    ReleaseCapture();
+  }
   values.Result = 0;
   values.CallDefault = true;
 }
@@ -494,7 +564,16 @@ void OnRightDown(THANDLER_VALUES& values) {
 }
 
 void OnRightUp(THANDLER_VALUES&) {
-  ReleaseCapture();
+  if (Module.RightDrag) {
+    Module.RightDrag = false;
+    ReleaseCapture();
+  }
+}
+
+// A drag lives only as long as the capture: once another window (a menu, the desktop) has taken
+// it, the release would never come here.
+void OnCaptureChanged(THANDLER_VALUES&) {
+  Module.LeftDrag = false;
   Module.RightDrag = false;
 }
 

@@ -64,6 +64,11 @@ struct MAIN_WINDOW_STATE {
   std::int32_t SavedPanelWidth = 0;
   std::int32_t SavedPanelHeight = 0;
 
+  // A pass running for long shows the pointer as an arrow with an hourglass; the shape before
+  // it comes back at the end.
+  bool BusyCursor = false;
+  HCURSOR CursorBeforeBusy = nullptr;
+
   // The table box's text, assembled during a redraw pass.
   std::string TableText;
 
@@ -108,6 +113,9 @@ struct START_OPTIONS {
 // the start text, if any; then the message loop; DestroyEngineObjects releases the point list,
 // the function list and the dictionary.
 void CreateMainWindow(const START_OPTIONS& options = {});
+// The client size the main window opens with by default, or its minimum where that is larger:
+// the room the desktop must have for it.
+SIZE NeededClientSize();
 void DestroyEngineObjects();
 
 // Module finalisation: releases the graph bitmap.
@@ -142,10 +150,14 @@ void OnSize(THANDLER_VALUES& values);
 void OnPaint(THANDLER_VALUES& values);
 void OnMainClose(THANDLER_VALUES& values);
 void OnWheel(THANDLER_VALUES& values);
+void OnHorizontalWheel(THANDLER_VALUES& values);
+void OnTimer(THANDLER_VALUES& values);
+void OnSetCursor(THANDLER_VALUES& values);
 void OnLeftDown(THANDLER_VALUES& values);
 void OnLeftUp(THANDLER_VALUES& values);
 void OnRightDown(THANDLER_VALUES& values);
 void OnRightUp(THANDLER_VALUES& values);
+void OnCaptureChanged(THANDLER_VALUES& values);
 void OnMouseMove(THANDLER_VALUES& values);
 void OnDrawButton(THANDLER_VALUES& values);
 void OnCalcButton(THANDLER_VALUES& values);

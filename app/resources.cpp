@@ -9,6 +9,6 @@ PLATFORM::ICON_IMAGE MainIcon() {
   return {main_icon::Pixels().data(), main_icon::ICON_SIZE, main_icon::ICON_SIZE};
 }
 
-const PLATFORM::ICON_RESOURCE MAIN_ICON("MAINICON", MainIcon);
+const PLATFORM::ICON_RESOURCE MAIN_ICON("MAINICON", MainIcon, main_icon::Draw);
 
 }  // namespace

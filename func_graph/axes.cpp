@@ -116,17 +116,28 @@ bool Meet(const RECT& a, const RECT& b) {
 }
 
 RECT ClippedTo(RECT box, const GRAPH_VIEW& view) {
-  box.left = std::max<LONG>(box.left, 0);
-  box.top = std::max<LONG>(box.top, 0);
-  box.right = std::max(std::min<LONG>(box.right, view.Width), box.left);
-  box.bottom = std::max(std::min<LONG>(box.bottom, view.Height), box.top);
+  box.right = std::min<LONG>(box.right, view.Width);
+  box.bottom = std::min<LONG>(box.bottom, view.Height);
   return box;
 }
 
-// Draws the label unless its box would meet a label already drawn or a box kept clear.
+// Whether the characters show whole: the cell's width and, downwards, its ascent (numbers
+// have nothing below the baseline; the blank rest of the cell may be cut).
+bool Whole(HDC dc, const RECT& box, const GRAPH_VIEW& view) {
+  TEXTMETRICW metrics{};
+  const LONG ink = GetTextMetricsW(dc, &metrics) ? metrics.tmAscent : box.bottom - box.top;
+  return box.left >= 0 && box.top >= 0 && box.right <= view.Width &&
+         std::int64_t(box.top) + ink <= view.Height;
+}
+
+// Draws the label unless the bitmap's edge would cut its characters (the part left would read
+// as another number: "100" for 10000, "-0" for -0.5) or its box (within the bitmap) would meet
+// a label already drawn or a box kept clear.
 void PlaceLabel(HDC dc, const GRAPH_VIEW& view, std::int32_t font, std::int32_t x,
                 std::int32_t y, std::string text, std::span<const RECT> keepClear) {
-  const RECT box = ClippedTo(TEXT_BOX(dc, x, y, text), view);
+  RECT box = TEXT_BOX(dc, x, y, text);
+  if (!Whole(dc, box, view)) return;
+  box = ClippedTo(box, view);
   const auto meets = [&box](const RECT& other) { return Meet(box, other); };
   if (std::any_of(keepClear.begin(), keepClear.end(), meets) ||
       std::any_of(drawnLabels.begin(), drawnLabels.end(),

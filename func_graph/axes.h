@@ -61,7 +61,7 @@ GRID_STEP_PAIR GRID_STEPS(const GRAPH_VIEW& view);
 RECT TEXT_BOX(HDC dc, std::int32_t x, std::int32_t y, std::string_view text);
 
 // One label as DRAW_AXES drew it: its text at (X, Y) in LABEL_FONTS[Font], and Box, the part of
-// its cell within the bitmap.
+// its cell within the bitmap (the characters are always all within it).
 struct LABEL {
   std::int32_t X;
   std::int32_t Y;
@@ -80,10 +80,12 @@ extern const std::vector<LABEL>& DRAWN_LABELS;
 // lines in pixels divided by the character count of the longest x label, clamped to 7 .. 40;
 // when no vertical grid line lies within the bitmap there is no label to measure and the
 // smallest font, LABEL_FONTS[7], is used.
-// Labels never cover one another: the x labels along the top are drawn first, left to right,
-// then the y labels from the top down, and a label whose box (within the bitmap) would share a
-// pixel with a label already drawn, or with one of the `keepClear` boxes (what the caller draws
-// afterwards, such as the legend), is left out. Every other label is drawn where it belongs.
+// Labels never cover one another and are never cut: the x labels along the top are drawn
+// first, left to right, then the y labels from the top down, and a label whose characters would
+// reach past the bitmap's edge (its cell's width, or its ascent downwards), or whose box (within
+// the bitmap) would share a pixel with a label already drawn or with one of the
+// `keepClear` boxes (what the caller draws afterwards, such as the legend), is left out. Every
+// other label is drawn where it belongs.
 void DRAW_AXES(HDC dc, const GRAPH_VIEW& view, std::span<const RECT> keepClear = {});
 
 }  // namespace FUNC_GRAPH

@@ -9,11 +9,20 @@
 
 #include <platform/win32.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace PLATFORM {
 
 using NATIVE_WINDOW = void*;
+
+// One picture of an icon: 0xAARRGGBB pixels, top-down rows.
+struct ICON_PICTURE {
+  const std::uint32_t* Pixels = nullptr;
+  int Width = 0;
+  int Height = 0;
+};
 
 class DISPLAY_DRIVER {
  public:
@@ -47,6 +56,11 @@ class DISPLAY_DRIVER {
                              int height) {
     (void)native, (void)argb, (void)width, (void)height;
   }
+  // The same icon at several sizes, after SetNativeIcon, for desktops that show icons at more
+  // than one size.
+  virtual void SetNativeIcons(NATIVE_WINDOW native, const std::vector<ICON_PICTURE>& pictures) {
+    (void)native, (void)pictures;
+  }
   virtual void SetNativeEnabled(NATIVE_WINDOW native, bool enabled) {
     (void)native, (void)enabled;
   }
@@ -63,6 +77,22 @@ class DISPLAY_DRIVER {
                        int stride, RECT dirty) {
     (void)native, (void)pixels, (void)width, (void)height, (void)stride, (void)dirty;
   }
+
+  // The desktop's pixels for one of the program's along each side, in quarters (4: one; see
+  // SetWindowDetail).
+  virtual int ScaleQuarters() { return 4; }
+  // A part of a top-level window's client area drawn again at the desktop's own resolution,
+  // shown in place of the scaled picture there: `area` in client pixels, `pixels` (0x00RRGGBB,
+  // top-down rows) `width` x `height`, the native size of `area` (ceil(side * quarters / 4)).
+  // It stays until the window goes or another detail replaces it; no pixels remove it.
+  virtual void SetWindowDetail(HWND window, RECT area, std::vector<std::uint32_t> pixels,
+                               int width, int height) {
+    (void)window, (void)area, (void)pixels, (void)width, (void)height;
+  }
+
+  // The mouse pointer's shape over the program's windows: a system cursor (IDC_ARROW,
+  // IDC_IBEAM, ... as its number), 0 to hide it.
+  virtual void SetNativeCursor(UINT_PTR systemCursor) { (void)systemCursor; }
 
   // Mouse capture: while on, the desktop keeps sending the mouse to the captured native window
   // even outside it.

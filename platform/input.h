@@ -16,6 +16,8 @@ void MouseMove(HWND topLevel, int x, int y);
 void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y);
 // delta in WHEEL_DELTA units as Windows counts them (120 per notch, positive away from the user).
 void MouseWheel(HWND topLevel, int delta, int x, int y);
+// The horizontal wheel (a tilt, a sideways swipe): the same units, positive to the right.
+void MouseHorizontalWheel(HWND topLevel, int delta, int x, int y);
 
 // A key went down or up. Modifier keys are keys too (VK_SHIFT, VK_CONTROL, VK_MENU); the window
 // manager keeps their state for GetKeyState and sends WM_SYSKEYDOWN while Alt is held.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace PLATFORM {
 
@@ -15,13 +16,17 @@ struct ICON_IMAGE {
 };
 
 using ICON_SOURCE = ICON_IMAGE (*)();
+// The icon drawn at `size` x `size` pixels (0xAARRGGBB, top-down rows), for desktops that show
+// it at several sizes.
+using ICON_DRAWING = std::vector<std::uint32_t> (*)(int size);
 
 // An icon resource. `image` is called when the icon is first loaded, so it may draw the
 // pixels then; the pixels it returns must stay valid until that call has returned (the icon
-// keeps a copy). `name` must live as long as the program, as a string literal does.
+// keeps a copy). `drawing`, when given, draws the same icon at other sizes, as a Windows icon
+// resource holds several. `name` must live as long as the program, as a string literal does.
 class ICON_RESOURCE {
  public:
-  ICON_RESOURCE(const char* name, ICON_SOURCE image);
+  ICON_RESOURCE(const char* name, ICON_SOURCE image, ICON_DRAWING drawing = nullptr);
   ICON_RESOURCE(const ICON_RESOURCE&) = delete;
   ICON_RESOURCE& operator=(const ICON_RESOURCE&) = delete;
 };

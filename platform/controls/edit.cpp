@@ -468,20 +468,26 @@ EDIT::SELECTION_WATCH EDIT::WatchSelection(UINT message) {
     case WM_LBUTTONDBLCLK:
     case WM_MOUSEMOVE:
     case WM_TIMER:  // the timer extends a drag
-    case WM_CONTEXTMENU: return {this, Anchor_, Caret_};  // "Выделить всё"
-    default: return {nullptr, 0, 0};
+    case WM_CONTEXTMENU: return {this, Anchor_, Caret_, SelectedText()};  // "Выделить всё"
+    default: return {nullptr, 0, 0, {}};
   }
 }
 
 EDIT::SELECTION_WATCH::~SELECTION_WATCH() {
-  if (Edit && (Edit->Anchor_ != Anchor || Edit->Caret_ != Caret)) Edit->PublishSelection();
+  if (!Edit || !Edit->Alive_) return;
+  if (Edit->Anchor_ != Anchor || Edit->Caret_ != Caret || Edit->SelectedText() != Selected) {
+    Edit->PublishSelection();
+  }
+}
+
+std::u16string EDIT::SelectedText() const {
+  std::u16string_view text(Text_.Text());
+  return std::u16string(text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin())));
 }
 
 void EDIT::PublishSelection() {
   if (!Alive_ || SelMax() == SelMin()) return;
-  std::u16string_view text(Text_.Text());
-  USER::SetPrimarySelectionText(
-      text.substr(std::size_t(SelMin()), std::size_t(SelMax() - SelMin())));
+  USER::SetPrimarySelectionText(SelectedText());
 }
 
 // As X programs do: the text goes in where the click lands, whatever is selected stays in the

@@ -78,14 +78,17 @@ class EDIT {
 
   // The PRIMARY selection of X desktops: a selection the user makes becomes it, and a middle
   // click pastes it where it lands. The watch, made at the start of a message, publishes the
-  // selection when that message came from the user and left a new non-empty one.
+  // selection when that message came from the user and left a new non-empty one: other ends, or
+  // other text between them (an undo).
   struct SELECTION_WATCH {
     EDIT* Edit;  // null for messages the program sends
     int Anchor, Caret;
+    std::u16string Selected;
     ~SELECTION_WATCH();
   };
   SELECTION_WATCH WatchSelection(UINT message);
   void PublishSelection();
+  std::u16string SelectedText() const;
   void PastePrimaryAt(POINT point);
 
   // Geometry, measuring and scrolling

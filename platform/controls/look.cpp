@@ -43,6 +43,7 @@ HDC BACK_BUFFER::Prepare(int width, int height) {
   HGDIOBJ previous = SelectObject(Dc_, bitmap.Get());
   if (!Original_) Original_ = previous;
   Bitmap_ = std::move(bitmap);
+  Pixels_ = static_cast<const std::uint32_t*>(bits);
   Width_ = width;
   Height_ = height;
   return Dc_;

@@ -5,6 +5,7 @@
 #include <platform/rect.h>
 #include <platform/win32.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -53,11 +54,15 @@ class BACK_BUFFER {
   HDC Dc();
   // The DC with a picture of at least width x height pixels, or nullptr when GDI refuses.
   HDC Prepare(int width, int height);
+  // The picture's pixels, 0x00RRGGBB in top-down rows of Width(); nullptr before Prepare.
+  const std::uint32_t* Pixels() const { return Pixels_; }
+  int Width() const { return Width_; }
 
  private:
   HDC Dc_ = nullptr;
   GDI_OBJECT Bitmap_;
   HGDIOBJ Original_ = nullptr;
+  const std::uint32_t* Pixels_ = nullptr;
   int Width_ = 0;
   int Height_ = 0;
 };

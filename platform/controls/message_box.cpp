@@ -6,6 +6,7 @@
 #include <platform/controls/edit_text.h>
 #include <platform/controls/look.h>
 #include <platform/controls/window_state.h>
+#include <platform/driver.h>
 #include <platform/never_destroyed.h>
 #include <platform/user/user.h>
 
@@ -150,13 +151,15 @@ void DrawDisc(HDC dc, const RECT& r, COLORREF fill, COLORREF outline) {
   Ellipse(dc, r.left, r.top, r.right, r.bottom);
 }
 
+// Three strokes wide at 32 pixels, as wide for its size at any other.
 void DrawCross(HDC dc, const RECT& r) {
   GDI_OBJECT pen(CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
   SELECTION selected(dc, pen.Get());
-  int inset = ICON_SIZE * 9 / 32;
+  const int size = int(r.right - r.left), inset = size * 9 / 32;
+  const int strokes = std::max(3, size * 3 / 32), first = -(strokes / 2);
   int left = r.left + inset, top = r.top + inset, right = r.right - inset,
       bottom = r.bottom - inset;
-  for (int d = -1; d <= 1; ++d) {
+  for (int d = first; d < first + strokes; ++d) {
     MoveToEx(dc, left + d, top, nullptr);
     LineTo(dc, right + d, bottom);
     MoveToEx(dc, right - 1 + d, top, nullptr);
@@ -176,11 +179,17 @@ void DrawTriangle(HDC dc, const RECT& r) {
   }
 }
 
+// In the system font (16 pixels, bold, at 32), grown with the icon.
 void DrawGlyph(HDC dc, const RECT& r, const char16_t* glyph, COLORREF colour) {
+  const int size = int(r.right - r.left);
+  GDI_OBJECT font(CreateFontW(16 * size / ICON_SIZE, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET,
+                              0, 0, 0, 0, u"DejaVu Sans"));
+  SELECTION selected(dc, font.Get());
   SetTextColor(dc, colour);
   SetBkMode(dc, TRANSPARENT);
-  SIZE size = MeasureText(dc, glyph);
-  TextOutW(dc, (r.left + r.right - size.cx) / 2, (r.top + r.bottom - size.cy) / 2 + 2, glyph, 1);
+  SIZE extent = MeasureText(dc, glyph);
+  TextOutW(dc, (r.left + r.right - extent.cx) / 2,
+           (r.top + r.bottom - extent.cy) / 2 + 2 * size / ICON_SIZE, glyph, 1);
 }
 
 void DrawIcon(HDC dc, UINT icon, const RECT& r) {
@@ -200,6 +209,30 @@ void DrawIcon(HDC dc, UINT icon, const RECT& r) {
       break;
     default: break;
   }
+}
+
+// On a scaled desktop the icon is drawn again at the desktop's own resolution, and the display
+// shows that in place of its scaled pixels: a disc of 32 pixels shown three times larger would
+// be a staircase of blocks.
+void ShowIconAtDesktopScale(HWND window, UINT icon) {
+  const int quarters = Driver().ScaleQuarters();
+  if (quarters <= 4 || !(icon & MB_ICONMASK)) return;
+  const int size = (ICON_SIZE * quarters + 3) / 4;
+  BACK_BUFFER picture;
+  HDC dc = picture.Prepare(size, size);
+  if (!dc || !picture.Pixels()) return;
+  const RECT whole{0, 0, size, size};
+  FillSystem(dc, whole, COLOR_BTNFACE);
+  DrawIcon(dc, icon, whole);
+  const std::uint32_t* pixels = picture.Pixels();
+  std::vector<std::uint32_t> copy;
+  copy.reserve(std::size_t(size) * std::size_t(size));
+  for (int y = 0; y < size; ++y) {
+    const std::uint32_t* row = pixels + std::ptrdiff_t(y) * picture.Width();
+    for (int x = 0; x < size; ++x) copy.push_back(row[x] & 0x00FFFFFFu);
+  }
+  Driver().SetWindowDetail(window, {MARGIN, MARGIN, MARGIN + ICON_SIZE, MARGIN + ICON_SIZE},
+                           std::move(copy), size, size);
 }
 
 void PaintBox(HWND window, BOX& box) {
@@ -292,6 +325,7 @@ int ShowBox(HWND owner, std::u16string_view text, std::u16string_view caption, U
   bool quit = false;
   {
     OPEN_BOX open(window, owner, ownerTop, text, title);
+    ShowIconAtDesktopScale(window, box->Icon);  // the box has its native window now
     SetFocus(box->Button);
     quit = !RunLoop(window, *box, &exitCode);
   }

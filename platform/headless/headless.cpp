@@ -121,6 +121,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
     }
   }
   void Beep() override { ++BeepCount; }
+  void SetNativeCursor(UINT_PTR systemCursor) override { ShownCursorId = systemCursor; }
 
   void Clear() {
     Natives.clear();
@@ -131,6 +132,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
     RanOut = false;
     Boxes.clear();
     BeepCount = 0;
+    ShownCursorId = 0;
     ClipboardText.clear();
     PrimaryText.clear();
     Cursor = {};
@@ -183,6 +185,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   std::deque<std::function<void()>> Steps;
   bool RanOut = false;
   std::vector<MESSAGE_BOX> Boxes;
+  UINT_PTR ShownCursorId = 0;
   int BeepCount = 0;
   std::string ClipboardText;
   std::string PrimaryText;
@@ -324,6 +327,12 @@ void Wheel(int notches) {
   AtCursor([notches](HWND w, int x, int y) { INPUT::MouseWheel(w, notches * WHEEL_DELTA, x, y); });
 }
 
+void HorizontalWheel(int notches) {
+  AtCursor([notches](HWND w, int x, int y) {
+    INPUT::MouseHorizontalWheel(w, notches * WHEEL_DELTA, x, y);
+  });
+}
+
 void KeyDown(UINT virtualKey) {
   Inject([virtualKey] { INPUT::Key(virtualKey, true); });
 }
@@ -420,6 +429,7 @@ HWND OpenPopup() {
 const std::vector<MESSAGE_BOX>& MessageBoxes() { return Desktop().Boxes; }
 
 int Beeps() { return Desktop().BeepCount; }
+UINT_PTR ShownCursor() { return Desktop().ShownCursorId; }
 
 void SetClipboard(const std::string& utf8) { Desktop().ClipboardText = utf8; }
 

@@ -73,6 +73,8 @@ void Drag(HWND window, POINT from, POINT to, MOUSE_BUTTON button = MOUSE_BUTTON:
           int steps = 4);
 // Wheel notches at the cursor (WHEEL_DELTA each), positive away from the user.
 void Wheel(int notches);
+// Horizontal wheel notches at the cursor, positive to the right.
+void HorizontalWheel(int notches);
 
 // ---- Keyboard
 
@@ -144,6 +146,9 @@ struct MESSAGE_BOX {
 const std::vector<MESSAGE_BOX>& MessageBoxes();
 
 int Beeps();
+// The pointer's shape as last set: a system cursor's number (IDC_ARROW, ...), 0 when hidden or
+// never set.
+UINT_PTR ShownCursor();
 void SetClipboard(const std::string& utf8);
 std::string Clipboard();
 // The PRIMARY selection as the desktop holds it (UTF-8).

@@ -11,5 +11,8 @@ namespace PLATFORM::KERNEL {
 // the program has none of that name. The window manager's LoadIconA asks.
 using PLATFORM::ICON_SOURCE;
 ICON_SOURCE FindIconResource(std::string_view name);
+// Its drawing at other sizes, nullptr when it has none.
+using PLATFORM::ICON_DRAWING;
+ICON_DRAWING FindIconDrawing(std::string_view name);
 
 }  // namespace PLATFORM::KERNEL

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -192,10 +193,17 @@ class FRAME_LOG {
 
 class SDL_DRIVER final : public DISPLAY_DRIVER {
  public:
-  bool Open(std::string& reason);
+  bool Open(std::string& reason, SIZE fit);
   ~SDL_DRIVER() override { Windows_.clear(); }
 
   SIZE ScreenSize() override;
+  int ScaleQuarters() override { return Scale_.Quarters; }
+  void SetWindowDetail(HWND window, RECT area, std::vector<std::uint32_t> pixels, int width,
+                       int height) override {
+    if (NATIVE_RECORD* record = FindByWindow(window)) {
+      record->SetDetail(area, std::move(pixels), width, height);
+    }
+  }
   NATIVE_WINDOW CreateNativeWindow(HWND window, const std::string& titleUtf8,
                                    RECT client) override;
   void DestroyNativeWindow(NATIVE_WINDOW native) override;
@@ -206,10 +214,12 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void SetNativeOwner(NATIVE_WINDOW native, NATIVE_WINDOW owner) override;
   void SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, int width,
                      int height) override;
+  void SetNativeIcons(NATIVE_WINDOW native, const std::vector<ICON_PICTURE>& pictures) override;
   void FocusNativeWindow(NATIVE_WINDOW native) override;
   void Present(NATIVE_WINDOW native, const std::uint32_t* pixels, int width, int height,
                int stride, RECT dirty) override;
   void SetNativeCapture(NATIVE_WINDOW native, bool on) override;
+  void SetNativeCursor(UINT_PTR systemCursor) override;
   bool WaitEvents(int timeoutMilliseconds) override;
   void PollEvents() override;
   void SetClipboardText(const std::string& utf8) override;
@@ -237,26 +247,43 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   bool OnButton(const SDL_MouseButtonEvent& event);
   bool OnWheel(const SDL_MouseWheelEvent& event);
   bool OnFocus(const NATIVE_RECORD& record, bool gained);
+  void FollowOwner(Uint32 owner, bool minimized);
+  NATIVE_RECORD* PointerTarget(Uint32 id, int x, int y, POINT& client);
   void KeepCapture();
   bool Reconcile(Uint32 id);
 
   SDL_SESSION Session_;  // first in, last out: the windows go before the display
-  std::unique_ptr<X11::PRIMARY_SELECTION> Primary_;  // on X11 only
-  int Scale_ = 1;  // the native windows' pixels per pixel of the program, each way
+  std::unique_ptr<X11::SELECTIONS> Selections_;  // on X11 only
+  SCALE Scale_;  // the native windows' pixels per pixel of the program, each way
   std::vector<std::unique_ptr<NATIVE_RECORD>> Windows_;
+  std::map<UINT_PTR, std::unique_ptr<SDL_Cursor, decltype(&SDL_FreeCursor)>> Cursors_;
   KEY_STATE Keys_;
   FRAME_LOG FrameLog_;
   float WheelRemainder_ = 0;
+  float HorizontalWheelRemainder_ = 0;
   std::chrono::steady_clock::time_point LastPoll_{};
 };
 
-bool SDL_DRIVER::Open(std::string& reason) {
+bool SDL_DRIVER::Open(std::string& reason, SIZE fit) {
   if (!Session_.Open(reason)) return false;
   const bool onX11 = std::string(SDL_GetCurrentVideoDriver()) == "x11";
-  if (onX11) Primary_ = X11::PRIMARY_SELECTION::Open();
+  if (onX11) Selections_ = X11::SELECTIONS::Open();
   std::string warning;
   Scale_ = DesktopScale(onX11, warning);
   if (!warning.empty()) std::fprintf(stderr, "vendrix: %s\n", warning.c_str());
+  // The window manager draws its frame at the desktop's own size, unscaled; before the first
+  // window is mapped its thickness is unknown, and the default frame stands in for it.
+  const RECT frame = DISPLAY_DRIVER::FrameInsets();
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(0, &area) == 0 && area.w > 0 && area.h > 0) {
+    const SCALE asked = Scale_;
+    Scale_ = FittingScale(asked, int(fit.cx), int(fit.cy), int(frame.left + frame.right),
+                          int(frame.top + frame.bottom), area.w, area.h);
+    if (Scale_.Quarters != asked.Quarters) {
+      std::fprintf(stderr, "vendrix: scale %s is lowered to %s, for the window to fit the screen\n",
+                   asked.Text().c_str(), Scale_.Text().c_str());
+    }
+  }
   return true;
 }
 
@@ -294,7 +321,7 @@ SIZE SDL_DRIVER::ScreenSize() {
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
     return DISPLAY_DRIVER::ScreenSize();
   }
-  return {mode.w / Scale_, mode.h / Scale_};
+  return {Scale_.Program(mode.w), Scale_.Program(mode.h)};
 }
 
 NATIVE_WINDOW SDL_DRIVER::CreateNativeWindow(HWND window, const std::string& titleUtf8,
@@ -370,6 +397,10 @@ void SDL_DRIVER::SetNativeIcon(NATIVE_WINDOW native, const std::uint32_t* argb, 
   if (NATIVE_RECORD* record = Find(native)) record->SetIcon(argb, width, height);
 }
 
+void SDL_DRIVER::SetNativeIcons(NATIVE_WINDOW native, const std::vector<ICON_PICTURE>& pictures) {
+  if (NATIVE_RECORD* record = Find(native)) record->SetIcons(pictures);
+}
+
 void SDL_DRIVER::FocusNativeWindow(NATIVE_WINDOW native) {
   if (NATIVE_RECORD* record = Find(native)) record->Focus();
 }
@@ -389,6 +420,38 @@ void SDL_DRIVER::SetNativeCapture(NATIVE_WINDOW native, bool on) {
   SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
+// The desktop's own cursor for each system cursor; the arrow for those it has no match for.
+SDL_SystemCursor DesktopCursor(UINT_PTR systemCursor) {
+  constexpr std::pair<UINT_PTR, SDL_SystemCursor> CURSORS[] = {
+      {32513, SDL_SYSTEM_CURSOR_IBEAM},    {32514, SDL_SYSTEM_CURSOR_WAIT},
+      {32515, SDL_SYSTEM_CURSOR_CROSSHAIR}, {32642, SDL_SYSTEM_CURSOR_SIZENWSE},
+      {32643, SDL_SYSTEM_CURSOR_SIZENESW}, {32644, SDL_SYSTEM_CURSOR_SIZEWE},
+      {32645, SDL_SYSTEM_CURSOR_SIZENS},   {32646, SDL_SYSTEM_CURSOR_SIZEALL},
+      {32648, SDL_SYSTEM_CURSOR_NO},       {32649, SDL_SYSTEM_CURSOR_HAND},
+      {32650, SDL_SYSTEM_CURSOR_WAITARROW},
+  };
+  for (const auto& [id, cursor] : CURSORS) {
+    if (id == systemCursor) return cursor;
+  }
+  return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+void SDL_DRIVER::SetNativeCursor(UINT_PTR systemCursor) {
+  if (systemCursor == 0) {
+    SDL_ShowCursor(SDL_DISABLE);
+    return;
+  }
+  auto found = Cursors_.find(systemCursor);
+  if (found == Cursors_.end()) {
+    std::unique_ptr<SDL_Cursor, decltype(&SDL_FreeCursor)> made(
+        SDL_CreateSystemCursor(DesktopCursor(systemCursor)), &SDL_FreeCursor);
+    if (!made) return;
+    found = Cursors_.emplace(systemCursor, std::move(made)).first;
+  }
+  SDL_SetCursor(found->second.get());
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
 // The desktop's texts end their lines with LF; the controls hand over CR LF, and take both.
 std::string DesktopLines(const std::string& utf8) {
   std::string text;
@@ -400,23 +463,27 @@ std::string DesktopLines(const std::string& utf8) {
   return text;
 }
 
+// On X11 both selections are this driver's own (see x11_selection.h); elsewhere the clipboard
+// is SDL's and the PRIMARY selection stays inside the program.
 void SDL_DRIVER::SetClipboardText(const std::string& utf8) {
+  if (Selections_) return Selections_->Own(X11::SELECTION::CLIPBOARD, DesktopLines(utf8));
   SDL_SetClipboardText(DesktopLines(utf8).c_str());
 }
 
 std::string SDL_DRIVER::GetClipboardText() {
+  if (Selections_) return Selections_->Text(X11::SELECTION::CLIPBOARD);
   std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
   return text ? std::string(text.get()) : std::string();
 }
 
-// Off X11 the selection stays inside the program.
 void SDL_DRIVER::SetPrimarySelectionText(const std::string& utf8) {
-  if (!Primary_) return DISPLAY_DRIVER::SetPrimarySelectionText(utf8);
-  Primary_->Own(DesktopLines(utf8));
+  if (!Selections_) return DISPLAY_DRIVER::SetPrimarySelectionText(utf8);
+  Selections_->Own(X11::SELECTION::PRIMARY, DesktopLines(utf8));
 }
 
 std::string SDL_DRIVER::GetPrimarySelectionText() {
-  return Primary_ ? Primary_->Text() : DISPLAY_DRIVER::GetPrimarySelectionText();
+  return Selections_ ? Selections_->Text(X11::SELECTION::PRIMARY)
+                     : DISPLAY_DRIVER::GetPrimarySelectionText();
 }
 
 void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner, const std::u16string&,
@@ -434,17 +501,17 @@ void SDL_DRIVER::ApplyModalOwner(NATIVE_RECORD& record) {
 
 // ---- Events
 
-// While this program owns the PRIMARY selection, other programs' requests for it arrive on its
-// own connection, which SDL does not watch: the wait is cut into slices to serve them.
+// While this program owns a selection, other programs' requests for it arrive on its own
+// connection, which SDL does not watch: the wait is cut into slices to serve them.
 bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
   using CLOCK = std::chrono::steady_clock;
   const auto deadline = CLOCK::now() + std::chrono::milliseconds(std::max(0, timeoutMilliseconds));
   for (;;) {
     int left = int(std::chrono::ceil<std::chrono::milliseconds>(deadline - CLOCK::now()).count());
     int wait = timeoutMilliseconds < 0 ? -1 : std::max(0, left);
-    if (Primary_) Primary_->Serve();
-    bool sliced = Primary_ && Primary_->Owned();
-    constexpr int SLICE = X11::PRIMARY_SELECTION::SERVE_INTERVAL_MS;
+    if (Selections_) Selections_->Serve();
+    bool sliced = Selections_ && Selections_->Busy();
+    constexpr int SLICE = X11::SELECTIONS::SERVE_INTERVAL_MS;
     if (sliced) wait = wait < 0 ? SLICE : std::min(wait, SLICE);
     SDL_Event event;
     int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
@@ -464,7 +531,7 @@ void SDL_DRIVER::PollEvents() {
   auto now = std::chrono::steady_clock::now();
   if (now - LastPoll_ < POLL_INTERVAL) return;
   LastPoll_ = now;
-  if (Primary_) Primary_->Serve();
+  if (Selections_) Selections_->Serve();
   DeliverAll();
 }
 
@@ -510,6 +577,7 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_RESTORED:
+      if (event.event == SDL_WINDOWEVENT_RESTORED) FollowOwner(event.windowID, false);
       record->PresentAllNext();
       INPUT::Exposed(window);
       return true;
@@ -518,7 +586,7 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
     // and minimises the box's owner with it, though the owner is disabled until the box is
     // answered: the box is brought back, and its owner with it.
     case SDL_WINDOWEVENT_MINIMIZED:
-      if (record->Minimizable()) return false;
+      if (record->Minimizable()) return FollowOwner(event.windowID, true), false;
       record->Restore();
       return false;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -526,6 +594,18 @@ bool SDL_DRIVER::OnWindowEvent(const SDL_WindowEvent& event) {
       return OnFocus(*record, true);
     case SDL_WINDOWEVENT_FOCUS_LOST: return OnFocus(*record, false);
     default: return false;
+  }
+}
+
+// A message box is left to itself: it is brought back (see OnWindowEvent), and its owner with it.
+void SDL_DRIVER::FollowOwner(Uint32 owner, bool minimized) {
+  for (auto& record : Windows_) {
+    if (record->OwnerId() != owner || record->ModalOwner()) continue;
+    if (minimized) {
+      record->HideWithOwner();
+    } else {
+      record->ShowWithOwner();
+    }
   }
 }
 
@@ -612,17 +692,33 @@ bool SDL_DRIVER::OnText(const SDL_TextInputEvent& event) {
   return true;
 }
 
+// SDL names the window under the pointer; once the pointer has left every window it names none,
+// even for the release that ends a drag the press began inside: the window that holds the
+// capture gets such events, at the pointer's place on the desktop, as on Windows.
+NATIVE_RECORD* SDL_DRIVER::PointerTarget(Uint32 id, int x, int y, POINT& client) {
+  if (NATIVE_RECORD* record = FindById(id)) {
+    client = {Scale_.Program(x), Scale_.Program(y)};
+    return record;
+  }
+  auto captured = std::find_if(Windows_.begin(), Windows_.end(),
+                               [](const auto& record) { return record->Captured(); });
+  if (captured == Windows_.end()) return nullptr;
+  int screenX = 0, screenY = 0;
+  SDL_GetGlobalMouseState(&screenX, &screenY);
+  client = (*captured)->ClientPoint(screenX, screenY);
+  return captured->get();
+}
+
 bool SDL_DRIVER::OnMotion(const SDL_MouseMotionEvent& event) {
-  NATIVE_RECORD* record = FindById(event.windowID);
+  POINT p;
+  NATIVE_RECORD* record = PointerTarget(event.windowID, event.x, event.y, p);
   if (!record) return false;
-  INPUT::MouseMove(record->Window(), Unscaled(event.x, Scale_), Unscaled(event.y, Scale_));
+  INPUT::MouseMove(record->Window(), p.x, p.y);
   return true;
 }
 
 bool SDL_DRIVER::OnButton(const SDL_MouseButtonEvent& event) {
   using INPUT::MOUSE_BUTTON;
-  NATIVE_RECORD* record = FindById(event.windowID);
-  if (!record) return false;
   MOUSE_BUTTON button;
   switch (event.button) {
     case SDL_BUTTON_LEFT: button = MOUSE_BUTTON::LEFT; break;
@@ -630,24 +726,35 @@ bool SDL_DRIVER::OnButton(const SDL_MouseButtonEvent& event) {
     case SDL_BUTTON_MIDDLE: button = MOUSE_BUTTON::MIDDLE; break;
     default: return false;
   }
-  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN,
-                     Unscaled(event.x, Scale_), Unscaled(event.y, Scale_));
+  POINT p;
+  NATIVE_RECORD* record = PointerTarget(event.windowID, event.x, event.y, p);
+  if (!record) return false;
+  INPUT::MouseButton(record->Window(), button, event.type == SDL_MOUSEBUTTONDOWN, p.x, p.y);
   return true;
 }
 
-// Smooth-scrolling devices report fractions of a notch; they add up to whole WHEEL_DELTA units.
+// Smooth-scrolling devices report fractions of a notch; they add up to whole WHEEL_DELTA units,
+// each way on its own. SDL counts right as positive, as Windows does for WM_MOUSEHWHEEL.
+int WheelUnits(float notches, bool flipped, float& remainder) {
+  if (flipped) notches = -notches;
+  float units = notches * WHEEL_DELTA + remainder;
+  int delta = int(std::trunc(units));
+  remainder = units - float(delta);
+  return delta;
+}
+
 bool SDL_DRIVER::OnWheel(const SDL_MouseWheelEvent& event) {
   NATIVE_RECORD* record = FindById(event.windowID);
   if (!record) return false;
-  float notches = event.preciseY != 0 ? event.preciseY : float(event.y);
-  if (event.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-  float units = notches * WHEEL_DELTA + WheelRemainder_;
-  int delta = int(std::trunc(units));
-  WheelRemainder_ = units - float(delta);
-  if (delta == 0) return false;
-  INPUT::MouseWheel(record->Window(), delta, Unscaled(event.mouseX, Scale_),
-                    Unscaled(event.mouseY, Scale_));
-  return true;
+  const bool flipped = event.direction == SDL_MOUSEWHEEL_FLIPPED;
+  const int x = Scale_.Program(event.mouseX), y = Scale_.Program(event.mouseY);
+  int vertical = WheelUnits(event.preciseY != 0 ? event.preciseY : float(event.y), flipped,
+                            WheelRemainder_);
+  int horizontal = WheelUnits(event.preciseX != 0 ? event.preciseX : float(event.x), flipped,
+                              HorizontalWheelRemainder_);
+  if (vertical != 0) INPUT::MouseWheel(record->Window(), vertical, x, y);
+  if (horizontal != 0) INPUT::MouseHorizontalWheel(record->Window(), horizontal, x, y);
+  return vertical != 0 || horizontal != 0;
 }
 
 // Static destruction at exit must not leave the window manager with a dangling driver.
@@ -660,11 +767,11 @@ struct INSTALLED_DRIVER {
 
 }  // namespace
 
-bool Install(std::string& reason) {
+bool Install(std::string& reason, SIZE fit) {
   if (installed.Driver) return true;
   PLATFORM::PreloadFonts();
   auto driver = std::make_unique<SDL_DRIVER>();
-  if (!driver->Open(reason)) return false;
+  if (!driver->Open(reason, fit)) return false;
   installed.Driver = std::move(driver);
   SetDriver(installed.Driver.get());
   PLATFORM::Start();

@@ -40,6 +40,31 @@ void SetTransientFor(SDL_Window* window, SDL_Window* owner) {
   XFlush(self.Connection);
 }
 
+namespace {
+
+void SetGroup(const X11_WINDOW& window, Window leader) {
+  XWMHints* hints = XGetWMHints(window.Connection, window.Id);
+  XWMHints fresh{};
+  XWMHints* used = hints ? hints : &fresh;
+  used->flags |= WindowGroupHint;
+  used->window_group = leader;
+  XSetWMHints(window.Connection, window.Id, used);
+  if (hints) XFree(hints);
+}
+
+}  // namespace
+
+void SetOwnedBy(SDL_Window* window, SDL_Window* owner) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection) return;
+  X11_WINDOW parent = X11Of(owner);
+  if (!parent.Id) return SetTransientFor(window, nullptr);
+  SetGroup(parent, parent.Id);
+  SetGroup(self, parent.Id);
+  XSetTransientForHint(self.Connection, self.Id, DefaultRootWindow(self.Connection));
+  XFlush(self.Connection);
+}
+
 void SetFrameHints(SDL_Window* window, const FRAME_HINTS& hints) {
   X11_WINDOW self = X11Of(window);
   if (!self.Connection) return;
@@ -55,6 +80,43 @@ void SetFrameHints(SDL_Window* window, const FRAME_HINTS& hints) {
                                                 : "_NET_WM_WINDOW_TYPE_NORMAL", False);
   XChangeProperty(display, self.Id, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM,
                   32, PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
+  XFlush(display);
+}
+
+bool PlaceClient(SDL_Window* window, int x, int y) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection) return false;
+  Display* display = self.Connection;
+  XSizeHints* hints = XAllocSizeHints();
+  if (!hints) return false;
+  long given = 0;
+  if (!XGetWMNormalHints(display, self.Id, hints, &given)) hints->flags = 0;
+  if (!(hints->flags & PWinGravity) || hints->win_gravity != StaticGravity) {
+    hints->flags |= PWinGravity | USPosition;
+    hints->win_gravity = StaticGravity;
+    XSetWMNormalHints(display, self.Id, hints);
+  }
+  XFree(hints);
+  XMoveWindow(display, self.Id, x, y);
+  XFlush(display);
+  return true;
+}
+
+void SetIcons(SDL_Window* window, const std::vector<ICON_PICTURE>& pictures) {
+  X11_WINDOW self = X11Of(window);
+  if (!self.Connection || pictures.empty()) return;
+  // Format 32 items travel as longs: width, height, then the pixels, for each picture.
+  std::vector<long> items;
+  for (const ICON_PICTURE& picture : pictures) {
+    items.push_back(picture.Width);
+    items.push_back(picture.Height);
+    items.insert(items.end(), picture.Pixels,
+                 picture.Pixels + std::size_t(picture.Width) * std::size_t(picture.Height));
+  }
+  Display* display = self.Connection;
+  XChangeProperty(display, self.Id, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()),
+                  int(items.size()));
   XFlush(display);
 }
 

@@ -43,6 +43,7 @@ ICON* LoadResourceIcon(const std::string& name) {
   if (!source) return nullptr;
   ICON_IMAGE image = source();
   ICON& icon = AddIcon(name);
+  icon.Drawing = KERNEL::FindIconDrawing(name);
   if (image.Pixels && image.Width > 0 && image.Height > 0) {
     icon.Pixels.assign(image.Pixels, image.Pixels + std::size_t(image.Width) * image.Height);
     icon.Width = image.Width;
@@ -102,6 +103,17 @@ void ApplyIcon(WINDOW& top) {
   auto* icon = Lookup<ICON>(top.Class->Icon, HANDLE_KIND::ICON);
   if (!icon || icon->Pixels.empty()) return;
   Driver().SetNativeIcon(top.Top->Native, icon->Pixels.data(), icon->Width, icon->Height);
+  if (!icon->Drawing) return;
+  // The sizes desktops show a window's icon at, from a task list to a switcher.
+  constexpr int SIZES[] = {16, 32, 48, 64, 128, 256};
+  std::vector<std::vector<std::uint32_t>> drawn;
+  std::vector<ICON_PICTURE> pictures;
+  for (int size : SIZES) {
+    drawn.push_back(icon->Drawing(size));
+    if (drawn.back().size() != std::size_t(size) * std::size_t(size)) return;
+    pictures.push_back({drawn.back().data(), size, size});
+  }
+  Driver().SetNativeIcons(top.Top->Native, pictures);
 }
 
 }  // namespace USER
@@ -156,6 +168,20 @@ HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
   Cursors().push_back(std::move(cursor));
   return Cursors().back()->Handle;
 }
+
+// The shape goes to the desktop as the system cursor's number; a handle that is no cursor hides
+// the pointer, as SetCursor(NULL) does.
+HCURSOR SetCursor(HCURSOR handle) {
+  STATE& state = State();
+  HCURSOR previous = state.ShownCursor;
+  if (handle == previous) return previous;
+  auto* cursor = Lookup<CURSOR>(handle, HANDLE_KIND::CURSOR);
+  state.ShownCursor = cursor ? handle : nullptr;
+  Driver().SetNativeCursor(cursor ? cursor->Id : 0);
+  return previous;
+}
+
+HCURSOR GetCursor() { return State().ShownCursor; }
 
 int GetSystemMetrics(int index) {
   constexpr int SCROLL_BAR = 17;

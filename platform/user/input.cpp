@@ -75,6 +75,10 @@ void MouseMove(HWND topLevel, int x, int y) {
   if (!PlaceCursor(topLevel, x, y)) return;
   HWND target = MouseTarget(topLevel);
   if (!target) return;
+  // The window under the pointer picks its shape; a window holding the capture keeps its own.
+  if (!State().Capture) Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                             MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  if (!Find(target)) return;
   auto& queue = State().Queue;
   if (!queue.empty() && queue.back().Message.message == WM_MOUSEMOVE &&
       queue.back().Message.hwnd == target) {
@@ -135,15 +139,27 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
            ROUTE::AS_ADDRESSED, activates ? topLevel : nullptr});
 }
 
-void MouseWheel(HWND topLevel, int delta, int x, int y) {
+namespace {
+
+void Wheel(UINT message, HWND topLevel, int delta, int x, int y) {
   if (!PlaceCursor(topLevel, x, y)) return;
   HWND target = WindowUnderCursor(topLevel);
   if (!target && Find(State().Capture)) target = State().Capture;
   if (!target) return;
   int clamped = std::clamp(delta, -32768, 32767);
   POINT cursor = State().Cursor;
-  Enqueue(target, WM_MOUSEWHEEL, MAKEWPARAM(int(MouseKeyFlags()), clamped),
+  Enqueue(target, message, MAKEWPARAM(int(MouseKeyFlags()), clamped),
           MAKELPARAM(cursor.x, cursor.y));
+}
+
+}  // namespace
+
+void MouseWheel(HWND topLevel, int delta, int x, int y) {
+  Wheel(WM_MOUSEWHEEL, topLevel, delta, x, y);
+}
+
+void MouseHorizontalWheel(HWND topLevel, int delta, int x, int y) {
+  Wheel(WM_MOUSEHWHEEL, topLevel, delta, x, y);
 }
 
 void Key(UINT virtualKey, bool down) {

@@ -179,27 +179,29 @@ void Choose(TRACKING& menu, int index) {
   menu.Chosen = index >= 0 ? menu.Items[std::size_t(index)].Id : 0;
 }
 
-// The next selectable item after `from` in the direction `step`, going round; -1 when none.
-int NextSelectable(const TRACKING& menu, int from, int step) {
+// The next item after `from` in the direction `step`, going round, separators passed over;
+// greyed items are stopped at, as the system's menus do, though they cannot be chosen. -1 when
+// there is none.
+int NextItem(const TRACKING& menu, int from, int step) {
   const int count = int(menu.Items.size());
   int at = from;
   for (int tried = 0; tried < count; ++tried) {
     at = at < 0 ? (step > 0 ? 0 : count - 1) : (at + step + count) % count;
-    if (Selectable(menu.Items[std::size_t(at)])) return at;
+    if (!Separator(menu.Items[std::size_t(at)])) return at;
   }
   return -1;
 }
 
 void OnKey(HWND window, TRACKING& menu, UINT key) {
   switch (key) {
-    case VK_UP: return SetHot(window, menu, NextSelectable(menu, menu.Hot, -1));
-    case VK_DOWN: return SetHot(window, menu, NextSelectable(menu, menu.Hot, 1));
-    case VK_HOME: return SetHot(window, menu, NextSelectable(menu, -1, 1));
-    case VK_END: return SetHot(window, menu, NextSelectable(menu, -1, -1));
-    case VK_RETURN:
-      return Choose(menu, menu.Hot >= 0 && Selectable(menu.Items[std::size_t(menu.Hot)])
-                              ? menu.Hot
-                              : -1);
+    case VK_UP: return SetHot(window, menu, NextItem(menu, menu.Hot, -1));
+    case VK_DOWN: return SetHot(window, menu, NextItem(menu, menu.Hot, 1));
+    case VK_HOME: return SetHot(window, menu, NextItem(menu, -1, 1));
+    case VK_END: return SetHot(window, menu, NextItem(menu, -1, -1));
+    case VK_RETURN:  // on a greyed item nothing happens
+      if (menu.Hot < 0) return Choose(menu, -1);
+      if (Selectable(menu.Items[std::size_t(menu.Hot)])) return Choose(menu, menu.Hot);
+      return;
     case VK_ESCAPE:
     case VK_MENU:
     case VK_F10: return Choose(menu, -1);

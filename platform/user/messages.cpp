@@ -189,6 +189,16 @@ LRESULT EraseBackground(HWND handle, HDC dc) {
   return 1;
 }
 
+// The parent has the first word (it answers TRUE to keep the shape it set); then the window
+// under the pointer shows its class's cursor.
+LRESULT SetCursorDefault(const WINDOW& window, WPARAM wParam, LPARAM lParam) {
+  if (window.Parent && SendMessageW(window.Parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+  if (reinterpret_cast<HWND>(wParam) != window.Handle || LOWORD(lParam) != HTCLIENT) return FALSE;
+  if (!window.Class || !window.Class->Cursor) return FALSE;
+  SetCursor(window.Class->Cursor);
+  return TRUE;
+}
+
 // Shift+F10 and the menu key ask for the context menu at no position: (-1, -1).
 void SendContextMenuKey(HWND window) {
   SendMessageW(window, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(window), MAKELPARAM(-1, -1));
@@ -396,7 +406,9 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_ERASEBKGND: return EraseBackground(window, reinterpret_cast<HDC>(wParam));
+    case WM_SETCURSOR: return SetCursorDefault(*found, wParam, lParam);
     case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
       return found->Parent ? SendMessageW(found->Parent, message, wParam, lParam) : 0;
     case WM_RBUTTONUP: {

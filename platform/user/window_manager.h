@@ -9,6 +9,7 @@
 #include <platform/gdi/surface.h>
 #include <platform/handles.h>
 #include <platform/rect.h>
+#include <platform/resource.h>
 #include <platform/user/user.h>
 #include <platform/win32.h>
 
@@ -92,6 +93,7 @@ struct ICON {
   std::vector<std::uint32_t> Pixels;
   int Width = 0;
   int Height = 0;
+  ICON_DRAWING Drawing = nullptr;  // the same icon at other sizes, when the resource has it
   HICON Handle = nullptr;
 };
 
@@ -162,6 +164,7 @@ struct STATE {
   HWND Active = nullptr;
   HWND Capture = nullptr;
   POINT Cursor{};
+  HCURSOR ShownCursor = nullptr;  // SetCursor's
   // Key state as the desktop reports it, and as of the message last taken from the queue
   // (GetKeyState answers with the latter, as Windows does).
   std::array<bool, 256> KeysNow{};

@@ -85,7 +85,8 @@ TEST_F(MainWindowTest, SecondQuickRightDragFromTheSamePlaceMovesTheBorderToo) {
   RunProgram();
 }
 
-TEST_F(MainWindowTest, RightButtonDuringALeftDragOnlyReleasesTheCapture) {
+// The other button's press and release during a drag leave the drag and its capture alone.
+TEST_F(MainWindowTest, RightButtonDuringALeftDragLeavesTheDragAlone) {
   Then([] {
     HEADLESS::MoveMouse(State.MainForm, ClientOf(150, 150).x, ClientOf(150, 150).y);
     HEADLESS::PressButton(MOUSE_BUTTON::LEFT);
@@ -99,8 +100,7 @@ TEST_F(MainWindowTest, RightButtonDuringALeftDragOnlyReleasesTheCapture) {
   });
   Then([] {
     EXPECT_TRUE(State.LeftDrag);
-    EXPECT_EQ(GetCapture(), nullptr);
-    // Still inside the window, the pan goes on.
+    EXPECT_EQ(GetCapture(), State.MainForm);
     HEADLESS::MoveMouse(State.MainForm, ClientOf(170, 150).x, ClientOf(170, 150).y);
   });
   Then([] {
@@ -109,7 +109,80 @@ TEST_F(MainWindowTest, RightButtonDuringALeftDragOnlyReleasesTheCapture) {
     EXPECT_EQ(State.PanelWidth, 300);
     HEADLESS::ReleaseButton(MOUSE_BUTTON::LEFT);
   });
-  Then([] { EXPECT_FALSE(State.LeftDrag); });
+  Then([] {
+    EXPECT_FALSE(State.LeftDrag);
+    EXPECT_EQ(GetCapture(), nullptr);
+  });
+  RunProgram();
+}
+
+// A release outside the window ends the drag through the capture; a capture taken away ends it
+// too. Either way a bare move afterwards pans nothing, for both buttons.
+TEST_F(MainWindowTest, ADragEndsOnAReleaseAnywhereAndOnALostCapture) {
+  static Float_80 centerX;
+  static int panelWidth;
+  struct CASE {
+    MOUSE_BUTTON Button;
+    bool TakeCaptureAway;
+  };
+  for (CASE c : {CASE{MOUSE_BUTTON::LEFT, false}, CASE{MOUSE_BUTTON::LEFT, true},
+                 CASE{MOUSE_BUTTON::RIGHT, false}, CASE{MOUSE_BUTTON::RIGHT, true}}) {
+    Then([c] {
+      HEADLESS::MoveMouse(State.MainForm, ClientOf(150, 150).x, ClientOf(150, 150).y);
+      HEADLESS::PressButton(c.Button);
+      HEADLESS::MoveMouse(State.MainForm, ClientOf(160, 150).x, ClientOf(160, 150).y);
+    });
+    Then([c] {
+      ASSERT_TRUE(State.LeftDrag || State.RightDrag) << int(c.Button) << c.TakeCaptureAway;
+      if (c.TakeCaptureAway) {
+        ReleaseCapture();
+      } else {
+        HEADLESS::MoveMouse(0, 0);  // off the window, above and left of it
+        HEADLESS::ReleaseButton(c.Button);
+      }
+    });
+    Then([c] {
+      EXPECT_FALSE(State.LeftDrag || State.RightDrag) << c.TakeCaptureAway;
+      EXPECT_EQ(GetCapture(), nullptr);
+      centerX = State.View.CenterX;
+      panelWidth = State.PanelWidth;
+      HEADLESS::MoveMouse(State.MainForm, ClientOf(100, 100).x, ClientOf(100, 100).y);
+    });
+    Then([c] {
+      EXPECT_EQ(State.View.CenterX, centerX) << c.TakeCaptureAway;
+      EXPECT_EQ(State.PanelWidth, panelWidth);
+      if (c.TakeCaptureAway) HEADLESS::ReleaseButton(c.Button);
+    });
+  }
+  RunProgram();
+}
+
+// The horizontal wheel pans sideways, a notch as a drag of 50 pixels, tilted right showing
+// what lies right; a touchpad's small steps add up; the zoom stays.
+TEST_F(MainWindowTest, HorizontalWheelPansSideways) {
+  Then([] {
+    HEADLESS::MoveMouse(State.MainForm, ClientOf(40, 70).x, ClientOf(40, 70).y);
+    HEADLESS::HorizontalWheel(1);
+  });
+  Then([] {
+    EXPECT_EQ(State.View.CenterX, 0.5L);
+    EXPECT_EQ(State.View.CenterY, 0.0L);
+    EXPECT_EQ(State.View.ScaleX, 100.0L);
+    EXPECT_EQ(State.View.ScaleY, 100.0L);
+    EXPECT_EQ(Graph().At(100, 100), BLACK);  // the y axis moved 50 columns left
+    HEADLESS::HorizontalWheel(-3);
+  });
+  Then([] {
+    EXPECT_EQ(State.View.CenterX, -1.0L);
+    for (int i = 0; i < 12; ++i) {
+      PLATFORM::INPUT::MouseHorizontalWheel(State.MainForm, WHEEL_DELTA / 12, ClientOf(40, 70).x,
+                                  ClientOf(40, 70).y);
+    }
+  });
+  Then([] {
+    EXPECT_NEAR(double(State.View.CenterX), -0.5, 1e-15);
+    ExpectViewConsistent();
+  });
   RunProgram();
 }
 

@@ -12,6 +12,7 @@
 #include <winapi/strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -278,6 +279,67 @@ TEST_F(SlowEvaluationTest, CalculationDuringASlowDrawingKeepsTheDrawingsCells) {
     ASSERT_TRUE(xBefore && xAfter);
     EXPECT_EQ(*xAfter, *xBefore);
     EXPECT_EQ(Table().rfind(FRESH + "\r\n", 0), 0u) << Table();
+  });
+  RunProgram();
+}
+
+}  // namespace
+}  // namespace APP_TESTS
+
+namespace APP_TESTS {
+namespace {
+
+// A millisecond of real work and 20 ms of fake time a call: a pass of it runs long by the real
+// clock that the windows' timers follow, and polls at every call.
+Float_80 Laborious(const FUNC_TREE_VECTORS& arguments) {
+  FakeNow += 20 * MS;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+  for (const auto& watch : Watches) watch();
+  return FUNC_LIB::F80_PARSER::Evaluate(arguments.Element(arguments.First()));
+}
+
+// A pass running for more than half a second shows the arrow with the hourglass over the
+// window and its controls; once the drawing is done the shape from before it comes back.
+TEST_F(SlowEvaluationTest, ALongPassShowsTheAppStartingCursorUntilItEnds) {
+  FUNC_LIB::AddFunction(Dictionary(), "laborious", "", Laborious, 1, 1);
+  using CLOCK = std::chrono::steady_clock;
+  static CLOCK::time_point started;
+  static std::optional<CLOCK::duration> shownAfter;
+  static UINT_PTR overTheEdit = 0;
+  static POINT moved{};
+  shownAfter.reset();
+  overTheEdit = 0;
+  Watches.push_back([] {
+    if (!shownAfter) {
+      const bool shown = HEADLESS::ShownCursor() == UINT_PTR(IDC_APPSTARTING);
+      if (!shown && CLOCK::now() - started < std::chrono::seconds(20)) return;
+      shownAfter = CLOCK::now() - started;
+      if (!shown) return Enter(FRESH);
+      HEADLESS::MoveMouse(State.ExpressionEdit, 30, 5);  // over a control too
+      moved = {30, 5};
+      ClientToScreen(State.ExpressionEdit, &moved);
+      return;
+    }
+    POINT at{};
+    if (overTheEdit || !GetCursorPos(&at) || at.x != moved.x || at.y != moved.y) return;
+    overTheEdit = HEADLESS::ShownCursor();
+    Enter(FRESH);
+  });
+  Then([] { HEADLESS::MoveMouse(State.ExpressionEdit, 10, 5); });
+  Then([] {
+    EXPECT_EQ(HEADLESS::ShownCursor(), UINT_PTR(IDC_IBEAM));
+    started = CLOCK::now();
+    Enter("integral(laborious(intvar),0,x,1e9)");
+  });
+  Then([] {
+    ASSERT_TRUE(shownAfter.has_value());
+    EXPECT_GE(*shownAfter, std::chrono::milliseconds(500));
+    EXPECT_LT(*shownAfter, std::chrono::seconds(20)) << "no busy cursor in 20 s";
+    EXPECT_EQ(overTheEdit, UINT_PTR(IDC_APPSTARTING));
+    EXPECT_EQ(Table().rfind(FRESH + "\r\n", 0), 0u) << Table();
+    EXPECT_EQ(HEADLESS::ShownCursor(), UINT_PTR(IDC_IBEAM));
   });
   RunProgram();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -74,7 +75,8 @@ struct SCREEN {
   int Dpi = 0;               // Xvfb's own when 0
   std::string XftDpi;        // the X resource, when not empty
   std::string ScaleVariable; // VENDRIX_SCALE, when not empty
-  int Scale = 1;
+  double Scale = 1;
+  int Width = 1280, Height = 1024;
 };
 
 class VendrixDesktop : public ::testing::Test {
@@ -82,7 +84,7 @@ class VendrixDesktop : public ::testing::Test {
   void SetUp() override {
     if (!XVFB_SERVER::Installed()) GTEST_SKIP() << "Xvfb is not installed";
     if (UnderWindowManager() && !WINDOW_MANAGER::Installed()) GTEST_SKIP() << "no openbox";
-    ASSERT_TRUE(server_.Start(1280, 1024, Screen().Dpi)) << server_.Error();
+    ASSERT_TRUE(server_.Start(Screen().Width, Screen().Height, Screen().Dpi)) << server_.Error();
     if (UnderWindowManager()) {
       ASSERT_TRUE(windowManager_.Start(server_)) << "openbox did not start";
     }
@@ -104,7 +106,7 @@ class VendrixDesktop : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }, 30s))
         << "no main window; standard error:\n" << program_.Errors();
     ASSERT_TRUE(Eventually([&] {
-      return Geometry(main_).Width == 600 * Scale() && Graph(Shot("start"), 20, 20) == BACKGROUND;
+      return Geometry(main_).Width == Native(600) && Graph(Shot("start"), 20, 20) == BACKGROUND;
     }, 30s)) << "no picture";
   }
 
@@ -120,7 +122,9 @@ class VendrixDesktop : public ::testing::Test {
 
   virtual bool UnderWindowManager() const { return false; }
   virtual SCREEN Screen() const { return {}; }
-  int Scale() const { return Screen().Scale; }
+  double Scale() const { return Screen().Scale; }
+  // The first screen pixel of a client pixel, along one side.
+  int Native(int client) const { return int(std::ceil(client * Scale())); }
 
   // Alt+C from the expression field: the calculator's X window (with `visibleOnly`, once it
   // is shown), 0 when none turns up.
@@ -209,7 +213,7 @@ class VendrixDesktop : public ::testing::Test {
   // A pixel of the graph, in graph (bitmap) coordinates of the side-by-side layout (the top-left
   // screen pixel of its block on a scaled screen).
   std::uint32_t Graph(const SCREENSHOT& shot, int x, int y) const {
-    return shot.At(origin_.X + (PANEL_WIDTH + x) * Scale(), origin_.Y + y * Scale());
+    return shot.At(origin_.X + Native(PANEL_WIDTH + x), origin_.Y + Native(y));
   }
 
   bool GraphHas(const SCREENSHOT& shot, AREA area, std::uint32_t colour) const {
@@ -240,7 +244,7 @@ class VendrixDesktop : public ::testing::Test {
 
   std::vector<std::string> At(int clientX, int clientY) {
     GEOMETRY g = Geometry(main_);
-    return {std::to_string(g.X + clientX * Scale()), std::to_string(g.Y + clientY * Scale())};
+    return {std::to_string(g.X + Native(clientX)), std::to_string(g.Y + Native(clientY))};
   }
   void MoveTo(int clientX, int clientY) {
     auto p = At(clientX, clientY);
@@ -257,6 +261,8 @@ class VendrixDesktop : public ::testing::Test {
   }
 
   bool Visible(const std::string& title) { return FindWindowByTitle(server_, title, true) != 0; }
+
+  void ExpectDragsReleasedOutsideToEnd();
 
   std::string PrimarySelection() {
     return RunTool(server_, {"xclip", "-o", "-selection", "primary"}).Output;
@@ -355,6 +361,49 @@ TEST_F(VendrixDesktop, WheelStepZoomsAboutTheCursor) {
     return VerticalAxis(shot, 162, 169, 200, 290) != -1;
   })) << "no zoom about the cursor";
   EXPECT_EQ(VerticalAxis(shot, 140, 160, 200, 290), -1);
+}
+
+// The desktop's horizontal wheel (buttons 7 and 6): a notch right moves the picture 50
+// columns left, a notch left back.
+TEST_F(VendrixDesktop, HorizontalWheelPansSideways) {
+  MoveTo(PANEL_WIDTH + 75, 75);
+  Xdotool({"click", "7"});
+  EXPECT_TRUE(Eventually([&] { return VerticalAxis(Shot("right"), 98, 103, 200, 290) != -1; }))
+      << "no pan to the right";
+  Xdotool({"click", "6"});
+  Xdotool({"click", "6"});
+  EXPECT_TRUE(Eventually([&] { return VerticalAxis(Shot("left"), 198, 203, 200, 290) != -1; }))
+      << "no pan to the left";
+}
+
+// The pointer is an arrow over the graph and an I-beam over the edit boxes; a long redraw shows
+// the arrow with the hourglass, and when it is over the shapes are as they were.
+TEST_F(VendrixDesktop, ThePointersShapeFollowsTheWindowAndTheWork) {
+  // Size and hot spot: the busy shape may be animated, its pixels changing as it turns.
+  const auto shapeAt = [&](int x, int y) {
+    MoveTo(x, y);
+    const std::string shape = PointerShape(server_);
+    return shape.substr(0, shape.find('#'));
+  };
+  std::string arrow, beam;
+  ASSERT_TRUE(Eventually([&] { return !(arrow = shapeAt(PANEL_WIDTH + 100, 100)).empty(); }));
+  EXPECT_TRUE(Eventually([&] { return (beam = shapeAt(150, 12)) != arrow; }))
+      << "the expression edit shows the graph's arrow";
+  Enter("integral(sin(intvar),0,x,1e8)");
+  std::string busy;
+  // Under a heavy load XFixes may report a blank 1x1 image for a moment; that is no shape.
+  const auto blank = [](const std::string& shape) { return shape.rfind("1x1@", 0) == 0; };
+  EXPECT_TRUE(Eventually([&] {
+    busy = shapeAt(PANEL_WIDTH + 100, 100);
+    return busy != arrow && busy != beam && !blank(busy);
+  }, 10s)) << "no sign of work during a long redraw";
+  std::string overEdit;
+  EXPECT_TRUE(Eventually([&] { return !blank(overEdit = shapeAt(150, 12)); }));
+  EXPECT_EQ(overEdit, busy) << "the edit shows it too";
+  Enter("x");
+  EXPECT_TRUE(Eventually([&] { return shapeAt(PANEL_WIDTH + 100, 100) == arrow; }))
+      << "the busy shape stayed";
+  EXPECT_TRUE(Eventually([&] { return shapeAt(150, 12) == beam; }));
 }
 
 TEST_F(VendrixDesktop, AltCOpensTheCalculatorAndEnterCalculates) {
@@ -520,9 +569,13 @@ TEST_F(VendrixUnderOpenbox, TheCalculatorStaysAboveTheMainWindowAndItsCloseBoxHi
   const std::string title = CALCULATOR_TITLE;
   const unsigned long calculator = OpenCalculator(true);
   ASSERT_NE(calculator, 0u);
+  // Transient for the main window's group, which the main window leads.
   std::ostringstream mainId;
-  mainId << "window id # 0x" << std::hex << main_;
-  EXPECT_NE(Property(calculator, "WM_TRANSIENT_FOR").find(mainId.str()), std::string::npos);
+  mainId << "0x" << std::hex << main_;
+  EXPECT_NE(Property(calculator, "WM_HINTS").find("group leader: " + mainId.str()),
+            std::string::npos) << Property(calculator, "WM_HINTS");
+  EXPECT_NE(Property(main_, "WM_HINTS").find("group leader: " + mainId.str()), std::string::npos);
+  EXPECT_NE(Property(calculator, "WM_TRANSIENT_FOR").find("window id # 0x"), std::string::npos);
   MoveTo(PANEL_WIDTH + 280, 280);  // the main window's graph, clear of the calculator
   Xdotool({"click", "1"});
   auto stackedAbove = [&] {
@@ -540,6 +593,154 @@ TEST_F(VendrixUnderOpenbox, TheCalculatorStaysAboveTheMainWindowAndItsCloseBoxHi
   EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(calculator)}).Status, 0);
   EXPECT_TRUE(Eventually([&] { return !Visible(title); })) << "the close box left it open";
   EXPECT_TRUE(program_.Running());
+}
+
+// Docks match a window to its desktop entry by the class the entry names.
+TEST_F(VendrixDesktop, TheWindowsClassIsTheOneItsDesktopEntryNames) {
+  std::ifstream entry(VENDRIX_DESKTOP_ENTRY);
+  std::string line, named;
+  while (std::getline(entry, line)) {
+    if (line.rfind("StartupWMClass=", 0) == 0) named = line.substr(15);
+  }
+  ASSERT_FALSE(named.empty()) << "the entry names no class";
+  EXPECT_NE(Property(main_, "WM_CLASS").find(", \"" + named + "\""), std::string::npos)
+      << Property(main_, "WM_CLASS");
+}
+
+// The window's icon comes at every size desktops show, each the drawing the installed icons
+// are made of at that size, not one picture scaled.
+TEST_F(VendrixDesktop, TheWindowsIconComesAtEverySizeFromTheInstalledDrawing) {
+  const std::vector<ICON_PICTURE_READ> icons = WindowIcons(server_, main_);
+  std::vector<int> sizes;
+  for (const ICON_PICTURE_READ& icon : icons) sizes.push_back(icon.Width);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48, 64, 128, 256}));
+  for (const ICON_PICTURE_READ& icon : icons) {
+    const std::string file = folder_->Path() + "/icon-" + std::to_string(icon.Width) + ".png";
+    ASSERT_EQ(RunTool(server_, {VENDRIX_ICON_TOOL, file, std::to_string(icon.Width)}).Status, 0);
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> installed = ReadPngArgb(file, width, height);
+    EXPECT_EQ(height, icon.Height);
+    EXPECT_TRUE(installed == icon.Pixels) << icon.Width << " pixels";
+  }
+}
+
+// A drag ends when its button comes up outside the window, over the title bar or the bare
+// desktop above it: moves afterwards pan nothing. The press comes with the keyboard focus
+// elsewhere (a window manager hands it over only after the click), or with it here.
+void VendrixDesktop::ExpectDragsReleasedOutsideToEnd() {
+  const auto axis = [&] { return VerticalAxis(Shot("axis"), 0, 300, 250, 290); };
+  CHILD_PROCESS other;  // a window of another program, in the screen's bottom right corner
+  ASSERT_TRUE(other.Start({"wish"}, {"DISPLAY=" + server_.Display()}));
+  unsigned long otherWindow = 0;
+  ASSERT_TRUE(Eventually([&] { return (otherWindow = FindWindowByTitle(server_, "wish")); }));
+  Xdotool({"windowmove", std::to_string(otherWindow), "1100", "850"});
+  for (int round = 0; round < 6; ++round) {
+    if (round < 4) {
+      Xdotool({UnderWindowManager() ? "windowactivate" : "windowfocus", "--sync",
+               std::to_string(otherWindow)});
+    }
+    MoveTo(PANEL_WIDTH + 150, 220);
+    Xdotool({"mousedown", "1"});
+    for (int y : {200, 150, 100, 50}) MoveTo(PANEL_WIDTH + 150, y);
+    const GEOMETRY g = Geometry(main_);
+    const int above = round % 2 ? std::max(g.Y - 10, 0) : 0;  // the title bar, the screen's top
+    Xdotool({"mousemove", std::to_string(g.X + Native(PANEL_WIDTH + 150)),
+             std::to_string(above)});
+    Xdotool({"mouseup", "1"});
+    MoveTo(PANEL_WIDTH + 150, 220);
+    int before = -1;
+    ASSERT_TRUE(Eventually([&] { return (before = axis()) != -1; })) << "no vertical axis";
+    // Bare moves 70 columns left, then a drag 20 right from there: the axis ends 20 right of
+    // where it was, or 50 left if the moves panned too.
+    MoveTo(PANEL_WIDTH + 100, 220);
+    MoveTo(PANEL_WIDTH + 80, 230);
+    Xdotool({"mousedown", "1"});
+    MoveTo(PANEL_WIDTH + 90, 230);
+    MoveTo(PANEL_WIDTH + 100, 230);
+    Xdotool({"mouseup", "1"});
+    int after = before;
+    EXPECT_TRUE(Eventually([&] { return (after = axis()) != before; })) << "round " << round;
+    EXPECT_EQ(after, before + 20) << "round " << round << ": a bare move panned";
+  }
+}
+
+TEST_F(VendrixUnderOpenbox, ADragReleasedOutsideTheWindowEnds) {
+  ExpectDragsReleasedOutsideToEnd();
+}
+
+TEST_F(VendrixDesktop, ADragReleasedOutsideTheWindowEnds) { ExpectDragsReleasedOutsideToEnd(); }
+
+// The program puts its windows' client areas where it means them to be, under a window
+// manager as on a bare server (where nothing moves them), at scales 1, 2 and 1.5.
+TEST_F(VendrixUnderOpenbox, ClientAreasAreWhereTheProgramPutsThem) {
+  const auto placed = [&](bool windowManager, const std::string& scale, int width) {
+    XVFB_SERVER server;
+    WINDOW_MANAGER manager;
+    CHILD_PROCESS program;
+    GEOMETRY g;
+    EXPECT_TRUE(server.Start(1280, 1024)) << server.Error();
+    if (windowManager) {
+      EXPECT_TRUE(manager.Start(server));
+    }
+    EXPECT_TRUE(program.Start({VENDRIX_PROGRAM},
+                              {"DISPLAY=" + server.Display(), "VENDRIX_SCALE=" + scale}, true));
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    unsigned long window = 0;
+    while (std::chrono::steady_clock::now() < deadline && g.Width != width) {
+      if (!window) window = FindWindowByTitle(server, MAIN_TITLE, true);
+      if (window) {
+        TOOL_RESULT info = RunTool(server, {"xwininfo", "-id", std::to_string(window)});
+        std::istringstream lines(info.Output);
+        std::string line;
+        while (std::getline(lines, line)) {
+          int value = std::atoi(line.substr(line.find(':') + 1).c_str());
+          if (line.find("Absolute upper-left X:") != std::string::npos) g.X = value;
+          if (line.find("Absolute upper-left Y:") != std::string::npos) g.Y = value;
+          if (line.find("  Width:") != std::string::npos) g.Width = value;
+        }
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(g.Width, width) << "no main window";
+    program.Stop();
+    return g;
+  };
+  struct CASE {
+    const char* Scale;
+    int Width;
+  };
+  for (const CASE& c : {CASE{"1", 600}, CASE{"2", 1200}, CASE{"1.5", 900}}) {
+    const GEOMETRY bare = placed(false, c.Scale, c.Width);
+    const GEOMETRY managed = placed(true, c.Scale, c.Width);
+    EXPECT_EQ(managed.X, bare.X) << "scale " << c.Scale;
+    EXPECT_EQ(managed.Y, bare.Y) << "scale " << c.Scale;
+  }
+}
+
+// An owned window (the calculator) is minimised alone; the owner minimised takes its owned
+// windows out of sight with it and brings them back, as on Windows.
+TEST_F(VendrixUnderOpenbox, AnOwnedWindowIsMinimisedAloneAndFollowsItsOwner) {
+  const unsigned long calculator = OpenCalculator(true);
+  ASSERT_NE(calculator, 0u);
+  const auto viewable = [&](unsigned long window) {
+    return RunTool(server_, {"xwininfo", "-id", std::to_string(window)})
+               .Output.find("Map State: IsViewable") != std::string::npos;
+  };
+  Xdotool({"windowminimize", std::to_string(calculator)});
+  ASSERT_TRUE(Eventually([&] { return !viewable(calculator); })) << "not minimised";
+  EXPECT_TRUE(viewable(main_)) << "the owner was minimised with it";
+  Xdotool({"windowactivate", std::to_string(calculator)});
+  ASSERT_TRUE(Eventually([&] { return viewable(calculator); })) << "not restored";
+
+  Xdotool({"windowminimize", std::to_string(main_)});
+  ASSERT_TRUE(Eventually([&] { return !viewable(main_); }));
+  EXPECT_TRUE(Eventually([&] { return !viewable(calculator); })) << "stayed with the owner gone";
+  Xdotool({"windowactivate", std::to_string(main_)});
+  ASSERT_TRUE(Eventually([&] { return viewable(main_); }));
+  EXPECT_TRUE(Eventually([&] { return viewable(calculator); })) << "did not come back";
+  EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-c", std::to_string(calculator)}).Status, 0);
+  EXPECT_TRUE(Eventually([&] { return !Visible(CALCULATOR_TITLE); }));
 }
 
 TEST_F(VendrixUnderOpenbox, TheMainWindowsCloseBoxEndsTheProgram) {
@@ -657,14 +858,56 @@ TEST_F(VendrixDesktop, NoFontOrNoDesktopIsSaidInOneLine) {
   }
 }
 
-// A display that goes away ends the program with one line that says so and Xlib's status 1.
-TEST_F(VendrixDesktop, ALostDisplayIsSaidOnce) {
+// A display that goes away ends the program at once with one line that says so and Xlib's
+// status 1: the server's end or the server closing the program's connection (xkill, xdotool's
+// windowkill), while it waits or in the middle of a long redraw, twenty times over, each on a fresh server.
+TEST_F(VendrixDesktop, ALostDisplayIsSaidOnceAndEndsTheProgramAtOnce) {
+  const auto expectEnded = [](CHILD_PROCESS& program, const std::string& display,
+                              const std::string& how) {
+    const std::optional<int> status = program.Wait(15s);
+    ASSERT_TRUE(status.has_value()) << "the program outlived its display (" << how << ")";
+    EXPECT_EQ(*status, 1) << how;
+    EXPECT_EQ(program.Errors().substr(program.Errors().find("vendrix:")),
+              "vendrix: the connection to the display " + display + " was lost\n")
+        << how;
+  };
   server_.Stop();
-  const std::optional<int> status = program_.Wait(15s);
-  ASSERT_TRUE(status.has_value()) << "the program outlived its display";
-  EXPECT_EQ(*status, 1);
-  EXPECT_EQ(DiagnosticErrors(), "vendrix: the connection to the display " + server_.Display() +
-                                    " was lost\n");
+  expectEnded(program_, server_.Display(), "the first server's end");
+  for (int round = 1; round < 20; ++round) {
+    // The server's end, or the connection killed by xkill or by xdotool.
+    const int way = round % 3;
+    const bool drawing = round % 4 >= 2;
+    const std::string how = std::string(way == 0 ? "the server's end" : way == 1 ? "xkill" :
+                                        "xdotool windowkill") +
+                            (drawing ? " while drawing" : " while waiting");
+    XVFB_SERVER server;
+    ASSERT_TRUE(server.Start()) << server.Error();
+    CHILD_PROCESS program;
+    ASSERT_TRUE(program.Start({VENDRIX_PROGRAM}, {"DISPLAY=" + server.Display()}, true));
+    unsigned long window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (!(window = FindWindowByTitle(server, MAIN_TITLE, true)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(window, 0u) << "no main window";
+    const std::string id = std::to_string(window);
+    if (drawing) {
+      ASSERT_EQ(RunTool(server, {"xdotool", "mousemove", "--window", id, "150", "12", "click",
+                                 "1", "key", "ctrl+a", "type", "integral(sin(intvar),0,x,1e8)",
+                                 "key", "Return"})
+                    .Status,
+                0);
+    }
+    if (way == 0) {
+      server.Stop();
+    } else if (way == 1) {
+      ASSERT_EQ(RunTool(server, {"xkill", "-id", id}).Status, 0);
+    } else {
+      ASSERT_EQ(RunTool(server, {"xdotool", "windowkill", id}).Status, 0);
+    }
+    expectEnded(program, server.Display(), how);
+  }
 }
 
 // Another program reads what the user selected; what another program selected is pasted with
@@ -724,6 +967,35 @@ TEST_F(VendrixOnA192DpiScreen, ShowsEveryPixelTwiceAndMapsTheMouseBack) {
   ExpectEndedCleanly(15s, "\"exit\" typed after a click at doubled coordinates");
 }
 
+// The error box's icon is drawn at the screen's resolution, not as blocks of 2 x 2: the disc's
+// edge has steps one screen pixel high, and the icon is red where it was.
+TEST_F(VendrixOnA192DpiScreen, TheErrorBoxsIconIsDrawnAtTheScreensResolution) {
+  Enter("sin(");
+  unsigned long box = 0;
+  ASSERT_TRUE(Eventually([&] { return (box = FindWindowByTitle(server_, "ERROR", true)); }))
+      << "no error box";
+  int blocksApart = 0, red = 0;
+  ASSERT_TRUE(Eventually([&] {
+    const GEOMETRY g = Geometry(box);
+    const SCREENSHOT shot = Shot("error_icon");
+    blocksApart = red = 0;
+    for (int y = 12; y < 44; ++y) {  // the icon's 32 x 32 client pixels, at (12, 12)
+      for (int x = 12; x < 44; ++x) {
+        const int left = g.X + 2 * x, top = g.Y + 2 * y;
+        const std::uint32_t pixel = shot.At(left, top);
+        if (pixel == 0xDC0000) ++red;
+        if (shot.At(left + 1, top) != pixel || shot.At(left, top + 1) != pixel ||
+            shot.At(left + 1, top + 1) != pixel) {
+          ++blocksApart;
+        }
+      }
+    }
+    return red > 300 && blocksApart > 40;
+  })) << red << " red pixels, " << blocksApart << " blocks of 2 x 2 not of one colour";
+  Key("Return");
+  EXPECT_TRUE(Eventually([&] { return !Visible("ERROR"); }));
+}
+
 class VendrixWithXftDpi : public VendrixDesktop {
  protected:
   SCREEN Screen() const override { return {0, "192", "", 2}; }
@@ -738,6 +1010,74 @@ class VendrixScaledByTheVariable : public VendrixDesktop {
 
 TEST_F(VendrixScaledByTheVariable, ScalesAnOrdinaryScreen) {
   EXPECT_EQ(Geometry(main_).Height, 600);
+}
+
+// Xft.dpi 144 is 1.5: two pixels of the program are three of the screen. A line one pixel wide
+// is one screen pixel of its colour and one halfway to the background beside it, wherever it
+// falls, so every grid line and the axis keep one weight; the mouse is mapped back (the tear
+// down's "exit" is typed after a click on the expression).
+class VendrixAtOneAndAHalf : public VendrixDesktop {
+ protected:
+  SCREEN Screen() const override { return {0, "144", "", 1.5}; }
+};
+
+std::uint32_t Halfway(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t mixed = 0;
+  for (int shift : {0, 8, 16}) {
+    mixed |= ((((a >> shift) & 0xFF) + ((b >> shift) & 0xFF) + 1) / 2) << shift;
+  }
+  return mixed;
+}
+
+TEST_F(VendrixAtOneAndAHalf, LinesKeepOneWeightAndTheMouseIsMappedBack) {
+  GEOMETRY g = Geometry(main_);
+  EXPECT_EQ(g.Width, 900);
+  EXPECT_EQ(g.Height, 450);
+  SCREENSHOT shot = Shot("one-and-a-half");
+  struct LINE {
+    int Column;  // in the graph; the y axis at 150, grid lines at 50 and 250
+    std::uint32_t Colour;
+  };
+  for (const LINE& line : {LINE{50, GRID}, LINE{150, BLACK}, LINE{250, GRID}}) {
+    const int x = origin_.X + Native(PANEL_WIDTH + line.Column), y = origin_.Y + Native(200);
+    EXPECT_EQ(shot.At(x - 1, y), BACKGROUND) << line.Column;
+    EXPECT_EQ(shot.At(x, y), line.Colour) << line.Column;
+    EXPECT_EQ(shot.At(x + 1, y), Halfway(line.Colour, BACKGROUND)) << line.Column;
+    EXPECT_EQ(shot.At(x + 2, y), BACKGROUND) << line.Column;
+  }
+  for (const int row : {50, 250}) {
+    const int x = origin_.X + Native(PANEL_WIDTH + 20), y = origin_.Y + Native(row);
+    EXPECT_EQ(shot.At(x, y), GRID) << row;
+    EXPECT_EQ(shot.At(x, y + 1), Halfway(GRID, BACKGROUND)) << row;
+  }
+}
+
+// VENDRIX_SCALE=4 on a 1920 x 1080 screen would open a window of 2400 x 1200 with its title
+// bar off the screen: the scale is lowered to 3, the window fits whole, title bar included, and
+// the program says so.
+class VendrixScaledBeyondTheScreen : public VendrixDesktop {
+ protected:
+  bool UnderWindowManager() const override { return true; }
+  SCREEN Screen() const override { return {0, "", "4", 3, 1920, 1080}; }
+};
+
+TEST_F(VendrixScaledBeyondTheScreen, TheScaleIsLoweredForTheWindowToFit) {
+  const GEOMETRY g = Geometry(main_);
+  EXPECT_EQ(g.Width, 1800);
+  EXPECT_EQ(g.Height, 900);
+  std::istringstream extents(Property(main_, "_NET_FRAME_EXTENTS").substr(
+      Property(main_, "_NET_FRAME_EXTENTS").find('=') + 1));
+  int left = 0, right = 0, top = 0, bottom = 0;
+  char comma = 0;
+  ASSERT_TRUE(extents >> left >> comma >> right >> comma >> top >> comma >> bottom)
+      << Property(main_, "_NET_FRAME_EXTENTS");
+  EXPECT_GT(top, 0) << "no title bar";
+  EXPECT_GE(g.X - left, 0);
+  EXPECT_GE(g.Y - top, 0) << "the title bar is off the screen";
+  EXPECT_LE(g.X + g.Width + right, 1920);
+  EXPECT_LE(g.Y + g.Height + bottom, 1080);
+  EXPECT_NE(DiagnosticErrors().find("scale 4 is lowered to 3"), std::string::npos)
+      << DiagnosticErrors();
 }
 
 class VendrixScaleTurnedOff : public VendrixDesktop {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,12 +171,12 @@ TEST(DRAW_AXES, LabelsThatWouldCoverOneAnotherOrTheLegendAreLeftOut) {
        {"-1.5@2,13", "-1@102,2", "-0.5@202,13", "0@302,2", "0.5@402,13", "1@502,2", "0.5@2,102",
         "0@2,202", "-0.5@2,302"}},
       // Labels 84 pixels wide 60 pixels apart, in cells 13 pixels high on rows 11 apart: each
-      // one drawn leaves out the next.
+      // one drawn leaves out the next; the last would be cut by the right edge.
       {"labels_x_over_x",
        {600, 300, 3006, 100, 123456789.5L, 0, false},
        {},
        {"123456789.42@62,13", "123456789.46@182,13", "123456789.5@302,13",
-        "123456789.54@422,13", "123456789.58@542,13", "1@2,52", "0@2,152", "-1@2,252"}},
+        "123456789.54@422,13", "1@2,52", "0@2,152", "-1@2,252"}},
       // Three legend lines at the bottom left (x, x^2, sin(x)): "-1" would lie under them.
       {"labels_under_legend",
        {},
@@ -192,6 +193,75 @@ TEST(DRAW_AXES, LabelsThatWouldCoverOneAnotherOrTheLegendAreLeftOut) {
     DRAW_AXES(canvas.Dc(), c.View, c.KeepClear);
     EXPECT_EQ(Drawn(), c.Drawn) << c.Name;
     ExpectLabelsIntact(canvas, c.KeepClear);
+  }
+}
+
+// The pixels of the label drawn alone, in its font, that lie outside a `width` x `height` bitmap.
+int InkOutside(const LABEL& label, int width, int height) {
+  constexpr int MARGIN = 8;  // for ink beyond the cell
+  CANVAS measure("label_measure", 1, 1);
+  SelectObject(measure.Dc(), LABEL_FONTS[label.Font]);
+  const RECT cell = TEXT_BOX(measure.Dc(), label.X, label.Y, label.Text);
+  const int right = std::max<int>(width, cell.right) + MARGIN;
+  const int bottom = std::max<int>(height, cell.bottom) + MARGIN;
+  CANVAS alone("label_ink", right, bottom);
+  SelectObject(alone.Dc(), LABEL_FONTS[label.Font]);
+  SetBkMode(alone.Dc(), TRANSPARENT);
+  SetTextColor(alone.Dc(), 0x000000);
+  WINAPI::STRINGS::PutText(alone.Dc(), label.X, label.Y, label.Text);
+  int outside = 0;
+  for (int y = std::max<int>(cell.top - MARGIN, 0); y < bottom; ++y) {
+    for (int x = std::max<int>(cell.left - MARGIN, 0); x < right; ++x) {
+      outside += (x >= width || y >= height) && alone.At(x, y) != WHITE ? 1 : 0;
+    }
+  }
+  return outside;
+}
+
+// What is left of a label cut by the edge reads as another number: it is left out like one
+// that would cover another.
+TEST(DRAW_AXES, LabelsCutByTheEdgeAreLeftOut) {
+  struct CASE {
+    const char* Name;
+    GRAPH_VIEW View;
+    const char* Label;  // text@x,y, which the edge would cut
+  };
+  const CASE cases[] = {
+      {"cut_10000_right", {300, 300, 0.01L, 100, -3000, 0, false}, "10000@282,13"},  // "100"
+      {"cut_minus_half_right", {300, 300, 200, 100, -1.1L, 0, false}, "-0.5@272,13"},  // "-0"
+      {"cut_10_right", {300, 300, 10, 100, -3.5L, 0, false}, "10@287,13"},             // "1"
+      {"cut_minus_1_bottom", {300, 300, 100, 100, 0, 0.4L, false}, "-1@2,292"},        // "-"
+  };
+  for (const CASE& c : cases) {
+    CANVAS canvas(c.Name, c.View.Width, c.View.Height);
+    DRAW_AXES(canvas.Dc(), c.View);
+    const std::vector<std::string> drawn = Drawn();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), c.Label), 0) << c.Name;
+    EXPECT_FALSE(drawn.empty()) << c.Name;
+    ExpectLabelsIntact(canvas, {});
+  }
+}
+
+// Whatever the view, every label drawn shows all of its characters.
+TEST(DRAW_AXES, NoLabelIsCutInAnyView) {
+  std::mt19937 random(20261221);
+  std::uniform_real_distribution<double> exponent(-6, 6), unit(-1, 1);
+  std::uniform_int_distribution<int> size(40, 900);
+  for (int n = 0; n < 200; ++n) {
+    GRAPH_VIEW view;
+    view.Width = size(random);
+    view.Height = size(random);
+    view.ScaleX = Float_80(std::pow(10.0, exponent(random) / 2 + 2));
+    view.ScaleY = Float_80(std::pow(10.0, exponent(random) / 2 + 2));
+    view.CenterX = Float_80(unit(random) * std::pow(10.0, exponent(random)));
+    view.CenterY = Float_80(unit(random) * std::pow(10.0, exponent(random)));
+    CANVAS canvas("random_view", view.Width, view.Height);
+    DRAW_AXES(canvas.Dc(), view);
+    for (const LABEL& label : DRAWN_LABELS) {
+      EXPECT_EQ(InkOutside(label, view.Width, view.Height), 0)
+          << n << ": '" << label.Text << "' at " << label.X << "," << label.Y << " in "
+          << view.Width << "x" << view.Height;
+    }
   }
 }
 

@@ -89,6 +89,23 @@ TEST_F(EditPrimary, TheProgramsSelectionsAndEmptyOnesLeaveItAlone) {
   EXPECT_EQ(HEADLESS::PrimarySelection(), "elsewhere");
 }
 
+// Undo changes the text under a selection whose ends stay where they were: the selection the
+// desktop hands out is the text shown, not the one that was there.
+TEST_F(EditPrimary, ItFollowsTheSelectedTextWhenAnUndoChangesIt) {
+  HWND edit = AddEdit(u"");
+  SetFocus(edit);
+  HEADLESS::TypeText("one");
+  HEADLESS::PressKey('A', CONTROL);
+  HEADLESS::TypeText("two");
+  for (int i = 0; i < 2; ++i) HEADLESS::PressKey('Z', CONTROL);
+  HEADLESS::PressKey('A', CONTROL);
+  Pump();
+  WCHAR shown[16]{};
+  GetWindowTextW(edit, shown, 16);
+  EXPECT_EQ(std::u16string(shown), u"two");
+  EXPECT_EQ(HEADLESS::PrimarySelection(), "two");
+}
+
 TEST_F(EditPrimary, MiddleClickPastesAtTheClickAndNotifies) {
   HWND other = AddEdit(u"", WS_BORDER | ES_AUTOHSCROLL, {10, 50, 210, 75}, 2);
   HWND edit = AddEdit(TEXT);

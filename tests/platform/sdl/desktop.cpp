@@ -222,6 +222,22 @@ bool WINDOW_MANAGER::Start(const XVFB_SERVER& server) {
   return false;
 }
 
+std::vector<std::uint32_t> ReadPngArgb(const std::string& path, int& width, int& height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<std::uint32_t> pixels;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+  image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB
+  pixels.resize(std::size_t(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return {};
+  }
+  width = int(image.width);
+  height = int(image.height);
+  return pixels;
+}
+
 // Names are compared here rather than by xdotool's pattern, which misses non-ASCII titles.
 unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title,
                                 bool visibleOnly) {

@@ -99,6 +99,21 @@ TOOL_RESULT RunTool(const XVFB_SERVER& server, const std::vector<std::string>& a
 unsigned long FindWindowByTitle(const XVFB_SERVER& server, const std::string& title,
                                 bool visibleOnly = false);
 
+// The pointer's current image as "WxH@hotX,hotY#hash": equal strings for the same image,
+// different ones for different shapes; empty when it cannot be read.
+std::string PointerShape(const XVFB_SERVER& server);
+
+// One picture of a window's _NET_WM_ICON: 0xAARRGGBB pixels, top-down rows.
+struct ICON_PICTURE_READ {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+};
+std::vector<ICON_PICTURE_READ> WindowIcons(const XVFB_SERVER& server, unsigned long window);
+
+// A PNG file's pixels as 0xAARRGGBB, top-down rows; empty when it cannot be read.
+std::vector<std::uint32_t> ReadPngArgb(const std::string& path, int& width, int& height);
+
 struct SCREENSHOT {
   int Width = 0;
   int Height = 0;

@@ -1,6 +1,7 @@
 // The SDL driver on a real X display: a window made through the window manager appears with
 // its picture, title and icon; keys, text, mouse, wheel, capture and desktop resizes reach its
 // window procedure as Windows messages.
+#include <platform/driver.h>
 #include <platform/resource.h>
 #include <platform/sdl/sdl_driver.h>
 #include <platform/user/user.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <signal.h>
 #include <thread>
 #include <vector>
@@ -42,6 +44,7 @@ struct RECEIVED {
 std::vector<RECEIVED> received;
 bool captureOnPress = false;
 std::vector<RECT> proposedSizes;
+RECT extraMark{};  // painted in the mark's colour too when not empty
 
 void FillClient(HWND window, HDC dc) {
   RECT client;
@@ -50,6 +53,7 @@ void FillClient(HWND window, HDC dc) {
   HBRUSH mark = CreateSolidBrush(MARK);
   FillRect(dc, &client, back);
   FillRect(dc, &MARK_RECT, mark);
+  if (extraMark.right > extraMark.left) FillRect(dc, &extraMark, mark);
   DeleteObject(back);
   DeleteObject(mark);
 }
@@ -107,6 +111,7 @@ class SdlDesktop : public ::testing::Test {
     ASSERT_TRUE(PLATFORM::SDL::Install(reason)) << reason;
     received.clear();
     proposedSizes.clear();
+    extraMark = {};
     captureOnPress = false;
   }
 
@@ -500,8 +505,7 @@ TEST_F(SdlDesktop, PrimarySelectionIsServedAndRead) {
   EXPECT_EQ(PLATFORM::USER::PrimarySelectionText(), u"café\nx");
   PLATFORM::USER::SetPrimarySelectionText(u"привет");
   EXPECT_EQ(read("UTF8_STRING").Output, "привет");
-  TOOL_RESULT latin1 = read("STRING");
-  EXPECT_TRUE(latin1.Status != 0 || latin1.Output.empty()) << "beyond Latin-1: refused";
+  EXPECT_EQ(read("STRING").Output, "??????") << "beyond Latin-1";
 
   // Another program owns it and offers Latin-1 only.
   std::string file = std::filesystem::temp_directory_path() / "vendrix-primary-test";
@@ -525,6 +529,88 @@ TEST_F(SdlDesktop, PrimarySelectionIsServedAndRead) {
 
 // A desktop at scale 2: the native window is twice the client size, its picture every pixel
 // twice each way, the mouse and the desktop's sizes mapped back to the program's pixels.
+// A text of `size` bytes, UTF-8 with some two-byte characters, in lines.
+std::string ClipboardText(std::size_t size) {
+  std::string text;
+  while (text.size() < size) {
+    text += text.size() % 61 == 0 ? "\n" : text.size() % 7 == 0 ? "é" : "x";
+  }
+  text.resize(size);
+  if (static_cast<unsigned char>(text.back()) == 0xC3) text.back() = 'y';
+  return text;
+}
+
+std::string WriteTemporary(const std::string& name, const std::string& content) {
+  std::string file = std::filesystem::temp_directory_path() / name;
+  std::ofstream(file, std::ios::binary) << content;
+  return file;
+}
+
+// The clipboard both ways with xclip, in any size: texts of a few kilobytes and more go in
+// pieces (INCR). Copied text is offered under every name programs ask for text by.
+TEST_F(SdlDesktop, ClipboardOfAnySizeGoesBothWays) {
+  PLATFORM::DISPLAY_DRIVER& driver = PLATFORM::Driver();
+  auto read = [&](const char* target) {
+    return RunWhilePumping({"xclip", "-o", "-selection", "clipboard", "-t", target});
+  };
+  for (std::size_t size : {3001u, 4001u, 4097u, 40001u, 300000u, 5000000u}) {
+    const std::string text = ClipboardText(size);
+    driver.SetClipboardText(text);
+    EXPECT_EQ(read("UTF8_STRING").Output, text) << size << " bytes out";
+    const std::string file = WriteTemporary("vendrix-clipboard-test", text);
+    CHILD_PROCESS owner;
+    ASSERT_TRUE(owner.Start({"xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING",
+                             file},
+                            {"DISPLAY=" + server_.Display()}, true));
+    EXPECT_TRUE(PumpUntil([&] { return driver.GetClipboardText() == text; }))
+        << size << " bytes in";
+    owner.Stop();
+    std::filesystem::remove(file);
+  }
+  driver.SetClipboardText("café привет");
+  const std::string targets = read("TARGETS").Output;
+  for (const char* name : {"TARGETS\n", "UTF8_STRING\n", "TEXT\n", "\nSTRING\n",
+                           "text/plain;charset=utf-8\n"}) {
+    EXPECT_NE(("\n" + targets).find(name), std::string::npos) << name << " in " << targets;
+  }
+  EXPECT_EQ(read("STRING").Output, "caf\xE9 ??????");
+  EXPECT_EQ(read("TEXT").Output, "café привет");
+  EXPECT_EQ(read("text/plain;charset=utf-8").Output, "café привет");
+  // The PRIMARY selection is another one.
+  driver.SetPrimarySelectionText("selected");
+  EXPECT_EQ(read("UTF8_STRING").Output, "café привет");
+}
+
+// Tk asks for STRING by default; it takes and gives large texts in pieces too.
+TEST_F(SdlDesktop, TkReadsAndWritesTheClipboard) {
+  if (std::system("command -v wish >/dev/null 2>&1") != 0) GTEST_SKIP() << "no wish";
+  PLATFORM::DISPLAY_DRIVER& driver = PLATFORM::Driver();
+  for (std::size_t size : {20u, 5000000u}) {
+    const std::string text = ClipboardText(size);
+    driver.SetClipboardText(text);
+    const std::string got = std::filesystem::temp_directory_path() / "vendrix-tk-got";
+    const std::string reader = WriteTemporary("vendrix-tk-read.tcl",
+        "wm withdraw .\nset f [open " + got + " w]\nfconfigure $f -encoding utf-8\n"
+        "puts -nonewline $f [clipboard get]\nclose $f\nexit\n");
+    EXPECT_EQ(RunWhilePumping({"wish", reader}).Status, 0);
+    std::ifstream in(got, std::ios::binary);
+    const std::string read((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(read.size(), text.size());
+    EXPECT_TRUE(read == text) << size << " bytes to Tk";
+
+    const std::string source = WriteTemporary("vendrix-tk-source", text + "!");
+    const std::string writer = WriteTemporary("vendrix-tk-write.tcl",
+        "wm withdraw .\nset f [open " + source + " r]\nfconfigure $f -encoding utf-8\n"
+        "set data [read $f]\nclose $f\nclipboard clear\nclipboard append -- $data\n");
+    CHILD_PROCESS owner;
+    ASSERT_TRUE(owner.Start({"wish", writer}, {"DISPLAY=" + server_.Display()}));
+    EXPECT_TRUE(PumpUntil([&] { return driver.GetClipboardText() == text + "!"; }, 20s))
+        << size << " bytes from Tk";
+    owner.Stop();
+    for (const auto& file : {got, reader, source, writer}) std::filesystem::remove(file);
+  }
+}
+
 class SdlScaledDesktop : public SdlDesktop {
  protected:
   void SetUp() override {
@@ -583,6 +669,80 @@ TEST_F(SdlScaledDesktop, ShowsTwiceAsLargeAndMapsTheMouseAndSizesBack) {
     shot = TakeScreenshot(server_, folder.Path(), "odd-size");
     return at(600, 100) == 0xEEEECC && at(100, 450) == 0xEEEECC && at(600, 450) == 0xEEEECC &&
            at(599, 449) == 0xEEEECC;
+  })) << "see " << shot.Path;
+}
+
+}  // namespace
+
+namespace {
+
+class SdlDesktopAtOneAndAHalf : public SdlDesktop {
+ protected:
+  void SetUp() override {
+    setenv("VENDRIX_SCALE", "1.5", 1);
+    SdlDesktop::SetUp();
+  }
+  void TearDown() override {
+    SdlDesktop::TearDown();
+    unsetenv("VENDRIX_SCALE");
+  }
+};
+
+// Two program pixels are three native ones: the window, the mark's edges and the mouse map
+// both ways; inside the mark and beyond it the colours are the program's exactly.
+TEST_F(SdlDesktopAtOneAndAHalf, ShowsHalfAgainAsLargeAndMapsTheMouseAndSizesBack) {
+  SCREENSHOT_FOLDER folder(Screenshots());
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 853);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 682);
+  HWND window = OpenWindow();
+  const std::string id = std::to_string(nativeId_);
+  RECT client;
+  GetClientRect(window, &client);
+  TOOL_RESULT geometry;
+  const std::string expected = "Geometry: " + std::to_string((client.right * 3 + 1) / 2) + "x" +
+                               std::to_string((client.bottom * 3 + 1) / 2);
+  EXPECT_TRUE(PumpUntil([&] {
+    geometry = RunTool(server_, {"xdotool", "getwindowgeometry", id});
+    return geometry.Output.find("Position: 150,150") != std::string::npos &&
+           geometry.Output.find(expected) != std::string::npos;
+  })) << geometry.Output;
+
+  SCREENSHOT shot;
+  auto at = [&](int x, int y) { return shot.At(150 + x, 150 + y); };
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "half-again");
+    return at(30, 45) == 0x888800 && at(89, 74) == 0x888800 && at(29, 45) == 0xEEEECC &&
+           at(90, 74) == 0xEEEECC && at(30, 44) == 0xEEEECC && at(89, 75) == 0xEEEECC;
+  })) << "see " << shot.Path;
+
+  // A change of two pixels at odd places is presented by itself: the native pixels it shares
+  // with its neighbours are mixed with them, those it has alone are its own.
+  extraMark = {41, 61, 43, 63};  // native 61.5 to 64.5 both ways
+  InvalidateRect(window, &extraMark, FALSE);
+  UpdateWindow(window);
+  const std::uint32_t half = 0xBBBB66;  // halfway between the mark and the background
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "changed");
+    return at(60, 92) == 0xEEEECC && at(61, 92) == half && at(62, 92) == 0x888800 &&
+           at(63, 93) == 0x888800 && at(64, 92) == half && at(65, 92) == 0xEEEECC &&
+           at(62, 91) == half && at(62, 94) == half && at(61, 91) == 0xD5D599;
+  })) << "see " << shot.Path;
+
+  Xdotool({"mousemove", "181", "196"});  // native (31, 46): client pixel (20, 30)
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(PumpUntil([&] { return SawMessage(WM_LBUTTONUP); }));
+  LPARAM press = Received(WM_LBUTTONDOWN).back().LParam;
+  EXPECT_EQ(GET_X_LPARAM(press), 20);
+  EXPECT_EQ(GET_Y_LPARAM(press), 30);
+
+  Xdotool({"windowsize", id, "601", "451"});
+  EXPECT_TRUE(PumpUntil([&] {
+    GetClientRect(window, &client);
+    return client.right == 400 && client.bottom == 300;
+  })) << client.right << " x " << client.bottom;
+  EXPECT_TRUE(PumpUntil([&] {
+    shot = TakeScreenshot(server_, folder.Path(), "odd-size");
+    return at(600, 100) == 0xEEEECC && at(100, 450) == 0xEEEECC && at(600, 450) == 0xEEEECC;
   })) << "see " << shot.Path;
 }
 

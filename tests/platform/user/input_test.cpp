@@ -455,3 +455,62 @@ TEST_F(INPUT_ROUTING, MessageBoxesAreRecordedAndAnsweredWithEnter) {
 
 }  // namespace
 }  // namespace USER_TESTS
+
+namespace USER_TESTS {
+namespace {
+
+// The window under the pointer picks its shape through WM_SETCURSOR: its parent first, then its
+// class's cursor; a window holding the capture keeps the shape it has.
+TEST_F(INPUT_ROUTING, ThePointerTakesTheShapeOfTheWindowUnderIt) {
+  static ATOM beamClass = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    windowClass.lpszClassName = "CursorTestBeam";
+    return RegisterClassA(&windowClass);
+  }();
+  ASSERT_NE(beamClass, 0);
+  HWND top = ShownTop();
+  HWND beam = CreateWindowExA(0, "CursorTestBeam", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 30,
+                              top, nullptr, nullptr, nullptr);
+  HWND plain = MakeChild(top, 2, {200, 10, 300, 40});
+  const auto over = [](HWND window) {
+    HEADLESS::MoveMouse(window, 5, 5);
+    HEADLESS::PumpMessages();
+    return HEADLESS::ShownCursor();
+  };
+  EXPECT_EQ(over(beam), UINT_PTR(IDC_IBEAM));
+  // A class without a cursor leaves the shape as it was.
+  EXPECT_EQ(over(plain), UINT_PTR(IDC_IBEAM));
+  const RECORD* asked = Last(beam, WM_SETCURSOR);
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->WParam, reinterpret_cast<WPARAM>(beam));
+  EXPECT_EQ(asked->LParam, MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_NE(Last(top, WM_SETCURSOR), nullptr) << "the parent is asked first";
+
+  // A parent that answers TRUE keeps the shape it set, over its children too.
+  Hook() = [top](HWND window, UINT message, WPARAM, LPARAM, LRESULT& result) {
+    if (window != top || message != WM_SETCURSOR) return false;
+    SetCursor(LoadCursorA(nullptr, IDC_APPSTARTING));
+    return result = TRUE, true;
+  };
+  EXPECT_EQ(over(beam), UINT_PTR(IDC_APPSTARTING));
+  Hook() = nullptr;
+  EXPECT_EQ(over(beam), UINT_PTR(IDC_IBEAM));
+
+  SetCapture(plain);
+  Log().clear();
+  EXPECT_EQ(over(beam), UINT_PTR(IDC_IBEAM));
+  EXPECT_EQ(Last(beam, WM_SETCURSOR), nullptr);
+  ReleaseCapture();
+
+  // SetCursor answers the shape before; a handle that is no cursor hides the pointer.
+  EXPECT_EQ(SetCursor(LoadCursorA(nullptr, IDC_WAIT)), LoadCursorA(nullptr, IDC_IBEAM));
+  EXPECT_EQ(HEADLESS::ShownCursor(), UINT_PTR(IDC_WAIT));
+  EXPECT_EQ(SetCursor(nullptr), LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_EQ(HEADLESS::ShownCursor(), 0u);
+  EXPECT_EQ(GetCursor(), nullptr);
+}
+
+}  // namespace
+}  // namespace USER_TESTS

@@ -52,9 +52,20 @@ TEST_F(MENUS, KeyboardAndMouseChooseOrClose) {
     UINT Expected;
   };
   const CASE cases[] = {
-      {"Down twice skips the separator and the greyed item",
+      {"Down passes over the separator onto the greyed item, where Enter does nothing",
        [](HWND, HWND) {
          HEADLESS::PressKey(VK_DOWN);
+         HEADLESS::PressKey(VK_DOWN);
+         HEADLESS::PressKey(VK_RETURN);
+         HEADLESS::PressKey(VK_UP);
+         HEADLESS::PressKey(VK_RETURN);
+       },
+       ONE},
+      {"Up from the last item stops at the greyed item too",
+       [](HWND, HWND) {
+         HEADLESS::PressKey(VK_END);
+         HEADLESS::PressKey(VK_UP);
+         HEADLESS::PressKey(VK_RETURN);
          HEADLESS::PressKey(VK_DOWN);
          HEADLESS::PressKey(VK_RETURN);
        },
@@ -75,12 +86,14 @@ TEST_F(MENUS, KeyboardAndMouseChooseOrClose) {
        0},
       {"the underlined letter chooses, in either case",
        [](HWND, HWND) { HEADLESS::TypeText("Р"); }, THREE},
-      {"the letter of a greyed item does not",
+      {"the letter of a greyed item only highlights it",
        [](HWND, HWND) {
          HEADLESS::TypeText("д");
          HEADLESS::PressKey(VK_RETURN);
+         HEADLESS::PressKey(VK_DOWN);
+         HEADLESS::PressKey(VK_RETURN);
        },
-       0},
+       THREE},
       {"a click on an item chooses it",
        [](HWND, HWND menu) { HEADLESS::Click(menu, FIRST_ITEM.x, FIRST_ITEM.y); }, ONE},
       {"the right button chooses only with TPM_RIGHTBUTTON",
