@@ -410,7 +410,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29))) {
-        PostMessageW(Top(*found).Handle, WM_CLOSE, 0, 0);
+        PostMessageW(Top(*found).Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) SendContextMenuKey(window);
       return 0;

@@ -378,6 +378,12 @@ BOOL DestroyWindow(HWND handle) {
     if (WINDOW* t = Find(top); t && t->Owner == handle) owned.push_back(top);
   }
   for (HWND top : owned) DestroyWindow(top);
+  // A visible child is hidden first, as ShowWindow hides it: WM_SHOWWINDOW, and a focus
+  // within it goes to the parent, so that a control hears it lose the focus.
+  if ((window = Find(handle)) && !IsTopLevel(*window) && (window->Style & WS_VISIBLE) &&
+      !window->Destroying) {
+    Hide(handle);
+  }
   if (!(window = Find(handle)) || window->Destroying) return FALSE;
   MarkDestroying(*window);
   InvalidateInParent(*window);
@@ -422,6 +428,8 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
   } else {
     window->Style |= WS_DISABLED;
     if (IsWithin(State().Capture, handle)) ReleaseCapture();
+    // A disabled window cannot hold the keyboard focus (its children keep theirs).
+    if (State().Focus == handle) SetFocus(nullptr);
   }
   if ((window = Find(handle)) && window->Top && window->Top->Native) {
     Driver().SetNativeEnabled(window->Top->Native, enable);

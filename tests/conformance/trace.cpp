@@ -318,6 +318,19 @@ const std::map<UINT, const char*> MESSAGE_NAMES = {
     {WM_SYSCHAR, "WM_SYSCHAR"},       {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
 };
 
+// Messages a case traces besides those, while it holds an EXTRA.
+std::map<UINT, const char*> ExtraNames;
+
+struct EXTRA {
+  explicit EXTRA(std::map<UINT, const char*> names) { ExtraNames = std::move(names); }
+  ~EXTRA() { ExtraNames.clear(); }
+  EXTRA(const EXTRA&) = delete;
+  EXTRA& operator=(const EXTRA&) = delete;
+};
+
+// Called with every message the recording procedure gets, before it is traced.
+std::function<void(HWND, UINT, WPARAM)> OnMessage;
+
 std::map<HWND, std::string> WindowNames;
 std::string Creating;  // the name of the window being created, given at its first message
 bool Recording = false;
@@ -362,6 +375,15 @@ std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       return " " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)) + " " +
              NameOf(reinterpret_cast<HWND>(lParam));
+    case WM_SYSCOMMAND: return " " + Hex(std::uint32_t(wParam & 0xFFF0)).substr(2);
+    case WM_CAPTURECHANGED: return " " + NameOf(reinterpret_cast<HWND>(lParam));
+    case WM_MOUSEWHEEL: return " " + std::to_string(short(HIWORD(wParam)));
+    case WM_WINDOWPOSCHANGING:
+    case WM_WINDOWPOSCHANGED: {
+      // Only the documented flags the program reads: systems add their own.
+      const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+      return std::string(flags & SWP_NOSIZE ? " nosize" : "") + (flags & SWP_NOMOVE ? " nomove" : "");
+    }
     default: return "";
   }
 }
@@ -374,7 +396,9 @@ int MinMaxAsked = 0;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!WindowNames.count(window) && !Creating.empty()) WindowNames[window] = Creating;
+  if (OnMessage) OnMessage(window, message, wParam);
   if (message == WM_GETMINMAXINFO && lParam) {
+    if (Recording && ExtraNames.count(message)) Trace(NameOf(window) + " WM_GETMINMAXINFO");
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
     Proposed = *info;
     ++MinMaxAsked;
@@ -382,10 +406,12 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return 0;
   }
   if (Recording) {
-    const auto name = MESSAGE_NAMES.find(message);
-    if (name != MESSAGE_NAMES.end()) {
-      Trace(NameOf(window) + " " + name->second + Details(window, message, wParam, lParam));
-    }
+    const auto known = MESSAGE_NAMES.find(message);
+    const auto extra = ExtraNames.find(message);
+    const char* name = known != MESSAGE_NAMES.end() ? known->second
+                       : extra != ExtraNames.end()  ? extra->second
+                                                    : nullptr;
+    if (name) Trace(NameOf(window) + " " + name + Details(window, message, wParam, lParam));
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
@@ -404,9 +430,9 @@ void RegisterRecordingClass() {
 }
 
 HWND Make(const char* name, const WCHAR* className, DWORD style, int x, int y, int width,
-          int height, HWND parent = nullptr, int id = 0) {
+          int height, HWND parent = nullptr, int id = 0, DWORD exStyle = 0) {
   Creating = name;
-  HWND window = CreateWindowExW(0, className, Wide(u"Окно"), style, x, y, width, height, parent,
+  HWND window = CreateWindowExW(exStyle, className, Wide(u"Окно"), style, x, y, width, height, parent,
                                 reinterpret_cast<HMENU>(UINT_PTR(id)), GetModuleHandleA(nullptr),
                                 nullptr);
   Creating.clear();
@@ -691,6 +717,152 @@ void EditAnsi() {
   DestroyWindow(top);
 }
 
+// EnableWindow of windows holding the focus and the capture; SetCapture and ReleaseCapture
+// with WM_CAPTURECHANGED; calls on a hidden and on a destroyed window.
+void EnableFocusCapture() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND b = Make("b", CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  SetFocus(a);
+  EXTRA extra({{WM_CAPTURECHANGED, "WM_CAPTURECHANGED"}});
+  Recording = true;
+  // Each answer is taken before the state after it.
+  const auto step = [&](const char* what, const std::string& answer) {
+    Trace(std::string(what) + " " + answer + ", a enabled " + Yes(IsWindowEnabled(a)) +
+          ", focus " + NameOf(GetFocus()) + ", capture " + NameOf(GetCapture()));
+  };
+  step("EnableWindow(a, FALSE) was disabled", Yes(EnableWindow(a, FALSE)));
+  step("again, was disabled", Yes(EnableWindow(a, FALSE)));
+  step("SetFocus(a) disabled", NameOf(SetFocus(a)));
+  step("EnableWindow(a, TRUE) was disabled", Yes(EnableWindow(a, TRUE)));
+  SetFocus(a);
+  step("SetCapture(b)", NameOf(SetCapture(b)));
+  step("SetCapture(a)", NameOf(SetCapture(a)));
+  step("EnableWindow(a, FALSE)", Yes(EnableWindow(a, FALSE)));
+  step("ReleaseCapture", Yes(ReleaseCapture()));
+  step("ReleaseCapture again", Yes(ReleaseCapture()));
+  EnableWindow(a, TRUE);
+  SetFocus(b);
+  step("EnableWindow(top, FALSE)", Yes(EnableWindow(top, FALSE)));
+  Trace("top enabled " + Yes(IsWindowEnabled(top)) + ", b enabled " + Yes(IsWindowEnabled(b)));
+  step("EnableWindow(top, TRUE)", Yes(EnableWindow(top, TRUE)));
+  SetFocus(b);
+  step("ShowWindow(b, SW_HIDE)", Yes(ShowWindow(b, SW_HIDE)));
+  DestroyWindow(b);
+  step("b destroyed: SetCapture", NameOf(SetCapture(b)));
+  step("EnableWindow", Yes(EnableWindow(b, FALSE)));
+  step("IsWindowEnabled", Yes(IsWindowEnabled(b)));
+  step("SetFocus", NameOf(SetFocus(b)));
+  ReleaseCapture();
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// SetFocus to a hidden child, and destroying it with the focus.
+void FocusHidden() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND b = Make("b", CLASS_NAME, WS_CHILD, 60, 5, 50, 40, top, 2);
+  Pump();
+  SetFocus(top);
+  Recording = true;
+  const HWND previous = SetFocus(b);
+  Trace("SetFocus(b) hidden " + NameOf(previous) + ", focus " + NameOf(GetFocus()));
+  DestroyWindow(b);
+  Trace("b destroyed, focus " + NameOf(GetFocus()));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// Destroying the focused child: its WM_KILLFOCUS, the edit's EN_KILLFOCUS to its parent, and
+// where the focus is afterwards.
+void DestroyFocused() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 50, 200, 24,
+                   top, 9);
+  Pump();
+  SetFocus(edit);
+  Pump();
+  Recording = true;
+  DestroyWindow(edit);
+  Trace("edit destroyed, focus " + NameOf(GetFocus()) + ", active " + NameOf(GetActiveWindow()));
+  SetFocus(a);
+  DestroyWindow(a);
+  Trace("a destroyed, focus " + NameOf(GetFocus()) + ", active " + NameOf(GetActiveWindow()));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// Alt+F4 as DefWindowProcW gets it: WM_SYSCOMMAND SC_CLOSE, then WM_CLOSE; from a child too.
+void AltF4() {
+  constexpr LPARAM ALT_F4 = 0x203E0001;  // scan code 0x3E, the Alt key down
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  Recording = true;
+  SendMessageW(top, WM_KEYDOWN, VK_F4, 0x003E0001);
+  Trace("F4 alone, is window " + Yes(IsWindow(top)));
+  SendMessageW(child, WM_SYSKEYDOWN, VK_F4, ALT_F4);
+  Trace("Alt+F4 in the child, is window " + Yes(IsWindow(top)));
+  if (IsWindow(top)) SendMessageW(top, WM_SYSKEYDOWN, VK_F4, ALT_F4);
+  Trace("Alt+F4, is window " + Yes(IsWindow(top)));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// MessageBoxW as the program shows it: its owner disabled while it runs, the focus given back
+// afterwards. The box is answered with Enter from a message posted before it opened.
+void MessageBoxes() {
+  constexpr UINT ANSWER = WM_USER + 7;
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  SetFocus(a);
+  OnMessage = [&](HWND, UINT message, WPARAM) {
+    if (message != ANSWER) return;
+    const HWND box = GetActiveWindow();
+    Trace("in the box: owner enabled " + Yes(IsWindowEnabled(top)) + ", active " +
+          NameOf(box) + ", focus in the box " + Yes(GetFocus() && GetFocus() != a));
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, LPARAM(0xC01C0001u));
+  };
+  PostMessageW(top, ANSWER, 0, 0);
+  const int answer = MessageBoxW(top, Wide(u"Ошибка"), Wide(u"ERROR"), MB_OK | MB_ICONERROR);
+  OnMessage = nullptr;
+  Trace("answer " + Number(answer) + ", owner enabled " + Yes(IsWindowEnabled(top)) +
+        ", active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  Pump();
+  DestroyWindow(top);
+}
+
+// The loop: posted messages come before WM_QUIT, which GetMessageW answers with 0 and the
+// code; PeekMessageW finds WM_QUIT too.
+void LoopQuit() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  PostMessageW(top, WM_USER + 1, 0, 0);
+  PostQuitMessage(3);
+  PostMessageW(top, WM_USER + 2, 0, 0);
+  MSG m{};
+  BOOL got;
+  while ((got = GetMessageW(&m, nullptr, 0, 0)) > 0) {
+    if (m.message >= WM_USER) Trace("got WM_USER+" + Number(m.message - WM_USER));
+    DispatchMessageW(&m);
+  }
+  Trace("GetMessageW " + Number(got) + ", WM_QUIT " + Yes(m.message == WM_QUIT) + ", code " +
+        Number(LRESULT(m.wParam)));
+  Trace("then PeekMessageW " + Yes(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)));
+  PostQuitMessage(4);
+  const BOOL peeked = PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+  Trace("PeekMessageW " + Yes(peeked) + ", WM_QUIT " + Yes(m.message == WM_QUIT) + ", code " +
+        Number(LRESULT(m.wParam)));
+  DestroyWindow(top);
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -717,6 +889,12 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"accelerators", Accelerators},
     {"minmaxinfo", MinMaxInfo},
     {"edit-ansi", EditAnsi},
+    {"enable-focus-capture", EnableFocusCapture},
+    {"focus-hidden", FocusHidden},
+    {"destroy-focused-edit", DestroyFocused},
+    {"alt-f4", AltF4},
+    {"message-box", MessageBoxes},
+    {"loop-quit", LoopQuit},
 };
 
 }  // namespace

@@ -65,17 +65,20 @@ TEST_F(INPUT_ROUTING, SetFocusActivatesTheTopLevelWindowFirstInWindowsOrder) {
   EXPECT_EQ(GetFocus(), b);
 }
 
-TEST_F(INPUT_ROUTING, SetFocusRefusesDisabledAndHiddenWindowsAndNullClearsIt) {
+TEST_F(INPUT_ROUTING, SetFocusRefusesDisabledWindowsTakesHiddenChildrenAndNullClearsIt) {
   HWND top = ShownTop();
   HWND hidden = MakeChild(top, 1, {0, 0, 10, 10}, WS_CHILD);
   HWND disabled = MakeChild(top, 2, {0, 0, 10, 10}, WS_CHILD | WS_VISIBLE | WS_DISABLED);
   HWND field = MakeChild(top, 3, {0, 0, 10, 10});
   SetFocus(field);
   Log().clear();
-  EXPECT_EQ(SetFocus(hidden), nullptr);
   EXPECT_EQ(SetFocus(disabled), nullptr);
   EXPECT_EQ(GetFocus(), field);
   EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(SetFocus(hidden), field);
+  EXPECT_EQ(GetFocus(), hidden);
+  SetFocus(field);
+  Log().clear();
   EXPECT_EQ(SetFocus(nullptr), field);
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(Messages(field, {WM_KILLFOCUS}), std::vector<UINT>{WM_KILLFOCUS});
