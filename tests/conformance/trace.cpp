@@ -863,6 +863,52 @@ void LoopQuit() {
   DestroyWindow(top);
 }
 
+// Pens wider than a pixel: how many pixels across a width-2 line is, and a PS_DOT pen wider
+// than one drawing as a solid one (CreatePen: PS_DOT is valid only for a width of one).
+struct WIDE_PEN_LINES {
+  CANVAS Canvas;
+  WIDE_PEN_LINES(int style, int width) {
+    HPEN pen = CreatePen(style, width, RED);
+    SelectObject(Canvas.Dc, pen);
+    SetBkColor(Canvas.Dc, BLUE);
+    Line(Canvas.Dc, 1, 2, 9, 2);
+    Line(Canvas.Dc, 2, 5, 2, 9);
+    Line(Canvas.Dc, 5, 5, 9, 9);
+    SelectObject(Canvas.Dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+  }
+  int Across(bool row, int at, int from, int to) const {
+    int count = 0;
+    for (int i = from; i < to; ++i) {
+      count += (row ? Canvas.At(i, at) : Canvas.At(at, i)) == 0xFF0000;  // red, as stored
+    }
+    return count;
+  }
+  bool operator==(const WIDE_PEN_LINES& other) const {
+    for (int y = 0; y < SIDE; ++y) {
+      for (int x = 0; x < SIDE; ++x) {
+        if (Canvas.At(x, y) != other.Canvas.At(x, y)) return false;
+      }
+    }
+    return true;
+  }
+};
+
+void WidePens() {
+  const WIDE_PEN_LINES solid(PS_SOLID, 2);
+  // Across the middle of the horizontal line (rows 0 to 3 at column 5) and of the vertical
+  // one (columns 0 to 4 at row 7).
+  Trace("width 2: horizontal line " + Number(solid.Across(false, 5, 0, 4)) +
+        " pixels high, vertical line " + Number(solid.Across(true, 7, 0, 5)) + " wide");
+  const WIDE_PEN_LINES one(PS_SOLID, 1);
+  Trace("width 1: horizontal line " + Number(one.Across(false, 5, 0, 4)) + " pixel high");
+  Trace("width 0 as width 1 " + Yes(WIDE_PEN_LINES(PS_SOLID, 0) == one));
+  Trace("PS_DOT width 2 as PS_SOLID width 2 " + Yes(WIDE_PEN_LINES(PS_DOT, 2) == solid));
+  Trace("PS_DOT width 1 as PS_SOLID width 1 " + Yes(WIDE_PEN_LINES(PS_DOT, 1) == one));
+}
+
+void WidePenPicture() { WIDE_PEN_LINES(PS_SOLID, 2).Canvas.Show(); }
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -895,6 +941,8 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"alt-f4", AltF4},
     {"message-box", MessageBoxes},
     {"loop-quit", LoopQuit},
+    {"pens-wide", WidePens},
+    {"pens-wide-picture", WidePenPicture},
 };
 
 }  // namespace
