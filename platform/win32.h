@@ -644,6 +644,17 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // KERNEL32
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
+constexpr DWORD MB_PRECOMPOSED = 0x00000001;
+constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+constexpr DWORD WC_COMPOSITECHECK = 0x00000200;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+
+// GetLastError's codes.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 // ---------------------------------------------------------------------------------------------
 // KERNEL32
@@ -654,6 +665,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int unitCount,
                         int outBytes, LPCSTR defaultChar, BOOL* usedDefaultChar);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 DWORD GetTickCount();
+// The conversions set the code of their failure; each thread has its own, as on Windows.
+DWORD GetLastError();
+void SetLastError(DWORD code);
 
 // ---------------------------------------------------------------------------------------------
 // GDI32 (and the few USER32 painting helpers that only draw)

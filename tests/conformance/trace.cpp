@@ -909,6 +909,55 @@ void WidePens() {
 
 void WidePenPicture() { WIDE_PEN_LINES(PS_SOLID, 2).Canvas.Show(); }
 
+// The conversions' failures and GetLastError: MB_ERR_INVALID_CHARS and WC_ERR_INVALID_CHARS
+// on ill-formed text, a buffer too small, missing text; apart, the flags and the default
+// character that code page 65001 does not take.
+void InvalidConversions(bool flags) {
+  const auto toWide = [](const char* name, DWORD flags, const char* bytes, int count,
+                         int capacity) {
+    WCHAR buffer[8];
+    SetLastError(0);
+    const int got = MultiByteToWideChar(CP_UTF8, flags, bytes, count,
+                                        capacity ? buffer : nullptr, capacity);
+    Trace(std::string("to UTF-16 ") + name + " -> " + Number(got) + ", error " +
+          Number(LRESULT(GetLastError())));
+  };
+  const auto toUtf8 = [](const char* name, DWORD flags, const std::u16string& text, int count,
+                         int capacity, const char* defaultChar = nullptr) {
+    char buffer[8];
+    SetLastError(0);
+    const int got =
+        WideCharToMultiByte(CP_UTF8, flags, reinterpret_cast<LPCWSTR>(text.data()), count,
+                            capacity ? buffer : nullptr, capacity, defaultChar, nullptr);
+    Trace(std::string("to UTF-8 ") + name + " -> " + Number(got) + ", error " +
+          Number(LRESULT(GetLastError())));
+  };
+  if (flags) {
+    toWide("bad flags", MB_PRECOMPOSED, "ab", 2, 8);
+    toUtf8("a default character", 0, u"ab", 2, 8, "?");
+    toUtf8("bad flags", WC_COMPOSITECHECK, u"ab", 2, 8);
+    return;
+  }
+  toWide("valid, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "ab", 2, 8);
+  toWide("invalid byte, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "a\xFF" "b", 3, 8);
+  toWide("truncated, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "a\xD0", 2, 8);
+  toWide("overlong, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "\xC0\xAF", 2, 8);
+  toWide("encoded surrogate, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "\xED\xA0\x80", 3, 8);
+  toWide("invalid byte, size only", MB_ERR_INVALID_CHARS, "a\xFF", 2, 0);
+  toWide("invalid byte, no flag", 0, "a\xFF", 2, 8);
+  toWide("buffer too small", 0, "abcdefghij", 10, 8);
+  toWide("empty counted", 0, "", 0, 8);
+  toWide("null text", 0, nullptr, 3, 8);
+  toUtf8("valid, WC_ERR_INVALID_CHARS", WC_ERR_INVALID_CHARS, u"ab", 2, 8);
+  toUtf8("lone high surrogate, WC_ERR_INVALID_CHARS", WC_ERR_INVALID_CHARS,
+         std::u16string(1, char16_t(0xD800)) + u"a", 2, 8);
+  toUtf8("lone low surrogate, WC_ERR_INVALID_CHARS", WC_ERR_INVALID_CHARS,
+         std::u16string(1, char16_t(0xDC00)), 1, 8);
+  toUtf8("lone surrogate, no flag", 0, std::u16string(1, char16_t(0xD800)), 1, 8);
+  toUtf8("buffer too small", 0, u"abcdefghij", 10, 8);
+  toUtf8("empty counted", 0, u"", 0, 8);
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -943,6 +992,8 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"loop-quit", LoopQuit},
     {"pens-wide", WidePens},
     {"pens-wide-picture", WidePenPicture},
+    {"conversions-invalid", [] { InvalidConversions(false); }},
+    {"conversions-flags", [] { InvalidConversions(true); }},
 };
 
 }  // namespace
