@@ -958,6 +958,342 @@ void InvalidConversions(bool flags) {
   toUtf8("empty counted", 0, u"", 0, 8);
 }
 
+// WM_GETDLGCODE's answers, BS_NOTIFY's notifications and BM_CLICK on a disabled and on a
+// hidden button.
+void ButtonDefault() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND def = Make("default", Wide(u"button"), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 5, 5, 80,
+                  24, top, 12);
+  HWND push = Make("push", Wide(u"button"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_NOTIFY,
+                   90, 5, 80, 24, top, 13);
+  HWND line = Make("line", Wide(u"edit"), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 40, 100, 24,
+                   top, 14);
+  HWND lines = Make("lines", Wide(u"edit"),
+                    WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 5, 70,
+                    100, 50, top, 15);
+  Pump();
+  for (const HWND w : {def, push, line, lines}) {
+    Trace("WM_GETDLGCODE " + NameOf(w) + " " +
+          Hex(std::uint32_t(SendMessageW(w, WM_GETDLGCODE, 0, 0))).substr(2));
+  }
+  Recording = true;
+  SetFocus(push);
+  Trace("focus to push");
+  SetFocus(def);
+  Trace("focus to default");
+  SendMessageW(push, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  SendMessageW(push, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  Trace("clicked and double-clicked push");
+  ShowWindow(def, SW_HIDE);
+  Trace("BM_CLICK hidden " + Number(SendMessageW(def, BM_CLICK, 0, 0)));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// BM_CLICK on a disabled button.
+void ButtonClickDisabled() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND button = Make("button", Wide(u"button"), WS_CHILD | WS_VISIBLE | WS_DISABLED, 5, 5, 80,
+                     24, top, 12);
+  Pump();
+  Recording = true;
+  Trace("BM_CLICK disabled " + Number(SendMessageW(button, BM_CLICK, 0, 0)) + ", focus " +
+        NameOf(GetFocus()));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// The read-only multi-line edit with scroll bars and a sunken edge, as the program's table:
+// typed characters are refused, EM_REPLACESEL is not; lines, soft breaks in a text set. Apart,
+// the same with the notifications the parent gets, and texts with a lone '\r'.
+void EditMultiline(bool notifications, bool loneReturns = false) {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  const DWORD style = WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                      ES_AUTOVSCROLL;
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE | style, 5, 5, 200, 60, top, 9,
+                   WS_EX_CLIENTEDGE);
+  Pump();
+  Trace("styles kept " + Yes((DWORD(GetWindowLongPtrW(edit, GWL_STYLE)) & style) == style) +
+        ", client edge " + Yes(GetWindowLongPtrW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE));
+  std::u16string rows;
+  for (int i = 1; i <= 20; ++i) rows += (i > 1 ? u"\r\n" : u"") + std::u16string(1, u'a' + i);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rows.c_str()));
+  Trace("lines " + Number(SendMessageW(edit, EM_GETLINECOUNT, 0, 0)) + ", length " +
+        Number(GetWindowTextLengthW(edit)));
+  Recording = notifications;
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  SendMessageW(edit, WM_CHAR, 'x', 1);
+  Trace("typed x, length " + Number(GetWindowTextLengthW(edit)));
+  const LRESULT first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  SendMessageW(edit, EM_SETSEL, 1000, 1000);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  const LRESULT scrolled = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  Trace("EM_SCROLLCARET to the end scrolls from line " + Number(first) + " down " +
+        Yes(scrolled > first));
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(u"\r\nz")));
+  Trace("EM_REPLACESEL, lines " + Number(SendMessageW(edit, EM_GETLINECOUNT, 0, 0)));
+  const std::vector<const char16_t*> texts =
+      loneReturns ? std::vector<const char16_t*>{u"ab\rcd", u"ab\r\r\r\ncd"}
+                  : std::vector<const char16_t*>{u"ab\r\r\ncd\r\nef", u"ab\r\r\n", u"ab\ncd"};
+  for (const char16_t* text : texts) {
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    const LRESULT count = SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
+    SendMessageW(edit, EM_SETSEL, 3, 3);
+    DWORD start = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    Trace("soft break set: lines " + Number(count) + ", length " +
+          Number(GetWindowTextLengthW(edit)) + ", caret put inside at " + Number(start));
+  }
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+bool EmptyExtentHeight = false;  // the empty text's extent is as high as the font, in "text"
+
+// Text: CreateFontW's character height, the extents, TextOutW in the text colour, both
+// background modes; WM_SETFONT and WM_GETFONT. Glyph shapes differ: only relations are traced.
+void Text() {
+  CANVAS c;
+  HFONT font = CreateFontW(-8, 0, 0, 0, FW_DONTCARE, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           Wide(u"Tahoma"));
+  Trace("CreateFontW " + Yes(font != nullptr));
+  const HGDIOBJ old = SelectObject(c.Dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(c.Dc, &metrics);
+  Trace("character height 8 " + Yes(metrics.tmHeight - metrics.tmInternalLeading == 8));
+  SIZE a{}, b{}, ab{}, none{-1, -1};
+  const BOOL gotA = GetTextExtentPoint32W(c.Dc, Wide(u"a"), 1, &a);
+  GetTextExtentPoint32W(c.Dc, Wide(u"b"), 1, &b);
+  GetTextExtentPoint32W(c.Dc, Wide(u"ab"), 2, &ab);
+  const BOOL gotNone = GetTextExtentPoint32W(c.Dc, Wide(u""), 0, &none);
+  Trace("extent " + Yes(gotA) + ", widths add up " + Yes(ab.cx == a.cx + b.cx) +
+        ", height the font's " + Yes(ab.cy == metrics.tmHeight) + ", empty " + Yes(gotNone) +
+        " " + Number(none.cx) + " wide");
+  EmptyExtentHeight = none.cy == metrics.tmHeight;
+  Trace("no DC " + Yes(GetTextExtentPoint32W(nullptr, Wide(u"a"), 1, &a)));
+  const COLORREF first = SetTextColor(c.Dc, RED);
+  const COLORREF second = SetTextColor(c.Dc, RED);
+  Trace("SetTextColor previous " + Hex(first) + ", then " + Hex(second));
+  SetBkMode(c.Dc, TRANSPARENT);
+  Trace("TextOutW empty " + Yes(TextOutW(c.Dc, 1, 1, Wide(u"W"), 0)));
+  TextOutW(c.Dc, 1, 1, Wide(u"W"), 1);
+  int red = 0, outside = 0;
+  GetTextExtentPoint32W(c.Dc, Wide(u"W"), 1, &a);
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) {
+      const bool in = x >= 1 && x < 1 + a.cx && y >= 1 && y < 1 + a.cy;
+      red += c.At(x, y) == 0xFF0000;
+      outside += !in && c.At(x, y) != 0xFFFFFF;
+    }
+  }
+  Trace("transparent: text colour drawn " + Yes(red > 0) + ", outside the extent " +
+        Number(outside));
+  RECT all{0, 0, SIDE, SIDE};
+  FillRect(c.Dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(c.Dc, OPAQUE);
+  SetBkColor(c.Dc, BLUE);
+  TextOutW(c.Dc, 2, 2, Wide(u"."), 1);
+  GetTextExtentPoint32W(c.Dc, Wide(u"."), 1, &a);
+  int white = 0;
+  for (int y = 2; y < std::min(SIDE, 2 + int(a.cy)); ++y) {
+    for (int x = 2; x < std::min(SIDE, 2 + int(a.cx)); ++x) white += c.At(x, y) == 0xFFFFFF;
+  }
+  Trace("opaque: the extent filled " + Yes(white == 0) + ", above it white " +
+        Yes(c.At(2, 1) == 0xFFFFFF));
+  SelectObject(c.Dc, old);
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE, 5, 5, 100, 24, top, 9);
+  HWND button = Make("button", Wide(u"button"), WS_CHILD | WS_VISIBLE, 5, 40, 80, 24, top, 11);
+  for (const HWND w : {edit, button, top}) {
+    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    Trace("WM_GETFONT " + NameOf(w) +
+          " the font set " + Yes(SendMessageW(w, WM_GETFONT, 0, 0) == LRESULT(font)));
+  }
+  DestroyWindow(top);
+  DeleteObject(font);
+}
+
+BOOL DestroyedUpdate = FALSE;  // UpdateWindow's answer for a destroyed window, in "paint"
+
+// WM_PAINT from UpdateWindow and sent directly, WM_ERASEBKGND from BeginPaint, a hidden
+// window; GetDC and ReleaseDC.
+void Painting() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND hidden = Make("hidden", CLASS_NAME, WS_CHILD, 60, 5, 50, 40, top, 2);
+  Pump();
+  UpdateWindow(top);
+  EXTRA extra({{WM_PAINT, "WM_PAINT"}, {WM_ERASEBKGND, "WM_ERASEBKGND"}});
+  Recording = true;
+  Trace("UpdateWindow, nothing invalid " + Yes(UpdateWindow(top)));
+  InvalidateRect(child, nullptr, TRUE);
+  Trace("child invalidated, UpdateWindow(top) " + Yes(UpdateWindow(top)));
+  Trace("UpdateWindow(child) " + Yes(UpdateWindow(child)));
+  InvalidateRect(child, nullptr, FALSE);
+  Trace("invalidated without erasing, UpdateWindow(child) " + Yes(UpdateWindow(child)));
+  SendMessageW(child, WM_PAINT, 0, 0);
+  Trace("WM_PAINT sent with nothing invalid");
+  InvalidateRect(hidden, nullptr, TRUE);
+  Trace("hidden, UpdateWindow " + Yes(UpdateWindow(hidden)));
+  HDC dc = GetDC(child);
+  Trace("GetDC " + Yes(dc != nullptr) + ", ReleaseDC " + Number(ReleaseDC(child, dc)));
+  HDC screen = GetDC(nullptr);
+  Trace("GetDC(null) " + Yes(screen != nullptr) + ", ReleaseDC " +
+        Number(ReleaseDC(nullptr, screen)));
+  HDC memory = CreateCompatibleDC(nullptr);
+  Trace("ReleaseDC of a memory DC " + Number(ReleaseDC(child, memory)));
+  DeleteDC(memory);
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+  Trace("destroyed: GetDC " + Yes(GetDC(child) != nullptr));
+  DestroyedUpdate = UpdateWindow(child);
+}
+
+// Places: GetWindowRect and ScreenToClient against ClientToScreen, IsChild, the screen's
+// metrics, LoadIconA.
+void Geometry() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, 1);
+  HWND grandchild = Make("grandchild", CLASS_NAME, WS_CHILD | WS_VISIBLE, 2, 3, 20, 10, child, 2);
+  HWND other = Make("other", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+  Pump();
+  POINT origin{5, 6};
+  ClientToScreen(top, &origin);
+  RECT r{};
+  GetWindowRect(child, &r);
+  Trace("child GetWindowRect at its screen place " + Yes(r.left == origin.x && r.top == origin.y) +
+        ", " + Number(r.right - r.left) + "x" + Number(r.bottom - r.top));
+  POINT p = origin;
+  const BOOL converted = ScreenToClient(child, &p);
+  Trace("ScreenToClient(child) " + Yes(converted) + " " + Number(p.x) + "," + Number(p.y));
+  p = origin;
+  ScreenToClient(top, &p);
+  Trace("ScreenToClient(top) " + Number(p.x) + "," + Number(p.y));
+  RECT client{};
+  GetClientRect(child, &client);
+  Trace("child GetClientRect " + Number(client.left) + "," + Number(client.top) + "," +
+        Number(client.right) + "," + Number(client.bottom));
+  Trace("IsChild top child " + Yes(IsChild(top, child)) + ", top grandchild " +
+        Yes(IsChild(top, grandchild)) + ", child top " + Yes(IsChild(child, top)) +
+        ", top top " + Yes(IsChild(top, top)) + ", top other " + Yes(IsChild(top, other)) +
+        ", null " + Yes(IsChild(nullptr, child)));
+  Trace("screen " + Yes(GetSystemMetrics(SM_CXSCREEN) > 0 && GetSystemMetrics(SM_CYSCREEN) > 0));
+  Trace("LoadIconA stock " + Yes(LoadIconA(nullptr, IDI_HAND) != nullptr) + ", missing " +
+        Yes(LoadIconA(GetModuleHandleA(nullptr), "NOSUCHICON") != nullptr));
+  DestroyWindow(top);
+  p = {1, 1};
+  Trace("destroyed: ScreenToClient " + Yes(ScreenToClient(child, &p)) + ", GetWindowRect " +
+        Yes(GetWindowRect(child, &r)) + ", IsChild " + Yes(IsChild(top, child)));
+  DestroyWindow(other);
+}
+
+// What DefWindowProcW does with the mouse: nothing for the buttons and moves, the wheel and
+// the context menu passed to the parent.
+void MouseMessages() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  EXTRA extra({{WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+               {WM_CONTEXTMENU, "WM_CONTEXTMENU"},
+               {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+               {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+               {WM_LBUTTONUP, "WM_LBUTTONUP"},
+               {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+               {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+               {WM_RBUTTONUP, "WM_RBUTTONUP"},
+               {WM_RBUTTONDBLCLK, "WM_RBUTTONDBLCLK"}});
+  Recording = true;
+  for (const UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                             WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}) {
+    Trace(std::string(ExtraNames.at(message)) + " answer " +
+          Number(SendMessageW(child, message, 0, MAKELPARAM(3, 4))));
+  }
+  Trace("wheel answer " +
+        Number(SendMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(40, 50))));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+bool MinMaxAtShow = false;  // whether the first ShowWindow asked WM_GETMINMAXINFO, in "sizing"
+
+// WM_SIZING comes only while the user drags a frame: creating, showing, moving and sizing
+// send none; DefWindowProcW's answer for each edge leaves the rectangle as it was.
+void Sizing() {
+  EXTRA extra({{WM_SIZING, "WM_SIZING"}});
+  Recording = true;
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+  MinMaxAsked = 0;
+  ShowWindow(top, SW_SHOWNORMAL);
+  MinMaxAtShow = MinMaxAsked > 0;
+  MoveWindow(top, 10, 10, 320, 220, TRUE);
+  Pump();
+  Trace("moved and sized");
+  Recording = false;
+  for (const auto& [edge, name] : std::vector<std::pair<WPARAM, const char*>>{
+           {WMSZ_LEFT, "left"}, {WMSZ_RIGHT, "right"}, {WMSZ_TOP, "top"},
+           {WMSZ_TOPLEFT, "top left"}, {WMSZ_TOPRIGHT, "top right"}, {WMSZ_BOTTOM, "bottom"},
+           {WMSZ_BOTTOMLEFT, "bottom left"}, {WMSZ_BOTTOMRIGHT, "bottom right"}}) {
+    RECT r{10, 10, 20, 20};
+    const LRESULT answer = DefWindowProcW(top, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
+    Trace(std::string("WM_SIZING ") + name + " " + Number(answer) + ", unchanged " +
+          Yes(r.left == 10 && r.top == 10 && r.right == 20 && r.bottom == 20));
+  }
+  DestroyWindow(top);
+}
+
+// The WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED pair, and what their flags say is kept.
+void WindowPos() {
+  EXTRA extra({{WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+               {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"}});
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  Recording = true;
+  MoveWindow(child, 6, 7, 50, 40, TRUE);
+  Trace("child moved");
+  MoveWindow(child, 6, 7, 60, 30, TRUE);
+  Trace("child sized");
+  MoveWindow(child, 6, 7, 60, 30, TRUE);
+  Trace("child unchanged");
+  ShowWindow(child, SW_HIDE);
+  Trace("child hidden");
+  MoveWindow(top, 20, 30, 300, 200, TRUE);
+  Trace("top moved");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// A top-level window owned by another, as the calculator and points windows are: showing it
+// activates it, destroying it gives the activation back; it is not a child, and goes with its
+// owner.
+void OwnedWindows() {
+  HWND main = Make("main", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  Recording = true;
+  HWND owned = Make("owned", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 320, 0, 200,
+                    150, main);
+  ShowWindow(owned, SW_SHOWNORMAL);
+  Trace("shown: active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()) +
+        ", parent " + NameOf(GetParent(owned)) + ", IsChild " + Yes(IsChild(main, owned)));
+  DestroyWindow(owned);
+  Trace("destroyed: active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  owned = Make("owned", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 320, 0, 200, 150,
+               main);
+  ShowWindow(owned, SW_SHOWNORMAL);
+  DestroyWindow(main);
+  Trace("owner destroyed: owned is window " + Yes(IsWindow(owned)));
+  Pump();
+  Recording = false;
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -994,6 +1330,21 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"pens-wide-picture", WidePenPicture},
     {"conversions-invalid", [] { InvalidConversions(false); }},
     {"conversions-flags", [] { InvalidConversions(true); }},
+    {"button-default", ButtonDefault},
+    {"button-click-disabled", ButtonClickDisabled},
+    {"edit-multiline", [] { EditMultiline(false); }},
+    {"edit-multiline-notifications", [] { EditMultiline(true); }},
+    {"edit-lone-return", [] { EditMultiline(false, true); }},
+    {"text", Text},
+    {"paint", Painting},
+    {"geometry", Geometry},
+    {"mouse-messages", MouseMessages},
+    {"sizing", Sizing},
+    {"windowpos", WindowPos},
+    {"text-empty-extent", [] { Trace("as high as the font " + Yes(EmptyExtentHeight)); }},
+    {"paint-destroyed", [] { Trace("UpdateWindow " + Yes(DestroyedUpdate)); }},
+    {"minmaxinfo-at-show", [] { Trace("WM_GETMINMAXINFO asked " + Yes(MinMaxAtShow)); }},
+    {"owned-windows", OwnedWindows},
 };
 
 }  // namespace
