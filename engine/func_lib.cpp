@@ -1,5 +1,8 @@
 #include <engine/func_lib.h>
 
+#include <engine/double_80.h>
+#include <engine/elementary.h>
+
 #include <array>
 #include <bit>
 #include <climits>
@@ -66,17 +69,6 @@ bool CountedFailure() {
 // Hi + Lo of Float_80 values (Lo within a few ulps of Hi), multiplied with Dekker's exact
 // product of the high parts, so the result is Hi + Lo rounded once: within half an ulp and a
 // hair of the exact power, where powl errs by up to about an ulp, and many times faster.
-struct DOUBLE_80 {
-  Float_80 Hi, Lo;
-};
-
-// a = Hi + Lo exactly, each with at most 32 significant bits (Veltkamp's split).
-[[gnu::always_inline]] inline DOUBLE_80 Split(Float_80 a) {
-  constexpr Float_80 SPLITTER = 0x1p32L + 1;
-  const Float_80 t = SPLITTER * a;
-  const Float_80 hi = t - (t - a);
-  return {hi, a - hi};
-}
 
 // x * x: the rounded square of Hi, the error of that rounding exactly, and the cross terms.
 [[gnu::always_inline]] inline DOUBLE_80 Square(DOUBLE_80 x) {
@@ -109,9 +101,43 @@ bool SafeForSquaring(Float_80 base, int n) {
   return n * (e + 1) <= SAFE_BINARY_EXPONENT && n * e >= -SAFE_BINARY_EXPONENT;
 }
 
+// The same squaring for any whole exponent up to this size, where the errors of the squarings,
+// doubled by each later one, stay some 30 bits below an ulp.
+constexpr Float_80 LARGEST_SCALED_EXPONENT = 0x1p32L;
+
+// 1 / (Hi + Lo) for Hi in [1, 2), one Newton step from the rounded reciprocal of Hi.
+Float_80 Reciprocal(DOUBLE_80 x) {
+  const Float_80 q = 1 / x.Hi;
+  const DOUBLE_80 p = ExactProduct(q, x.Hi);
+  return q + q * (((1 - p.Hi) - p.Lo) - q * x.Lo);
+}
+
+// base ^ n for a positive finite base and a whole n, 1 <= |n| <= LARGEST_SCALED_EXPONENT: the
+// base scaled into [1, 2) and every partial power brought back there, with the binary exponent
+// counted apart, so that nothing overflows or underflows before the one rounding at the end.
+Float_80 ScaledWholePower(Float_80 base, std::int64_t n) {
+  const std::uint64_t magnitude = n < 0 ? -n : n;
+  const int baseExponent = elementary::BinaryExponent(base);
+  const Float_80 b = elementary::ScaleByPowerOfTwo(base, -baseExponent);
+  const DOUBLE_80 split = Split(b);
+  DOUBLE_80 r{b, 0};
+  std::int64_t exponent = 0;  // b ^ (bits so far) = r * 2^exponent
+  for (int bit = std::bit_width(magnitude) - 2; bit >= 0; --bit) {
+    r = Square(r);
+    exponent *= 2;
+    if ((magnitude >> bit) & 1) r = Multiply(r, b, split);
+    for (; r.Hi >= 2; ++exponent) r = {r.Hi / 2, r.Lo / 2};
+  }
+  exponent += std::int64_t{baseExponent} * std::int64_t(magnitude);
+  if (n < 0) return elementary::ScaleByPowerOfTwo(2 * Reciprocal(r), -exponent - 1);
+  return elementary::ScaleByPowerOfTwo(r.Hi + r.Lo, exponent);
+}
+
 // base ^ n for a positive base and 2 <= n <= LARGEST_WHOLE_EXPONENT.
 Float_80 WholePower(Float_80 base, int n) {
-  if (!SafeForSquaring(base, n)) [[unlikely]] return std::pow(base, Float_80(n));
+  if (!SafeForSquaring(base, n)) [[unlikely]] {
+    return std::isfinite(base) ? ScaledWholePower(base, n) : base;  // NaN or +Inf
+  }
   const DOUBLE_80 split = Split(base);
   DOUBLE_80 r{base, 0};
   for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
@@ -126,6 +152,13 @@ Float_80 WholePower(Float_80 base, int n) {
 [[gnu::always_inline]] inline int SmallWholeExponent(Float_80 exponent) {
   if (!(exponent >= 2 && exponent <= LARGEST_WHOLE_EXPONENT)) return 0;
   const int n = int(double(exponent));
+  return Float_80(n) == exponent ? n : 0;
+}
+
+// n when the exponent is a whole number within LARGEST_SCALED_EXPONENT, else 0.
+std::int64_t WholeExponent(Float_80 exponent) {
+  if (!(exponent >= -LARGEST_SCALED_EXPONENT && exponent <= LARGEST_SCALED_EXPONENT)) return 0;
+  const auto n = std::int64_t(double(exponent));
   return Float_80(n) == exponent ? n : 0;
 }
 
@@ -223,58 +256,69 @@ Float_80 PowerOperator(const FUNC_TREE_VECTORS& args) {
   return Binary<BINARY::POWER>(args);
 }
 
-// The links of a chain from the top down: the first few in place, the rest in pool storage.
-class CHAIN_LINKS {
- public:
-  void Push(const FUNC_NODE* link) {
-    if (Count < INLINE) {
-      Inline[Count] = link;
-    } else {
-      More.Append(link);
-    }
-    ++Count;
-  }
-  bool Empty() const { return Count == 0; }
-  const FUNC_NODE* Pop() {
-    --Count;
-    return Count < INLINE ? Inline[Count] : More.Element(More.First() + (Count - INLINE));
-  }
+// value op (the link's right operand): the step of a chain link.
+[[gnu::always_inline]] inline Float_80 ApplyLink(const FUNC_NODE* link, Float_80 value) {
+  const FUNC_NODE* right = Slots(link->Arguments)[1];
+  storage_pool::Validate(right);
+  const Float_80 operand = F80_PARSER::EvaluateValidated(right);
+  const EVALUATOR e = link->Evaluator;
+  if (e == Sum) return Apply<BINARY::SUM>(value, operand);
+  if (e == Difference) return Apply<BINARY::DIFFERENCE>(value, operand);
+  if (e == Product) return Apply<BINARY::PRODUCT>(value, operand);
+  return Apply<BINARY::QUOTIENT>(value, operand);
+}
 
- private:
-  static constexpr std::int32_t INLINE = 16;
-  std::int32_t Count = 0;
-  std::array<const FUNC_NODE*, INLINE> Inline;
-  open_vectors::VECTOR<const FUNC_NODE*> More;
-};
+[[gnu::always_inline]] inline const FUNC_NODE* LeftOf(const FUNC_NODE* link) {
+  const FUNC_NODE* node = Slots(link->Arguments)[0];
+  storage_pool::Validate(node);
+  return node;
+}
+
+// A chain of more links than EvaluateChain keeps in place. Its links are walked once to count
+// them, once to mark every k-th, k the square root of their number, and once more a stretch
+// of k at a time from the innermost mark outwards: 2 sqrt(n) references on the stack and no
+// storage taken, whatever the chain's length.
+[[gnu::noinline]] Float_80 EvaluateLongChain(const FUNC_NODE* top) {
+  std::size_t n = 0;
+  const FUNC_NODE* innermost = top;
+  do {
+    ++n;
+    innermost = LeftOf(innermost);
+  } while (IsChainLink(innermost));
+  std::size_t k = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
+  while (k * k < n) ++k;
+  const std::size_t stretches = (n + k - 1) / k;
+  auto** marks = static_cast<const FUNC_NODE**>(__builtin_alloca(stretches * sizeof(FUNC_NODE*)));
+  auto** stretch = static_cast<const FUNC_NODE**>(__builtin_alloca(k * sizeof(FUNC_NODE*)));
+  const FUNC_NODE* node = top;
+  for (std::size_t s = 0; s < stretches; ++s) {
+    marks[s] = node;
+    for (std::size_t i = 0; i < k && s * k + i < n; ++i) node = LeftOf(node);
+  }
+  Float_80 value = F80_PARSER::EvaluateValidated(innermost);
+  for (std::size_t s = stretches; s-- > 0;) {
+    const std::size_t count = std::min(k, n - s * k);
+    node = marks[s];
+    for (std::size_t i = 0; i < count; ++i, node = LeftOf(node)) stretch[i] = node;
+    for (std::size_t i = count; i-- > 0;) value = ApplyLink(stretch[i], value);
+  }
+  return value;
+}
 
 // The value of a validated chain link, found in a loop from the innermost link outwards: the
 // same operations on the same values in the same order as the recursion through Binary, with
-// no stack frame per link.
+// no stack frame per link. The links of a short chain are kept in place.
 Float_80 EvaluateChain(const FUNC_NODE* top) {
-  CHAIN_LINKS links;
+  std::array<const FUNC_NODE*, 16> links;
+  std::size_t count = 0;
   const FUNC_NODE* node = top;
   do {
-    links.Push(node);
-    node = Slots(node->Arguments)[0];
-    storage_pool::Validate(node);
+    if (count == links.size()) return EvaluateLongChain(top);
+    links[count++] = node;
+    node = LeftOf(node);
   } while (IsChainLink(node));
   Float_80 value = F80_PARSER::EvaluateValidated(node);
-  while (!links.Empty()) {
-    const FUNC_NODE* link = links.Pop();
-    const FUNC_NODE* right = Slots(link->Arguments)[1];
-    storage_pool::Validate(right);
-    const Float_80 operand = F80_PARSER::EvaluateValidated(right);
-    const EVALUATOR e = link->Evaluator;
-    if (e == Sum) {
-      value = Apply<BINARY::SUM>(value, operand);
-    } else if (e == Difference) {
-      value = Apply<BINARY::DIFFERENCE>(value, operand);
-    } else if (e == Product) {
-      value = Apply<BINARY::PRODUCT>(value, operand);
-    } else {
-      value = Apply<BINARY::QUOTIENT>(value, operand);
-    }
-  }
+  while (count > 0) value = ApplyLink(links[--count], value);
   return value;
 }
 
@@ -285,10 +329,10 @@ Float_80 OneArgument(const FUNC_TREE_VECTORS& args) {
   return F(Evaluate(Slots(args)[0]));
 }
 
-Float_80 Exp(Float_80 x) { return std::exp(x); }
-Float_80 Sin(Float_80 x) { return std::sin(x); }
-Float_80 Cos(Float_80 x) { return std::cos(x); }
-Float_80 Tg(Float_80 x) { return std::tan(x); }
+Float_80 Exp(Float_80 x) { return elementary::Exp(x); }
+Float_80 Sin(Float_80 x) { return elementary::Sin(x); }
+Float_80 Cos(Float_80 x) { return elementary::Cos(x); }
+Float_80 Tg(Float_80 x) { return elementary::Tan(x); }
 Float_80 Arctg(Float_80 x) { return std::atan(x); }
 Float_80 Abs(Float_80 x) { return std::fabs(x); }
 Float_80 Trunc(Float_80 x) { return std::floor(x); }
@@ -300,17 +344,17 @@ Float_80 Sqrt(Float_80 x) {
 
 Float_80 Ctg(Float_80 x) {
   if (x == 0) return FailPole();
-  return 1 / std::tan(x);
+  return elementary::Cot(x);
 }
 
 Float_80 Arcsin(Float_80 x) {
   if (std::fabs(x) > 1) return FailArgument();
-  return std::asin(x);
+  return elementary::Asin(x);
 }
 
 Float_80 Arccos(Float_80 x) {
   if (std::fabs(x) > 1) return FailArgument();
-  return std::acos(x);
+  return elementary::Acos(x);
 }
 
 Float_80 Arcctg(Float_80 x) { return std::atan2(1.0L, x); }
@@ -521,7 +565,7 @@ void RegisterNumberFunctions(FUNC_DICTIONARY& dictionary) {
 }
 
 void RegisterConstants(FUNC_DICTIONARY& dictionary) {
-  AddConstant(dictionary, "e", "Основание натурального логарифма", std::exp(1.0L));
+  AddConstant(dictionary, "e", "Основание натурального логарифма", elementary::Exp(1));
   AddConstant(dictionary, "pi", "Отношение длины окружности к диаметру", 4 * std::atan2(1.0L, 1.0L));
 }
 
@@ -554,6 +598,10 @@ Float_80 Power(Float_80 base, Float_80 exponent) {
   if (exponent == 1) return base;
   if (exponent == 0.5L) return std::sqrt(base);
   if (const int n = SmallWholeExponent(exponent)) return WholePower(base, n);
+  if (const std::int64_t n = WholeExponent(exponent); n != 0 && std::isfinite(base)) {
+    return ScaledWholePower(base, n);
+  }
+  if (std::isfinite(base) && std::isfinite(exponent)) return elementary::Pow(base, exponent);
   return std::pow(base, exponent);
 }
 

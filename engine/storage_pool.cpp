@@ -1,23 +1,19 @@
 #include <engine/storage_pool.h>
 
+#include <engine/stack_traces.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
-#include <link.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #endif
@@ -119,6 +115,12 @@ struct TRACE_TABLE {
   std::size_t SlotCount = 0;       // a power of two
 };
 
+// Its size is kept beside the header, which a write after the free may have overwritten.
+struct HELD_BLOCK {
+  BLOCK_HEADER* Header;
+  std::size_t Bytes;  // of its record
+};
+
 struct POOL_STATE {
   POOL_SETTINGS Settings;
   std::byte* RegionBase = nullptr;
@@ -131,8 +133,8 @@ struct POOL_STATE {
   std::uint64_t Serial = 0;
   std::size_t LiveCount = 0;
   std::size_t LiveTotal = 0;
-  // Held-back blocks in the order of their frees: a ring of header addresses.
-  RAW_ARRAY<BLOCK_HEADER*> Held;
+  // Held-back blocks in the order of their frees, a ring.
+  RAW_ARRAY<HELD_BLOCK> Held;
   std::size_t HeldFirst = 0;
   std::size_t HeldCount = 0;
   std::size_t HeldBytes = 0;
@@ -330,18 +332,7 @@ RUN_HEADER* RunOf(const BLOCK_HEADER* header) {
   return At<RUN_HEADER>(AddressOf(header) / CHUNK * CHUNK);
 }
 
-// ---- The system side: the address range, memory, stack traces and their text.
-
-struct STACK_RANGE {
-  std::uintptr_t Low = 0;
-  std::uintptr_t High = 0;
-};
-
-struct CODE_RANGE {
-  std::uintptr_t Low = 0;
-  std::uintptr_t High = 0;
-  bool Holds(std::uintptr_t address) const { return address >= Low && address < High; }
-};
+// ---- The system side: the address range and its memory.
 
 #ifdef _WIN32
 
@@ -361,156 +352,6 @@ void ReturnRange(void* start, std::size_t size) { VirtualAlloc(start, size, MEM_
 
 // Windows cannot move pages to other addresses: runs are always committed afresh.
 bool MoveRange(void*, void*, std::size_t) { return false; }
-
-// The stack's reservation up to the end of its committed part, which holds every frame.
-STACK_RANGE FindStack() {
-  const int local = 0;
-  MEMORY_BASIC_INFORMATION region{};
-  if (VirtualQuery(&local, &region, sizeof region) == 0) return {1, 0};
-  return {AddressOf(region.AllocationBase), AddressOf(region.BaseAddress) + region.RegionSize};
-}
-
-#if UINTPTR_MAX <= 0xFFFFFFFFu
-// The program's own code: the sections of its image that hold code.
-CODE_RANGE FindProgramCode() {
-  const auto base = AddressOf(GetModuleHandleA(nullptr));
-  const auto* dos = At<const IMAGE_DOS_HEADER>(base);
-  const auto* nt = At<const IMAGE_NT_HEADERS>(base + dos->e_lfanew);
-  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
-  CODE_RANGE range{UINTPTR_MAX, 0};
-  for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
-    if (!(section->Characteristics & IMAGE_SCN_CNT_CODE)) continue;
-    range.Low = std::min<std::uintptr_t>(range.Low, base + section->VirtualAddress);
-    range.High = std::max<std::uintptr_t>(range.High, base + section->VirtualAddress +
-                                                          section->Misc.VirtualSize);
-  }
-  return range.Low < range.High ? range : CODE_RANGE{};
-}
-#else
-// 64-bit Windows code keeps no usable frame-pointer chain (gcc points its frame pointer inside
-// the frame, below the saved registers), so frames are unwound by the unwind data every
-// function has, read as the x64 exception-handling documentation lays it out, once per return
-// address: the system's own unwinder does the same but looks the function up at every frame.
-struct FRAME_RULE {
-  std::uintptr_t Rip = 0;       // the code address the rule is for; 0 for an empty cache slot
-  bool Known = false;           // false: no unwind data, where the walk ends
-  // With a frame register, the frame's base lies this far below it: its distance above rsp
-  // when it was set, and what the prologue allocated after that.
-  std::uint32_t FrameOffset = 0;
-  bool UsesFrameRegister = false;
-  std::int32_t RbpSlot = -1;    // where the caller's rbp was saved, from the frame's base
-  std::uint32_t ReturnSlot = 0;  // where the return address is, from the frame's base
-};
-
-// The rule of the function holding `rip`, from its unwind codes. The codes undo the prologue
-// from its end: each push and allocation moves the return address further up.
-FRAME_RULE RuleFor(std::uintptr_t rip) {
-  FRAME_RULE rule{rip};
-  DWORD64 imageBase = 0;
-  const RUNTIME_FUNCTION* function = RtlLookupFunctionEntry(rip, &imageBase, nullptr);
-  constexpr int RBP = 5;
-  for (int chained = 0; function != nullptr && chained < 8; ++chained) {
-    const auto* info = At<const std::uint8_t>(imageBase + function->UnwindData);
-    const int version = info[0] & 7, flags = info[0] >> 3, count = info[2];
-    if (version > 2) return rule;
-    if (chained == 0) {
-      rule.UsesFrameRegister = (info[3] & 0xF) != 0;
-      if (rule.UsesFrameRegister && (info[3] & 0xF) != RBP) return rule;
-      rule.FrameOffset = (info[3] >> 4) * 16u;
-    }
-    const auto* codes = reinterpret_cast<const std::uint16_t*>(info + 4);
-    for (int i = 0; i < count; ++i) {
-      const int op = (codes[i] >> 8) & 0xF, opInfo = codes[i] >> 12;
-      switch (op) {
-        case 0:  // push of a non-volatile register
-          if (opInfo == RBP) rule.RbpSlot = static_cast<std::int32_t>(rule.ReturnSlot);
-          rule.ReturnSlot += 8;
-          break;
-        case 1:  // large allocation, its size in the next one or two slots
-          if (opInfo == 0) {
-            rule.ReturnSlot += 8u * codes[++i];
-          } else {
-            rule.ReturnSlot += codes[i + 1] | std::uint32_t{codes[i + 2]} << 16;
-            i += 2;
-          }
-          break;
-        case 2: rule.ReturnSlot += 8u * opInfo + 8; break;  // small allocation
-        case 3: rule.FrameOffset += rule.ReturnSlot; break;  // the frame register set
-        case 4:         // a register saved in the frame
-          if (opInfo == RBP) rule.RbpSlot = 8 * codes[i + 1];
-          ++i;
-          break;
-        case 5:
-          if (opInfo == RBP) rule.RbpSlot = static_cast<std::int32_t>(codes[i + 1] | std::uint32_t{codes[i + 2]} << 16);
-          i += 2;
-          break;
-        case 6: if (version == 2) break; [[fallthrough]];  // an epilogue's place (version 2)
-        case 8: ++i; break;     // an xmm register saved in the frame
-        case 9: i += 2; break;
-        default: return rule;   // an interrupt's frame: not met in calls
-      }
-    }
-    if (!(flags & UNW_FLAG_CHAININFO)) {
-      rule.Known = true;
-      return rule;
-    }
-    function = reinterpret_cast<const RUNTIME_FUNCTION*>(codes + ((count + 1) & ~1));
-  }
-  return rule;
-}
-
-// Rules by return address, a slot each, the newest kept where two meet.
-constinit std::array<FRAME_RULE, 4096> RULES{};
-
-const FRAME_RULE& CachedRuleFor(std::uintptr_t rip) {
-  FRAME_RULE& slot = RULES[((rip * 0x9E3779B97F4A7C15u) >> 52) % RULES.size()];
-  if (slot.Rip != rip) slot = RuleFor(rip);
-  return slot;
-}
-
-// Return addresses `skip` frames above the caller: each frame's base is its rsp after the
-// prologue (or its frame register less the offset), where its rule finds the return address
-// and the caller's rbp. Every step stays on this thread's stack and moves up.
-[[gnu::noinline]] int UnwindFrames(void** frames, int wanted, int skip) {
-  thread_local const STACK_RANGE stack = FindStack();
-  CONTEXT context{};
-  RtlCaptureContext(&context);
-  std::uintptr_t rip = context.Rip, rsp = context.Rsp, rbp = context.Rbp;
-  int got = 0;
-  for (int found = 0; got < wanted; ++found) {
-    const FRAME_RULE& rule = CachedRuleFor(rip);
-    if (!rule.Known) return got > 0 ? got : -1;
-    const std::uintptr_t base = rule.UsesFrameRegister ? rbp - rule.FrameOffset : rsp;
-    const std::uintptr_t slot = base + rule.ReturnSlot;
-    if (base < rsp || slot + 8 > stack.High || slot % 8 != 0) return -1;
-    if (rule.RbpSlot >= 0) rbp = *At<const std::uintptr_t>(base + static_cast<std::uintptr_t>(rule.RbpSlot));
-    rip = *At<const std::uintptr_t>(slot);
-    rsp = slot + 8;
-    if (rip == 0) return got;
-    // The first return address found is this function's own.
-    if (found >= skip) frames[got++] = At<void>(rip);
-  }
-  return got;
-}
-#endif
-
-[[gnu::noinline]] int SystemTrace(void** frames, int wanted, int skip) {
-  return RtlCaptureStackBackTrace(static_cast<DWORD>(skip), static_cast<DWORD>(wanted), frames,
-                                  nullptr);
-}
-
-std::string FrameText(std::uintptr_t frame) {
-  char module[MAX_PATH] = "?";
-  HMODULE handle = nullptr;
-  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCSTR>(frame), &handle)) {
-    GetModuleFileNameA(handle, module, sizeof module);
-  }
-  char line[MAX_PATH + 64];
-  std::snprintf(line, sizeof line, "0x%016" PRIxPTR " in %s", frame, module);
-  return line;
-}
 
 #else
 
@@ -550,113 +391,9 @@ bool MoveRange(void* from, void* to, std::size_t size) {
   return true;
 }
 
-STACK_RANGE FindStack() {
-  STACK_RANGE range{1, 0};  // walks nothing when the bounds are unknown
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return range;
-  void* base = nullptr;
-  std::size_t size = 0;
-  if (pthread_attr_getstack(&attr, &base, &size) == 0) range = {AddressOf(base), AddressOf(base) + size};
-  pthread_attr_destroy(&attr);
-  return range;
-}
-
-// The executable code of the program itself (the first object the dynamic linker lists), all
-// of which is built with frame pointers.
-CODE_RANGE FindProgramCode() {
-  CODE_RANGE range;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* data) {
-        auto& code = *static_cast<CODE_RANGE*>(data);
-        for (int i = 0; i < info->dlpi_phnum; ++i) {
-          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
-          if (segment.p_type != PT_LOAD || !(segment.p_flags & PF_X)) continue;
-          code.Low = info->dlpi_addr + segment.p_vaddr;
-          code.High = code.Low + segment.p_memsz;
-        }
-        return 1;
-      },
-      &range);
-  return range;
-}
-
-// backtrace's first entry is the return address into this function.
-[[gnu::noinline]] int SystemTrace(void** frames, int wanted, int skip) {
-  std::array<void*, MAX_TRACE_FRAMES + 8> all;
-  const int total = backtrace(all.data(), std::min(wanted + skip, static_cast<int>(all.size())));
-  const int kept = std::max(0, total - skip);
-  std::copy_n(all.begin() + skip, kept, frames);
-  return kept;
-}
-
-std::string FrameText(std::uintptr_t frame) {
-  char line[1024];
-  Dl_info info{};
-  if (dladdr(At<void>(frame), &info) == 0 || info.dli_sname == nullptr) {
-    std::snprintf(line, sizeof line, "0x%016" PRIxPTR " in %s", frame,
-                  info.dli_fname != nullptr ? info.dli_fname : "?");
-    return line;
-  }
-  int status = 0;
-  std::unique_ptr<char, decltype(&std::free)> demangled(
-      abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), &std::free);
-  std::snprintf(line, sizeof line, "0x%016" PRIxPTR " %s + 0x%" PRIxPTR " in %s", frame,
-                status == 0 ? demangled.get() : info.dli_sname, frame - AddressOf(info.dli_saddr),
-                info.dli_fname != nullptr ? info.dli_fname : "?");
-  return line;
-}
-
 #endif
 
-// Return addresses from the frame-pointer chain: the first is the return address `skip` frames
-// above the caller of this function. The chain is followed only while each frame lies on this
-// thread's stack, word-aligned, above the one before. Where it breaks in a caller outside the
-// program's own code (the C library's start of main, say), the trace is complete; where it
-// breaks inside it before `wanted` frames, the system's unwinder takes the trace instead.
-//
-// 64-bit Windows code built by gcc keeps its frame pointer inside the frame, below the saved
-// registers, so that the chain cannot be followed without the unwind tables: there the system's
-// unwinder takes every trace.
-[[gnu::noinline]] POOL_UNSANITIZED int CaptureFrames(void** frames, int wanted, int skip) {
-  // The unwinder's first frames are the return addresses into SystemTrace and into this
-  // function, which the barrier after the call keeps from becoming a jump.
-  int got = 0;
-#if defined(_WIN32) && UINTPTR_MAX > 0xFFFFFFFFu
-  got = UnwindFrames(frames, wanted, skip + 1);
-  if (got >= 0) return got;
-  got = SystemTrace(frames, wanted, skip + 2);
-  asm volatile("" ::: "memory");
-  return got;
-#else
-  thread_local const STACK_RANGE stack = FindStack();
-  static const CODE_RANGE program = FindProgramCode();
-  // A frame record is two words: the caller's record and the return address. Only the first
-  // record's place is checked on its own; every later one lies above the one before it.
-  constexpr std::uintptr_t RECORD = 2 * sizeof(void*);
-  auto fp = AddressOf(__builtin_frame_address(0));
-  if (fp >= stack.Low && fp + RECORD <= stack.High && fp % sizeof(void*) == 0) {
-    for (int walked = 0;; ++walked) {
-      const std::uintptr_t next = At<const std::uintptr_t>(fp)[0];
-      const std::uintptr_t ret = At<const std::uintptr_t>(fp)[1];
-      if (ret == 0) return got;
-      const bool inProgram = program.Holds(ret);
-      if (walked >= skip) {
-        frames[got++] = At<void>(ret);
-        if (got == wanted) return got;
-      }
-      if (next == 0) return got;
-      if (next <= fp || next + RECORD > stack.High || next % sizeof(void*) != 0) {
-        if (got > 0 && !inProgram) return got;
-        break;
-      }
-      fp = next;
-    }
-  }
-  got = SystemTrace(frames, wanted, skip + 2);
-  asm volatile("" ::: "memory");
-  return got;
-#endif
-}
+static_assert(MAX_TRACE_FRAMES <= stack_traces::MAX_FRAMES);
 
 // ---- Traces, each kept once: the frames of trace id k + 1 are Frames[Start[k] ..
 // Start[k + 1]), found again by an open-addressing index of their hashes. A program has a few
@@ -737,7 +474,7 @@ std::uint32_t Intern(const std::uintptr_t* frames, int count) {
   if (wanted == 0) return 0;
   std::array<void*, MAX_TRACE_FRAMES> frames;
   // Past the return addresses into this function and into its caller.
-  const int count = CaptureFrames(frames.data(), wanted, skip + 2);
+  const int count = stack_traces::Capture(frames.data(), wanted, skip + 2);
   return Intern(reinterpret_cast<const std::uintptr_t*>(frames.data()), count);
 }
 
@@ -747,7 +484,7 @@ std::string TraceText(std::uint32_t id) {
   const std::size_t count = FramesOf(id, frames);
   std::string text;
   for (std::size_t i = 0; i < count; ++i) {
-    text += "    #" + std::to_string(i) + " " + FrameText(frames[i]) + "\n";
+    text += "    #" + std::to_string(i) + " " + stack_traces::FrameText(frames[i]) + "\n";
   }
   return text;
 }
@@ -1060,16 +797,17 @@ PLACE Carve(std::size_t size, std::size_t alignment) {
 // ---- The hold-back queue.
 
 void ReleaseOldestHeld() {
-  BLOCK_HEADER* oldest = State.Held.Items[State.HeldFirst];
+  const HELD_BLOCK held = State.Held.Items[State.HeldFirst];
+  BLOCK_HEADER* oldest = held.Header;
   State.HeldFirst = (State.HeldFirst + 1) & (State.Held.Capacity - 1);
   --State.HeldCount;
+  State.HeldBytes -= held.Bytes;
   BLOCK_HEADER h = ReadHeader(oldest);
   if (!Sealed(oldest, h) || StateOfTag(AddressOfBlock(oldest), h.Tag) != BLOCK_STATE::FREED) {
-    // Its size cannot be trusted: the block stays where it is, and its run with it.
+    // A write after the free: the block stays where it is, and its run with it.
     NoteDamage("header overwritten of a held-back block at " + AddressText(AddressOfBlock(oldest)));
     return;
   }
-  State.HeldBytes -= RecordBytes(h);
   h.Tag = TagFor(AddressOfBlock(oldest), BLOCK_STATE::RELEASED);
   Seal(oldest, h);
   CountIn(RunOf(oldest), -1);
@@ -1077,9 +815,9 @@ void ReleaseOldestHeld() {
 
 // The ring's capacity is a power of two; growing it lays the queue out from its start.
 bool HoldBack(BLOCK_HEADER* header, const BLOCK_HEADER& h) {
-  RAW_ARRAY<BLOCK_HEADER*>& ring = State.Held;
+  RAW_ARRAY<HELD_BLOCK>& ring = State.Held;
   if (State.HeldCount == ring.Capacity) {
-    RAW_ARRAY<BLOCK_HEADER*> larger;
+    RAW_ARRAY<HELD_BLOCK> larger;
     if (!larger.Reserve(std::bit_ceil(std::max<std::size_t>(1024, 2 * ring.Capacity)))) return false;
     for (std::size_t i = 0; i < State.HeldCount; ++i) {
       larger.Items[i] = ring.Items[(State.HeldFirst + i) & (ring.Capacity - 1)];
@@ -1088,9 +826,10 @@ bool HoldBack(BLOCK_HEADER* header, const BLOCK_HEADER& h) {
     ring = larger;
     State.HeldFirst = 0;
   }
-  ring.Items[(State.HeldFirst + State.HeldCount) & (ring.Capacity - 1)] = header;
+  const std::size_t bytes = RecordBytes(h);
+  ring.Items[(State.HeldFirst + State.HeldCount) & (ring.Capacity - 1)] = {header, bytes};
   ++State.HeldCount;
-  State.HeldBytes += RecordBytes(h);
+  State.HeldBytes += bytes;
   return true;
 }
 
@@ -1291,6 +1030,7 @@ void RaiseInvalidAccess(const void* address) {
 
 std::size_t LiveBlocks() { return State.LiveCount; }
 std::size_t LiveBytes() { return State.LiveTotal; }
+std::uint64_t Allocations() { return State.Serial; }
 FAULTS Faults() { return State.Found; }
 
 std::string Report() {

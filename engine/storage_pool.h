@@ -129,9 +129,10 @@ inline bool IsLive(const void* address) noexcept { return detail::IsLiveUnchecke
   if (!IsLive(address)) [[unlikely]] RaiseInvalidAccess(address);
 }
 
-// Number and total requested size of the live blocks.
+// Number and total requested size of the live blocks, and the allocations made so far.
 std::size_t LiveBlocks();
 std::size_t LiveBytes();
+std::uint64_t Allocations();
 
 // The faults found so far, and whether one of them damaged the pool's own records.
 struct FAULTS {

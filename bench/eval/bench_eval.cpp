@@ -57,9 +57,13 @@ struct EXPRESSION {
   void (*NativePow)(benchmark::State&) = nullptr;
 };
 
+constexpr const char* SUM32 = "x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x";
+
 const EXPRESSION EXPRESSIONS[] = {
     {"x", "x", "x", NativeEval<bench_eval::NativeX>},
     {"sin", "sin(x)", "sin(x)", NativeEval<bench_eval::NativeSin>},
+    // Arguments of 1e16 .. 3e19, all reduced through the bits of 2/pi.
+    {"sin_large", "sin(x*1e19)", "sin(x*1e19)", NativeEval<bench_eval::NativeSinLarge>},
     {"quadratic", "x^2+3*x-1", "x^2+3*x-1", NativeEval<bench_eval::NativeQuadratic>},
     {"trig_exp", "sin(x)*cos(x)+exp(0-x*x)", "sin(x)*cos(x)+exp(0-x*x)", NativeEval<bench_eval::NativeTrig>},
     {"root_log", "sqrt(abs(x))*ln(1+x*x)", "sqrt(abs(x))*ln(1+x*x)", NativeEval<bench_eval::NativeRootLog>},
@@ -69,6 +73,8 @@ const EXPRESSION EXPRESSIONS[] = {
     {"poly8_mul", "1+2*x+3*x*x+4*x*x*x+5*x*x*x*x+6*x*x*x*x*x+7*x*x*x*x*x*x+8*x*x*x*x*x*x*x+9*x*x*x*x*x*x*x*x",
      "1+2*x+3*x*x+4*x*x*x+5*x*x*x*x+6*x*x*x*x*x+7*x*x*x*x*x*x+8*x*x*x*x*x*x*x+9*x*x*x*x*x*x*x*x",
      NativeEval<bench_eval::NativePolynomial>},
+    // A chain longer than the links evaluated in place.
+    {"sum32", SUM32, SUM32, NativeEval<bench_eval::NativeSum32>},
     {"integral", "integral(sin(intvar),0,x,16)", "sin(x)", NativeEval<bench_eval::NativeIntegral>, true},
 };
 

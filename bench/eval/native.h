@@ -37,7 +37,14 @@ Float_80 Pow(Float_80 x) {
 }
 
 inline Float_80 NativeX(Float_80 x) { return x; }
+// x+x+...+x, 32 terms added left to right.
+inline Float_80 NativeSum32(Float_80 x) {
+  Float_80 sum = x;
+  for (int i = 1; i < 32; ++i) sum += x;
+  return sum;
+}
 inline Float_80 NativeSin(Float_80 x) { return std::sin(x); }
+inline Float_80 NativeSinLarge(Float_80 x) { return std::sin(x * 1e19L); }
 inline Float_80 NativeQuadratic(Float_80 x) { return Pow<2>(x) + 3 * x - 1; }
 inline Float_80 NativeTrig(Float_80 x) {
   return std::sin(x) * std::cos(x) + std::exp(0 - x * x);

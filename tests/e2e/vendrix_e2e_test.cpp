@@ -100,11 +100,12 @@ class VendrixDesktop : public ::testing::Test {
       environment.push_back("VENDRIX_SCALE=" + Screen().ScaleVariable);
     }
     ASSERT_TRUE(program_.Start({VENDRIX_PROGRAM}, environment, true));
-    ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }))
+    // Generous deadlines: a loaded two-core machine starts the program slowly.
+    ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }, 30s))
         << "no main window; standard error:\n" << program_.Errors();
     ASSERT_TRUE(Eventually([&] {
       return Geometry(main_).Width == 600 * Scale() && Graph(Shot("start"), 20, 20) == BACKGROUND;
-    })) << "no picture";
+    }, 30s)) << "no picture";
   }
 
   // Ends the program as a user does and checks how it ended.

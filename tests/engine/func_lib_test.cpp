@@ -2,11 +2,14 @@
 
 #include <tests/support/quad_reference.h>
 
+#include "elementary_reference.h"
+
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <tuple>
 
 namespace engine_test {
 namespace {
@@ -78,6 +81,36 @@ TEST_F(ENGINE, WholeExponentsAreRoundedOnceFromTheExactPower) {
   EXPECT_EQ(Power(3, 40), 12157665459056928801.0L);
   EXPECT_EQ(Power(0.5L, 64), 0x1p-64L);
   EXPECT_EQ(Power(7, 22), 3909821048582988049.0L);
+}
+
+// Whole exponents of any size up to 2^32, negative ones too, and the literals whose exponent
+// part is such a power of 10: rounded once from the exact power, subnormal results included,
+// where powl errs by about an ulp (and mingw-w64's otherwise than glibc's).
+TEST_F(ENGINE, LargeAndNegativeWholeExponentsAreRoundedOnce) {
+  const auto reference = [](Float_80 base, int n) {
+    return n < 0 ? 1 / QuadPower(base, -n) : QuadPower(base, n);
+  };
+  for (int n = -4950; n <= 4932; ++n) {
+    const Float_80 value = Power(10, n);
+    if (std::fpclassify(value) == FP_NORMAL) {
+      EXPECT_LE(UlpError(value, reference(10, n)), 0.5000001) << "10 ^ " << n;
+    } else {
+      const __float128 error = __float128(value) - reference(10, n);
+      EXPECT_LE(double(error < 0 ? -error : error), 0.5000001 * 0x1p-16445L) << "10 ^ " << n;
+    }
+  }
+  for (const auto& [base, n] : {std::pair{0.9L, 65}, {1.5L, -65}, {7e300L, 3}, {2.5e-3000L, -1},
+                                {1.000001L, 100000}, {0.999L, -4097}, {3.0L, 10000}}) {
+    EXPECT_LE(UlpError(Power(base, n), reference(base, n)), 0.5000001) << base << " ^ " << n;
+  }
+  for (const auto& [base, n, expected] :
+       {std::tuple{10.0L, 5000, INF}, {10.0L, -5000, 0.0L}, {0x1p-16000L, 2, 0.0L},
+        {2.0L, -16445, 0x1p-16445L}, {0.5L, 16383, 0x1p-16383L}, {INF, 3, INF}, {INF, -3, 0.0L}}) {
+    EXPECT_EQ(Power(base, n), expected) << base << " ^ " << n;
+  }
+  EXPECT_EQ(Value("1e-20"), Float_80(1 / QuadPower(10, 20)));
+  EXPECT_EQ(Value("1e4000"), Float_80(QuadPower(10, 4000)));
+  EXPECT_EQ(Value("2^-3"), 0.125L);
 }
 
 struct VALUE_CASE {
@@ -200,6 +233,137 @@ TEST_F(ENGINE, BuiltInErrors) {
   argument("sqrt(0-1)-ln(0)");       // the left operand first
   argument("sqrt(0-1)/ln(0)");
   argument("integral(1,sqrt(0-1),ln(0),2)");  // the bounds in order
+}
+
+// |value - reference| in ulps of the reference, the value's sign included; 0 for the same
+// infinity.
+double UlpsFrom(Float_80 value, Float_80 hi, Float_80 lo) {
+  if (std::isinf(hi)) return value == hi ? 0 : INFINITY;
+  const Float_80 least = std::numeric_limits<Float_80>::denorm_min();
+  const Float_80 ulp = hi == 0 ? least : std::max(std::ldexp(1.0L, std::ilogb(hi) - 63), least);
+  return double(std::fabs((value - hi) - lo) / ulp);
+}
+
+// The expressions of a text, each evaluated at x.
+std::vector<Float_80> ValuesAt(FUNC_LIST& list, Float_80& cell, Float_80 x) {
+  cell = x;
+  std::vector<Float_80> values;
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    values.push_back(f.Evaluate());
+    return true;
+  });
+  return values;
+}
+
+// Arguments whose reduction modulo pi/2 is hard: huge ones up to the end of the range, the
+// 80-bit reals closest to a multiple of pi/2, multiples of pi/2 rounded to 80 bits, tiny and
+// subnormal ones. Every build computes the same bits within 1.5 ulps of mpmath's value.
+TEST_F(ENGINE, TrigonometricFunctionsOfHardArguments) {
+  FUNC_LIST list;
+  list.Parse("sin(x) cos(x) tg(x) ctg(x)", Dictionary);
+  const char* names[] = {"sin", "cos", "tg", "ctg"};
+  for (const elementary_reference::TRIG_REFERENCE& r : elementary_reference::TRIG) {
+    for (const Float_80 sign : {1, -1}) {
+      const Float_80 x = sign * r.X;
+      if (x == 0) {
+        X = x;
+        EXPECT_THROW(Value("ctg(x)"), EPOLE);
+        continue;
+      }
+      const std::vector<Float_80> values = ValuesAt(list, X, x);
+      for (int f = 0; f < 4; ++f) {
+        const Float_80 odd = f == 1 ? 1 : sign;
+        EXPECT_LE(UlpsFrom(values[f], odd * r.Values[f][0], odd * r.Values[f][1]), 1.5)
+            << names[f] << "(" << double(x) << ")";
+      }
+    }
+  }
+  EXPECT_TRUE(std::signbit(Value("sin(-0)")));
+  EXPECT_TRUE(std::signbit(Value("tg(-0)")));
+  for (const char* text : {"sin(1/0)", "cos(0-1/0)", "tg(1/0)", "ctg(1/0)", "sin(0/0)"}) {
+    EXPECT_TRUE(std::isnan(Value(text))) << text;
+  }
+}
+
+// sin, cos and tg of 0 .. 1999 against a quadruple-precision rotation by 1 radian, whose
+// error stays some 30 bits below an ulp of these results.
+TEST_F(ENGINE, TrigonometricFunctionsOfWholeNumbers) {
+  // sin 1 and cos 1 to 128 bits, from mpmath.
+  const __float128 sin1 = __float128(0xD76AA47848677021p-64L) - 0xE4585BD8EBC30F36p-130L;
+  const __float128 cos1 = __float128(0x8A51407DA8345C92p-64L) - 0xF6E649A25E390B59p-130L;
+  FUNC_LIST list;
+  list.Parse("sin(x) cos(x) tg(x)", Dictionary);
+  __float128 s = 0, c = 1;
+  double worst = 0;
+  for (int k = 0; k < 2000; ++k) {
+    const std::vector<Float_80> values = ValuesAt(list, X, k);
+    const __float128 references[] = {s, c, s / c};
+    for (int f = 0; f < 3; ++f) {
+      const Float_80 hi = Float_80(references[f]);
+      const double ulps = UlpsFrom(values[f], hi, Float_80(references[f] - hi));
+      worst = std::max(worst, ulps);
+      EXPECT_LE(ulps, 1.5) << f << " at " << k;
+    }
+    const __float128 next = s * cos1 + c * sin1;
+    c = c * cos1 - s * sin1;
+    s = next;
+  }
+  EXPECT_GT(worst, 0.3);  // the sweep reaches results that are not exact
+}
+
+// exp of the ends of its range, subnormal results included, and of x/8 across the range,
+// against mpmath's values and a quadruple-precision product of powers of e^(1/8).
+TEST_F(ENGINE, ExponentialWithinAnUlpAcrossItsRange) {
+  FUNC_LIST list;
+  list.Parse("exp(x)", Dictionary);
+  for (const elementary_reference::EXP_REFERENCE& r : elementary_reference::EXP) {
+    EXPECT_LE(UlpsFrom(ValuesAt(list, X, r.X)[0], r.Value[0], r.Value[1]), 1.5) << double(r.X);
+  }
+  const __float128 step = __float128(0x910B022DB7AE67CEp-63L) + 0xED688384E06B8D42p-128L;
+  constexpr int LAST = 90000;  // e^(LAST / 8) is near the top of the range
+  __float128 up = 1, down = 1;
+  double worst = 0;
+  for (int k = 0; k <= LAST; ++k, up *= step, down /= step) {
+    for (const auto& [x, reference] : {std::pair{k / 8.0L, up}, {-k / 8.0L, down}}) {
+      const Float_80 hi = Float_80(reference);
+      const double ulps = UlpsFrom(ValuesAt(list, X, x)[0], hi, Float_80(reference - hi));
+      worst = std::max(worst, ulps);
+      ASSERT_LE(ulps, 1.5) << "exp(" << double(x) << ")";
+    }
+  }
+  EXPECT_GT(worst, 0.3);
+  EXPECT_EQ(Value("exp(0-100000)"), 0);
+  EXPECT_EQ(Value("exp(0-1/0)"), 0);
+  EXPECT_EQ(Value("exp(1/0)"), INF);
+  EXPECT_TRUE(std::isnan(Value("exp(0/0)")));
+}
+
+// arcsin and arccos at and near the ends of their domain and where 1 - x^2 is hardest, both
+// signs, against mpmath's values.
+TEST_F(ENGINE, InverseSineAndCosineWithinTheirDomain) {
+  FUNC_LIST list;
+  list.Parse("arcsin(x) arccos(x)", Dictionary);
+  for (const elementary_reference::ARC_REFERENCE& r : elementary_reference::ARC) {
+    const std::vector<Float_80> values = ValuesAt(list, X, r.X);
+    EXPECT_LE(UlpsFrom(values[0], r.Values[0][0], r.Values[0][1]), 1.5) << double(r.X);
+    EXPECT_LE(UlpsFrom(values[1], r.Values[1][0], r.Values[1][1]), 1.5) << double(r.X);
+  }
+  EXPECT_TRUE(std::signbit(Value("arcsin(-0)")));
+  EXPECT_TRUE(std::isnan(Value("arccos(0/0)")));
+}
+
+// Powers with exponents that are not whole numbers: e^(y ln x) with y ln x to some 90 bits,
+// near 1 with huge exponents and near the ends of the range too, against mpmath's values.
+TEST_F(ENGINE, FractionalPowersWithinAnUlp) {
+  for (const elementary_reference::POW_REFERENCE& r : elementary_reference::POW) {
+    EXPECT_LE(UlpsFrom(Power(r.X, r.Y), r.Value[0], r.Value[1]), 1.5)
+        << double(r.X) << " ^ " << double(r.Y);
+  }
+  EXPECT_EQ(Power(INF, 0.5L), INF);
+  EXPECT_EQ(Power(INF, -2.5L), 0);
+  EXPECT_EQ(Power(0.5L, INF), 0);
+  EXPECT_EQ(Power(2, -INF), 0);
+  EXPECT_TRUE(std::isnan(Power(2, std::numeric_limits<Float_80>::quiet_NaN())));
 }
 
 // The name of the error Evaluate raises for the first expression of a text, or "" for none.

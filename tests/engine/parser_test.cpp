@@ -342,6 +342,35 @@ TEST_F(ENGINE, FlatChainsAreNotNestingAndKeepTheirValuesExactly) {
   storage_pool::Configure();
 }
 
+// A chain is evaluated without storage, at any length: at the edge of the links kept in place
+// (18 terms: the top link and the 16 below it; 19 take the long way), beyond it, and far
+// beyond. Sums of x are exact, and each link is applied once.
+TEST_F(ENGINE, ChainsOfAnyLengthEvaluateWithoutTakingStorage) {
+  X = 0.5L;
+  storage_pool::Configure({.TraceFrames = 0});
+  for (const int terms : {2, 17, 18, 19, 1000, 100000}) {
+    std::string text = "x";
+    for (int i = 1; i < terms; ++i) text += "+x";
+    FUNC_LIST list;
+    list.Parse(std::string_view(text), Dictionary);
+    const std::uint64_t before = storage_pool::Allocations();
+    const int evaluations = terms > 1000 ? 20 : 1000;
+    list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+      for (int i = 0; i < evaluations; ++i) {
+        X = 0.5L + i;
+        const Float_80 value = f.Evaluate();
+        if (value != terms * X) {
+          ADD_FAILURE() << terms << " terms: " << value << " for x = " << X;
+          break;
+        }
+      }
+      return true;
+    });
+    EXPECT_EQ(storage_pool::Allocations(), before) << terms << " terms";
+  }
+  storage_pool::Configure();
+}
+
 TEST_F(ENGINE, ParsedFunctionKeepsItsLastGoodTextAndCountsOnlyForArgCount) {
   PARSED_FUNCTION f;
   const KEY_BASED_VECTORS good = ToText(std::string_view("x+1 ", 5));

@@ -151,6 +151,12 @@ TEST(LeakReport, EveryMisuseIsPrintedRaisedAndRemembered) {
       {"misuse access-misaligned", "EINVALID_ACCESS", "access to an address inside a block: The block"},
   };
   for (const DAMAGE_CASE& c : CASES) ExpectFaultRemembered(c, "Misuse", "The storage pool found 1 fault: ");
+  // A write into a held-back block's header is found when the block is released.
+  const std::string late = RunProbe("misuse write-after-free");
+  EXPECT_NE(late.find("no error\nThe storage pool is corrupted: header overwritten of a held-back "
+                      "block at 0x"),
+            std::string::npos)
+      << late;
   std::map<std::string, std::uintptr_t> starts;
   const std::string foreign = RunProbeWithAddresses("misuse foreign", starts);
   EXPECT_NE(foreign.find("raised EINVALID_DEALLOCATION"), std::string::npos) << foreign;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -54,11 +55,9 @@ struct LIBRARY_DIFFERENCE {
   int Ulps;
 };
 
-const std::vector<LIBRARY_DIFFERENCE> WINDOWS_DIFFERENCES = {
-    // glibc's result is the nearest value below 1e-20; mingw-w64's lies above 1e-20, where the
-    // number text stops using the exponent form.
-    {"1e-20", "1e-20\t=\t1E-20\n", "1e-20\t=\t0.00000000000000000001\n", "powl(10, -20)", 11},
-};
+// None is known: the engine computes its elementary functions itself, and those it leaves to
+// the C library (ln, arctg, arcctg, sqrt) are the x87's fyl2x, fpatan and fsqrt in both.
+const std::vector<LIBRARY_DIFFERENCE> WINDOWS_DIFFERENCES = {};
 
 const LIBRARY_DIFFERENCE* WindowsDifference(const std::string& text) {
   const char* target = std::getenv("VENDRIX_CALC_TARGET");
@@ -192,6 +191,27 @@ TEST(CalcTool, EvaluatesTheBuiltInsWithTheirDomainRules) {
       Line("abs(-2.5)", "2.5"),
       Line("sqrt(2)^2", "2"),
       Line("exp(100000)", PLUS_INF),
+      Line("exp(0-100000)", "0"),
+      Line("exp(11356)", "7.04914579998566244E+4931"),
+      Line("exp(-80.89189189189189)", "7.39771712426114396E-36"),
+      Line("13^2.5", "609.338165553414191"),
+      Line("arcsin(-0.532)", "-0.56096080551807926"),
+      Line("arccos(0.998)", "0.0632560988751433564"),
+      Line("sqrt(1e-4839)", "3.16227766016837933E-2420"),
+      Line("2^-16445", "3.6451995318824746E-4951"),
+      Line("10^-20", "1E-20"),
+      Line("1e4000", "1E+4000"),
+      Line("1e-4900", "1E-4900"),
+      Line("sin(1e19)", "-0.927063166048650385"),
+      Line("sin(1e22)", "-0.852200849767188802"),
+      Line("cos(1e19)", "-0.37490516955071783"),
+      Line("cos(1e20)", "0.7639704044417283"),
+      Line("tg(1e300)", "-1.00260458439460059"),
+      Line("ctg(1e4000)", "1.4569707251522308"),
+      Line("sin(2^16383)", "0.389362998589420813"),
+      Line("sin(564)", "-0.99646410950497077"),
+      Line("sin(pi)", "-0.000000000000000000050165576127"),
+      Line("tg(pi/2)", "-3.98679762981171071E+19"),
       Failure("(-2)^2", "EARGUMENT"),
       Failure("(-8)^(1/3)", "EARGUMENT"),
       Failure("(-2)^0", "EARGUMENT"),
@@ -208,6 +228,58 @@ TEST(CalcTool, EvaluatesTheBuiltInsWithTheirDomainRules) {
       Failure("arccos(-1.0000001)", "EARGUMENT"),
       Failure("ctg(0)", "EPOLE"),
   });
+}
+
+// The texts of the sweep, one a line: the trigonometric functions of 0 .. 1999, of 1e10 ..
+// 1e4000 and of multiples of pi/2; exp, ln, the inverse functions and the roots across their
+// ranges; every third of the literals' powers of 10 from 1e-4950 to 1e4932; and powers with
+// fractional exponents.
+std::string SweepTexts() {
+  std::ostringstream texts;
+  const auto each = [&](std::initializer_list<const char*> functions, const std::string& x) {
+    for (const char* f : functions) texts << f << "(" << x << ")\n";
+  };
+  for (int k = 0; k < 2000; ++k) each({"sin", "cos", "tg"}, std::to_string(k));
+  for (int n = 10; n <= 4000; n += 10) each({"sin", "cos", "tg", "ctg"}, "1e" + std::to_string(n));
+  for (int k = -40; k <= 40; ++k) {
+    each({"sin", "cos", "tg"}, std::to_string(k) + "*pi/2");
+    if (k != 0) each({"ctg"}, std::to_string(k) + "*pi/2");
+  }
+  for (int k = -45600; k <= 45400; k += 29) each({"exp"}, std::to_string(k) + "/4");
+  for (int k = -1000; k <= 1000; ++k) each({"arcsin", "arccos"}, std::to_string(k) + "/1000");
+  for (int k = -3000; k <= 3000; k += 11) each({"arctg", "arcctg"}, std::to_string(k) + "/37");
+  for (int k = 1; k <= 3000; k += 7) each({"ln", "sqrt"}, std::to_string(k) + "/37");
+  for (int n = -4950; n <= 4932; n += 3) texts << "1e" << n << "\n";
+  for (int k = 1; k <= 400; k += 3) {
+    for (const char* y : {"0.5", "1/3", "2.5", "-1.7", "10.1", "0.001", "-3.3"}) {
+      texts << "(" << k << "/7)^" << y << "\n";
+    }
+  }
+  return texts.str();
+}
+
+// One run of the build under test for the whole sweep, each line against the Linux build's
+// vendrix-calc: the tables above say what a text prints, this that every build prints the
+// same, so it runs only where VENDRIX_CALC_COMMAND names another build.
+TEST(CalcTool, AnotherBuildPrintsTheLinuxBuildsTexts) {
+  if (CalcCommand() == std::vector<std::string>{VENDRIX_CALC}) {
+    GTEST_SKIP() << "compares another build of vendrix-calc with this one";
+  }
+  const std::string texts = SweepTexts();
+  const TOOL_RUN expected = RunTool({VENDRIX_CALC}, {}, texts);
+  const TOOL_RUN run = RunCalc({}, texts);
+  EXPECT_EQ(run.Err, expected.Err);
+  EXPECT_EQ(run.Status, expected.Status);
+  std::istringstream expectedLines(expected.Out);
+  std::istringstream lines(run.Out);
+  int differences = 0;
+  for (std::string want, got; std::getline(expectedLines, want);) {
+    if (!std::getline(lines, got)) got = "(no line)";
+    if (got != want && ++differences <= 10) ADD_FAILURE() << got << " where Linux prints " << want;
+  }
+  EXPECT_EQ(differences, 0) << "lines that differ";
+  EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'),
+            std::count(expected.Out.begin(), expected.Out.end(), '\n'));
 }
 
 TEST(CalcTool, TangentAtHalfPiIsLargeAndFinite) {
@@ -368,14 +440,15 @@ TEST(CalcTool, DeepNestingIsAParseErrorNotACrash) {
   }
 }
 
-// Long chains are evaluated recursively too, so the engine bounds them like nesting: a chain
-// within the bound evaluates, a longer one is a parse error rather than a stack overflow.
+// A chain of operators is parsed and evaluated in loops, so that its length costs no stack: a
+// 100,000-term sum is calculated by every build of the tool, the 32-bit one included. Deep
+// brackets are a parse error rather than a stack overflow.
 TEST(CalcTool, LongOperatorChainsEvaluateAndDeepBracketsFailToParse) {
   std::string sum = "1";
-  for (int i = 1; i < 20000; ++i) sum += "+1";
+  for (int i = 1; i < 100000; ++i) sum += "+1";
   const TOOL_RUN run = RunCalc({}, sum + "\n");
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_TRUE(run.Out == sum + "\t=\t20000\n") << run.Out.substr(run.Out.size() - 20);
+  EXPECT_TRUE(run.Out == sum + "\t=\t100000\n") << run.Out.substr(run.Out.size() - 20);
 
   const std::string deep = std::string(1001, '(') + "1" + std::string(1001, ')');
   const TOOL_RUN nested = RunCalc({}, deep + "\n");

@@ -30,10 +30,7 @@ TOOL_RUN RunToolIntoClosedPipe(const std::vector<std::string>& command,
   EXPECT_EQ(pipe2(pipeEnds, O_CLOEXEC), 0);
   close(pipeEnds[0]);
 
-  std::vector<char*> argv;
-  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = SpawnArguments(command, arguments);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);

@@ -51,6 +51,15 @@ std::optional<int> InterruptAt(pid_t pid, const std::string& out, const std::str
 
 }  // namespace
 
+std::vector<char*> SpawnArguments(const std::vector<std::string>& command,
+                                  const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 TOOL_RUN RunTool(const std::vector<std::string>& command,
                  const std::vector<std::string>& arguments, const std::string& input,
                  const std::string& interruptAt) {
@@ -60,10 +69,7 @@ TOOL_RUN RunTool(const std::vector<std::string>& command,
   const std::string in = stem + ".in", out = stem + ".out", err = stem + ".err";
   std::ofstream(in, std::ios::binary) << input;
 
-  std::vector<char*> argv;
-  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = SpawnArguments(command, arguments);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

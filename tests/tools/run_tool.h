@@ -17,3 +17,8 @@ struct TOOL_RUN {
 TOOL_RUN RunTool(const std::vector<std::string>& command,
                  const std::vector<std::string>& arguments, const std::string& input = "",
                  const std::string& interruptAt = "");
+
+// The argument vector posix_spawn takes for a command and its arguments, NULL-terminated; it
+// points into both, which must outlive it.
+std::vector<char*> SpawnArguments(const std::vector<std::string>& command,
+                                  const std::vector<std::string>& arguments);

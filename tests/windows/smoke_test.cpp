@@ -302,3 +302,76 @@ TEST_F(WineVendrix, ThePointsWindowMarksTheOrigin) {
 }
 
 }  // namespace
+
+// A long session: a pass whose integral evaluates a 21-link chain some ten million times, each
+// evaluation taking and returning storage for the links beyond the first 16 (several gigabytes
+// in all, more than a 32-bit program's whole address space), then a seeded mix of a user's
+// actions: valid and invalid texts, drags with either button, wheel steps, resizes, Enter during
+// a slow pass and "help". No error box but a parse error's comes up, and "exit" ends the program
+// cleanly (TearDown).
+TEST_F(WineVendrix, ALongSessionOfMixedActionsEndsCleanly) {
+  std::string chain = "0.5";
+  for (int i = 0; i < 10; ++i) chain += "+intvar-intvar";
+  Enter("integral(" + chain + ",0,x,30000)");
+  // The integral of 0.5 is x / 2: in graph pixels x + 2 y is constant along the finished line
+  // (the legend, olive too, lies below the rows looked at).
+  ASSERT_TRUE(Eventually([&] {
+    if (FindWindowByTitle(server_, ERROR_TITLE, true) != 0) return true;
+    const SCREENSHOT shot = Shot("integral");
+    std::vector<int> sums;
+    for (int y = 0; y < 250; ++y) {
+      for (int x = 0; x < 280; ++x) {
+        if (Graph(shot, x, y) == OLIVE) sums.push_back(x + 2 * y);
+      }
+    }
+    return sums.size() >= 200 && ShareNearMedian(sums, 4) > 0.9;
+  }, 300s)) << "the integral's line was not drawn";
+  ASSERT_EQ(FindWindowByTitle(server_, ERROR_TITLE, true), 0u) << "an error box came up";
+
+  const char* const TEXTS[] = {"sin(x)", "x^2 cos(x)", "1/x", "sin(", "ln(x) abs(x)", "((x)",
+                               "integral(sin(intvar),0,x,100000)", "help", "x*x*x-x"};
+  std::uint32_t random = 20240611;
+  auto next = [&](std::uint32_t n) {
+    random = random * 1664525u + 1013904223u;
+    return (random >> 8) % n;
+  };
+  for (int action = 0; action < 40; ++action) {
+    const int x = PANEL_WIDTH + 20 + int(next(260)), y = 20 + int(next(260));
+    switch (next(5)) {
+      case 0: Enter(TEXTS[next(std::size(TEXTS))]); break;
+      case 1: {
+        const std::string button = next(2) ? "1" : "3";
+        MoveTo(x, y);
+        Xdotool({"mousedown", button});
+        MoveTo(x + 15, y + 10);
+        Xdotool({"mouseup", button});
+        break;
+      }
+      case 2:
+        MoveTo(x, y);
+        Xdotool({"click", next(2) ? "4" : "5"});
+        break;
+      case 3:
+        Xdotool({"windowsize", std::to_string(main_), std::to_string(600 + next(200)),
+                 std::to_string(300 + next(200))});
+        break;
+      default: Enter("x+" + std::to_string(next(100))); break;
+    }
+    if (const unsigned long box = FindWindowByTitle(server_, ERROR_TITLE, true)) {
+      KeysIn(box, {"Return"});
+      ASSERT_TRUE(Gone(ERROR_TITLE)) << "the error box stayed after action " << action;
+    }
+    ASSERT_TRUE(program_.Running()) << "ended at action " << action << ": " << program_.Errors();
+  }
+  // The program still draws: y = x comes back, once any error box left is answered.
+  Enter("x");
+  EXPECT_TRUE(Eventually([&] {
+    if (const unsigned long box = FindWindowByTitle(server_, ERROR_TITLE, true)) {
+      KeysIn(box, {"Return"});
+      Enter("x");
+      return false;
+    }
+    const OLIVE_PIXELS last = Olive("last");
+    return last.Sums.size() >= 200 && ShareNearMedian(last.Sums, 3) > 0.9;
+  }, 120s)) << "y = x was not drawn after the session";
+}

@@ -4,7 +4,8 @@
 // Usage: engine_leak_probe [addresses] clean|leak
 //        engine_leak_probe [addresses] write OFFSET flip|BYTE [SIZE]
 //        engine_leak_probe [addresses] misuse double|foreign|interior|misaligned|wrong-size|
-//                          stale|access-freed|access-interior|access-misaligned
+//                          stale|access-freed|access-interior|access-misaligned|
+//                          write-after-free
 //        engine_leak_probe cycle BYTES REGION
 // write overwrites the byte OFFSET bytes from the start of a live block of SIZE bytes (40 by
 // default; a negative offset lies in its header) with its complement or with BYTE, prints the
@@ -113,6 +114,13 @@ void Scribble(unsigned char* at, const char* value) {
        [&] {
          storage_pool::Deallocate(block, SIZE, 16);
          storage_pool::Validate(block);
+       }},
+      {"write-after-free",
+       [&] {
+         storage_pool::Deallocate(block, SIZE, 16);
+         Scribble(reinterpret_cast<unsigned char*>(block) - 20, "flip");
+         storage_pool::Configure({storage_pool::MAX_TRACE_FRAMES, 0});  // releases it
+         storage_pool::Configure();
        }},
       {"access-interior", [&] { storage_pool::Validate(block + 32); }},
       {"access-misaligned", [&] { storage_pool::Validate(block + 3); }},
