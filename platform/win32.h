@@ -106,6 +106,10 @@ struct WINDOWPOS {
 };
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
 // The calling convention of window procedures: written as on Windows, where 32-bit programs
 // need it; the platform's default one here.
@@ -258,7 +262,11 @@ constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_NCCREATE = 0x0081;   // before WM_CREATE; FALSE ends the creation
 constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCCALCSIZE = 0x0083;  // at creation: wParam FALSE, lParam the window's RECT,
+                                        // which DefWindowProc makes the client area's; the
+                                        // client area is always the one the styles give
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;

@@ -168,12 +168,16 @@ struct STATE {
   std::array<bool, 256> KeysTaken{};
   std::uint32_t KeySerial = 0;           // last key press reported
   UINT LastKeyDown = 0;
+  bool AltAlone = false;                 // no other key went down since Alt did
   std::uint32_t TextKeySerial = 0;       // the press text belongs to: 0 once that key is up
   std::uint32_t TakenKeySerial = 0;      // last key press taken from the queue
   std::uint32_t AcceleratedKeySerial = 0;  // last key press an accelerator took
   std::int64_t LastPresent = 0;
   std::vector<WINDOW_DC> Dcs;
   int Cascade = 0;  // top-level windows placed by default so far
+  // The window whose place the desktop is setting, while its WM_WINDOWPOSCHANGING is sent:
+  // DefWindowProc leaves that size as the desktop made it.
+  HWND DesktopPlace = nullptr;
   CLICK LastClick;
 };
 
@@ -250,6 +254,8 @@ UINT Normalised(UINT key);
 // Moves a window (rectangle as MoveWindow takes it); the native window is told unless the
 // desktop itself made the change.
 BOOL Move(HWND window, RECT rect, bool repaint, bool tellNative);
+// WM_MOVE and WM_SIZE as the window is placed now (DefWindowProc's WM_WINDOWPOSCHANGED).
+void SendPlaceMessages(HWND window, bool moved, bool sized);
 
 // Native windows.
 void EnsureNative(WINDOW& top);

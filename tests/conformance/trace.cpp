@@ -329,7 +329,10 @@ struct EXTRA {
 };
 
 // Called with every message the recording procedure gets, before it is traced.
-std::function<void(HWND, UINT, WPARAM)> OnMessage;
+std::function<void(HWND, UINT, WPARAM, LPARAM)> OnMessage;
+
+// Messages the recording procedure answers itself, without DefWindowProcW, while listed.
+std::map<UINT, LRESULT> Answers;
 
 std::map<HWND, std::string> WindowNames;
 std::string Creating;  // the name of the window being created, given at its first message
@@ -362,10 +365,13 @@ std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
     case WM_MOVE: return " " + std::to_string(wParam) + " " + Place(window, message, lParam);
     case WM_ACTIVATE:
-      return " " + std::to_string(LOWORD(wParam)) + " " + NameOf(reinterpret_cast<HWND>(lParam));
+      return " " + (LOWORD(wParam) == WA_INACTIVE ? std::string("inactive")
+                                                  : std::to_string(LOWORD(wParam))) +
+             " " + NameOf(reinterpret_cast<HWND>(lParam));
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return " " + NameOf(reinterpret_cast<HWND>(wParam));
     case WM_SHOWWINDOW:
+    case WM_NCCALCSIZE:
     case WM_ENABLE: return " " + std::to_string(wParam);
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -378,11 +384,13 @@ std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND: return " " + Hex(std::uint32_t(wParam & 0xFFF0)).substr(2);
     case WM_CAPTURECHANGED: return " " + NameOf(reinterpret_cast<HWND>(lParam));
     case WM_MOUSEWHEEL: return " " + std::to_string(short(HIWORD(wParam)));
-    case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED: {
-      // Only the documented flags the program reads: systems add their own.
+      // What the flags say was kept and shown; systems add flags of their own. Those of
+      // WM_WINDOWPOSCHANGING are the caller's, where a system may mark more as unchanged.
       const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
-      return std::string(flags & SWP_NOSIZE ? " nosize" : "") + (flags & SWP_NOMOVE ? " nomove" : "");
+      return std::string(flags & SWP_NOSIZE ? " nosize" : "") +
+             (flags & SWP_NOMOVE ? " nomove" : "") + (flags & SWP_SHOWWINDOW ? " show" : "") +
+             (flags & SWP_HIDEWINDOW ? " hide" : "");
     }
     default: return "";
   }
@@ -396,7 +404,7 @@ int MinMaxAsked = 0;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!WindowNames.count(window) && !Creating.empty()) WindowNames[window] = Creating;
-  if (OnMessage) OnMessage(window, message, wParam);
+  if (OnMessage) OnMessage(window, message, wParam, lParam);
   if (message == WM_GETMINMAXINFO && lParam) {
     if (Recording && ExtraNames.count(message)) Trace(NameOf(window) + " WM_GETMINMAXINFO");
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -413,6 +421,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                                                     : nullptr;
     if (name) Trace(NameOf(window) + " " + name + Details(window, message, wParam, lParam));
   }
+  if (const auto answer = Answers.find(message); answer != Answers.end()) return answer->second;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -657,6 +666,75 @@ void Accelerators() {
   DestroyWindow(top);
 }
 
+// A key pressed with modifiers held, as the user presses it: modifiers down, the key down and
+// up, modifiers up, through the system's input (the desktop's text with it on our display).
+enum MODIFIERS : unsigned { PLAIN = 0, WITH_SHIFT = 1, WITH_CONTROL = 2, WITH_ALT = 4 };
+
+void PressKey(UINT key, unsigned modifiers) {
+#ifdef _WIN32
+  const auto send = [](UINT k, bool down) {
+    keybd_event(BYTE(k), BYTE(MapVirtualKeyW(k, MAPVK_VK_TO_VSC)), down ? 0 : KEYEVENTF_KEYUP, 0);
+  };
+  const std::pair<unsigned, UINT> held[] = {
+      {WITH_SHIFT, VK_SHIFT}, {WITH_CONTROL, VK_CONTROL}, {WITH_ALT, VK_MENU}};
+  for (const auto& [flag, k] : held) {
+    if (modifiers & flag) send(k, true);
+  }
+  send(key, true);
+  send(key, false);
+  for (auto k = std::rbegin(held); k != std::rend(held); ++k) {
+    if (modifiers & k->first) send(k->second, false);
+  }
+#else
+  HEADLESS::PressKey(key, (modifiers & WITH_SHIFT ? unsigned(HEADLESS::SHIFT) : 0u) |
+                              (modifiers & WITH_CONTROL ? unsigned(HEADLESS::CONTROL) : 0u) |
+                              (modifiers & WITH_ALT ? unsigned(HEADLESS::ALT) : 0u));
+#endif
+}
+
+// The program's loop with its accelerator table: the Alt, Control and Shift entries taken only
+// with their key held, Enter and Escape taken alone, a character entry with FALT taking the
+// character of Alt and the key; what the table leaves reaches the window.
+void AcceleratorKeys() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  SetFocus(top);
+  ACCEL entries[] = {{FVIRTKEY | FALT, 'E', 201},   {FVIRTKEY | FCONTROL, 'C', 202},
+                     {FVIRTKEY | FSHIFT, 'S', 203}, {FVIRTKEY, VK_RETURN, 204},
+                     {FVIRTKEY, VK_ESCAPE, 205},    {FALT, 'q', 206}};
+  HACCEL table = CreateAcceleratorTableA(entries, int(std::size(entries)));
+  Recording = true;
+  const auto press = [&](const char* what, UINT key, unsigned modifiers) {
+    Trace(what);
+    PressKey(key, modifiers);
+    MSG m;
+    for (;;) {
+      if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+#ifndef _WIN32
+        if (HEADLESS::InputPending()) continue;  // our display hands over an event at a time
+#endif
+        break;
+      }
+      if (TranslateAcceleratorW(top, table, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  };
+  press("Alt+E", 'E', WITH_ALT);
+  press("E", 'E', PLAIN);
+  press("Control+C", 'C', WITH_CONTROL);
+  press("Shift+C", 'C', WITH_SHIFT);
+  press("Shift+S", 'S', WITH_SHIFT);
+  press("S", 'S', PLAIN);
+  press("Enter", VK_RETURN, PLAIN);
+  press("Escape", VK_ESCAPE, PLAIN);
+  press("Alt+Q", 'Q', WITH_ALT);
+  press("Q", 'Q', PLAIN);
+  Recording = false;
+  DestroyAcceleratorTable(table);
+  DestroyWindow(top);
+}
+
 std::string Yes(bool value) { return value ? "yes" : "no"; }
 
 SIZE WindowSize(HWND window) {
@@ -817,13 +895,13 @@ void AltF4() {
 
 // MessageBoxW as the program shows it: its owner disabled while it runs, the focus given back
 // afterwards. The box is answered with Enter from a message posted before it opened.
-void MessageBoxes() {
+void MessageBoxes(UINT type) {
   constexpr UINT ANSWER = WM_USER + 7;
   HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
   HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
   Pump();
   SetFocus(a);
-  OnMessage = [&](HWND, UINT message, WPARAM) {
+  OnMessage = [&](HWND, UINT message, WPARAM, LPARAM) {
     if (message != ANSWER) return;
     const HWND box = GetActiveWindow();
     Trace("in the box: owner enabled " + Yes(IsWindowEnabled(top)) + ", active " +
@@ -832,7 +910,7 @@ void MessageBoxes() {
     PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, LPARAM(0xC01C0001u));
   };
   PostMessageW(top, ANSWER, 0, 0);
-  const int answer = MessageBoxW(top, Wide(u"Ошибка"), Wide(u"ERROR"), MB_OK | MB_ICONERROR);
+  const int answer = MessageBoxW(top, Wide(u"Ошибка"), Wide(u"ERROR"), type);
   OnMessage = nullptr;
   Trace("answer " + Number(answer) + ", owner enabled " + Yes(IsWindowEnabled(top)) +
         ", active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
@@ -1271,6 +1349,81 @@ void WindowPos() {
   DestroyWindow(top);
 }
 
+// Creation: WM_GETMINMAXINFO for a top-level window only, then WM_NCCREATE, WM_NCCALCSIZE
+// and WM_CREATE; DefWindowProcW's WM_NCCREATE gives the window its text, and creation fails
+// when WM_NCCREATE answers FALSE or WM_CREATE -1.
+void CreationOrder() {
+  EXTRA extra({{WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
+               {WM_NCCREATE, "WM_NCCREATE"},
+               {WM_NCCALCSIZE, "WM_NCCALCSIZE"}});
+  Recording = true;
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+  Trace("top created");
+  Make("child", CLASS_NAME, WS_CHILD, 5, 6, 50, 40, top, 7);
+  Trace("child created");
+  Recording = false;
+  Answers = {{WM_NCCREATE, TRUE}};
+  HWND untitled = Make("untitled", CLASS_NAME, WS_CHILD, 5, 6, 50, 40, top, 8);
+  Answers.clear();
+  Trace("WM_NCCREATE answered TRUE: created " + Yes(untitled != nullptr) + ", text length " +
+        Number(GetWindowTextLengthW(untitled)));
+  Recording = true;
+  Answers = {{WM_NCCREATE, FALSE}};
+  Trace("WM_NCCREATE answered FALSE: created " +
+        Yes(Make("refused", CLASS_NAME, WS_CHILD, 5, 6, 50, 40, top, 9) != nullptr));
+  Answers = {{WM_CREATE, -1}};
+  Trace("WM_CREATE answered -1: created " +
+        Yes(Make("failed", CLASS_NAME, WS_CHILD, 5, 6, 50, 40, top, 10) != nullptr));
+  Answers.clear();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// What DefWindowProcW does with the pair: WM_WINDOWPOSCHANGING asks a top-level window's
+// WM_GETMINMAXINFO and keeps its minimum, WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE. A
+// procedure that answers them itself gets neither; a place it changes is the one taken.
+void WindowPosDefaults() {
+  EXTRA extra({{WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
+               {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+               {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"}});
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  const auto size = [](HWND window) {
+    const SIZE s = WindowSize(window);
+    return Number(s.cx) + "x" + Number(s.cy);
+  };
+  MinimumTrack = {250, 150};
+  Recording = true;
+  MoveWindow(top, 0, 0, 100, 80, TRUE);
+  Trace("top sized to 100x80 took " + size(top));
+  Answers = {{WM_WINDOWPOSCHANGING, 0}};
+  MoveWindow(top, 0, 0, 120, 90, TRUE);
+  Trace("WM_WINDOWPOSCHANGING answered: 120x90 took " + size(top));
+  Answers = {{WM_WINDOWPOSCHANGED, 0}};
+  MoveWindow(top, 5, 5, 300, 200, TRUE);
+  MoveWindow(child, 6, 7, 60, 30, TRUE);
+  Trace("WM_WINDOWPOSCHANGED answered: top " + size(top) + ", child " + size(child));
+  Answers.clear();
+  MinimumTrack = {0, 0};
+  OnMessage = [&](HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (window != child || message != WM_WINDOWPOSCHANGING) return;
+    auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+    place->cx = 33;
+    place->cy = 22;
+  };
+  MoveWindow(child, 1, 2, 50, 40, TRUE);
+  OnMessage = nullptr;
+  Trace("child given 33x22 in WM_WINDOWPOSCHANGING took " + size(child));
+  ShowWindow(child, SW_HIDE);
+  Trace("child hidden");
+  ShowWindow(child, SW_SHOW);
+  Trace("child shown");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
 // A top-level window owned by another, as the calculator and points windows are: showing it
 // activates it, destroying it gives the activation back; it is not a child, and goes with its
 // owner.
@@ -1318,13 +1471,15 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"edit", EditControl},
     {"button", PushButton},
     {"accelerators", Accelerators},
+    {"accelerators-keys", AcceleratorKeys},
     {"minmaxinfo", MinMaxInfo},
     {"edit-ansi", EditAnsi},
     {"enable-focus-capture", EnableFocusCapture},
     {"focus-hidden", FocusHidden},
     {"destroy-focused-edit", DestroyFocused},
     {"alt-f4", AltF4},
-    {"message-box", MessageBoxes},
+    {"message-box", [] { MessageBoxes(MB_OK | MB_ICONERROR); }},
+    {"message-box-hand", [] { MessageBoxes(MB_ICONHAND); }},
     {"loop-quit", LoopQuit},
     {"pens-wide", WidePens},
     {"pens-wide-picture", WidePenPicture},
@@ -1345,6 +1500,8 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"paint-destroyed", [] { Trace("UpdateWindow " + Yes(DestroyedUpdate)); }},
     {"minmaxinfo-at-show", [] { Trace("WM_GETMINMAXINFO asked " + Yes(MinMaxAtShow)); }},
     {"owned-windows", OwnedWindows},
+    {"create-order", CreationOrder},
+    {"windowpos-defaults", WindowPosDefaults},
 };
 
 }  // namespace

@@ -245,11 +245,13 @@ TEST_F(INPUT_ROUTING, KeysGoToTheFocusWindowWithSystemKeysWhileAltIsHeld) {
   Log().clear();
   HEADLESS::PressKey(VK_RETURN);
   HEADLESS::PressKey('E', HEADLESS::ALT);
+  HEADLESS::PressKey(VK_MENU);
   RunLoop();
+  // Alt released after E ends the combination with WM_KEYUP; released alone, WM_SYSKEYUP.
   EXPECT_EQ(Messages(field, {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP,
                              WM_SYSCHAR}),
             (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYDOWN,
-                               WM_SYSCHAR, WM_SYSKEYUP, WM_SYSKEYUP}));
+                               WM_SYSCHAR, WM_SYSKEYUP, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}));
   EXPECT_EQ(Characters(field), u"\re");
   EXPECT_TRUE(altSeenWithE);
   EXPECT_GE(GetKeyState(VK_MENU), 0);
