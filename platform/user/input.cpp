@@ -197,7 +197,7 @@ void Moved(HWND topLevel, RECT client) {
   Move(topLevel,
        {client.left - frame.left, client.top - frame.top, client.right + frame.right,
         client.bottom + frame.bottom},
-       false, false);
+       true, false);
 }
 
 void Close(HWND topLevel) {

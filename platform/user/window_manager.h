@@ -123,6 +123,10 @@ struct WINDOW_DC {
   RECT PaintRect{};       // client coordinates
   RECT DirtyAtStart{};
   bool HadDirtyAtStart = false;
+  // The DC of a window of a CS_OWNDC class: kept from its first GetDC or BeginPaint until the
+  // window goes, with what is selected into it; Open between a taking and its ReleaseDC.
+  bool Own = false;
+  bool Open = false;
 };
 
 // The last press that may begin a double click: its button (VK_LBUTTON, VK_RBUTTON or
@@ -252,7 +256,7 @@ void TookFromQueue(const QUEUED_MESSAGE& queued);
 UINT Normalised(UINT key);
 
 // Moves a window (rectangle as MoveWindow takes it); the native window is told unless the
-// desktop itself made the change.
+// desktop itself made the change. Without `repaint` nothing is invalidated (MoveWindow's FALSE).
 BOOL Move(HWND window, RECT rect, bool repaint, bool tellNative);
 // WM_MOVE and WM_SIZE as the window is placed now (DefWindowProc's WM_WINDOWPOSCHANGED).
 void SendPlaceMessages(HWND window, bool moved, bool sized);

@@ -363,7 +363,10 @@ BOOL Move(HWND handle, RECT now, bool repaint, bool tellNative) {
     if (repaint) InvalidateWhole(*window, true);
     return TRUE;
   }
-  InvalidateInParent(*window);
+  // The parent repaints what the window uncovers.
+  const bool covers = now.left <= old.left && now.top <= old.top && now.right >= old.right &&
+                      now.bottom >= old.bottom;
+  if (repaint && !covers) InvalidateInParent(*window);
   window->Rect = now;
   if (window->Top) {
     if (sized) ResizeSurface(*window);
@@ -375,11 +378,18 @@ BOOL Move(HWND handle, RECT now, bool repaint, bool tellNative) {
     }
   }
   RetargetDCs(Top(*window));
-  bool redraw = sized && (window->Class->Style & (CS_HREDRAW | CS_VREDRAW));
-  if (repaint || redraw) {
+  // Without repainting nothing is invalidated, here or in the parent. With it, a window whose
+  // class redraws along the dimension that changed (CS_HREDRAW, CS_VREDRAW) is invalid whole,
+  // another one where it grew. Our layer copies no pixels to a new place: a child that moved
+  // paints itself again whole.
+  const SIZE size = ClientSize(*window);
+  const DWORD classStyle = window->Class->Style;
+  const bool whole = (moved && !window->Top) ||
+                     (size.cx != oldSize.cx && (classStyle & CS_HREDRAW)) ||
+                     (size.cy != oldSize.cy && (classStyle & CS_VREDRAW));
+  if (repaint && whole) {
     InvalidateWhole(*window, true);
-  } else if (sized) {
-    SIZE size = ClientSize(*window);
+  } else if (repaint && sized) {
     RECT right{oldSize.cx, 0, size.cx, size.cy}, below{0, oldSize.cy, size.cx, size.cy};
     InvalidateRect(handle, &right, TRUE);
     InvalidateRect(handle, &below, TRUE);

@@ -1424,6 +1424,143 @@ void WindowPosDefaults() {
   DestroyWindow(top);
 }
 
+// A class as the program's forms have it: the whole window redrawn when its size changes, double
+// clicks, a DC of its own, the button face's colour behind it.
+const WCHAR* const FORM_CLASS_NAME = Wide(u"ConformanceForm");
+
+void RegisterFormClass() {
+  WNDCLASSW windowClass{};
+  windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+  windowClass.lpfnWndProc = RecordingProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = FORM_CLASS_NAME;
+  RegisterClassW(&windowClass);
+}
+
+// A click of the left button as the user makes it, at a point of a window's client area.
+void Click(HWND window, int x, int y) {
+#ifdef _WIN32
+  POINT at{x, y};
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+#else
+  HEADLESS::Click(window, x, y);
+#endif
+}
+
+// Everything queued, the input our display still holds included.
+void PumpInput() {
+  for (;;) {
+    Pump();
+#ifndef _WIN32
+    if (HEADLESS::InputPending()) continue;
+#endif
+    break;
+  }
+}
+
+// Two quick clicks: a double click for a class with CS_DBLCLKS, two presses for one without.
+void ClassDoubleClicks() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND plain = Make("plain", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND form = Make("form", FORM_CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  EXTRA extra({{WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+               {WM_LBUTTONUP, "WM_LBUTTONUP"},
+               {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"}});
+  Recording = true;
+  for (const HWND w : {plain, form}) {
+    Click(w, 10, 10);
+    Click(w, 10, 10);
+    PumpInput();
+    Trace("clicked " + NameOf(w) + " twice");
+  }
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// What a wider window leaves to paint, with CS_HREDRAW and without, as MoveWindow is asked to
+// repaint or not.
+void ClassRedraw() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND plain = Make("plain", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND form = Make("form", FORM_CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 60, 50, 40, top, 2);
+  Pump();
+  UpdateWindow(top);
+  RECT painted{};
+  OnMessage = [&](HWND window, UINT message, WPARAM, LPARAM) {
+    if (message != WM_PAINT || (window != plain && window != form)) return;
+    PAINTSTRUCT paint{};
+    BeginPaint(window, &paint);
+    painted = paint.rcPaint;
+    EndPaint(window, &paint);
+  };
+  for (const BOOL repaint : {FALSE, TRUE}) {
+    for (const HWND w : {plain, form}) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      POINT at{r.left, r.top};
+      ScreenToClient(top, &at);
+      painted = {-1, -1, -1, -1};
+      MoveWindow(w, at.x, at.y, r.right - r.left + 10, r.bottom - r.top, repaint);
+      UpdateWindow(w);
+      Trace(NameOf(w) + " 10 wider, repaint " + Number(repaint) + ": painted " +
+            Number(painted.left) + "," + Number(painted.top) + "," + Number(painted.right) + "," +
+            Number(painted.bottom));
+    }
+  }
+  OnMessage = nullptr;
+  DestroyWindow(top);
+}
+
+// A class's own DC: GetDC gives the same one each time, which keeps what was selected into it;
+// another class's DC starts afresh.
+void ClassOwnDc() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND plain = Make("plain", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND form = Make("form", FORM_CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  for (const HWND w : {plain, form}) {
+    HDC first = GetDC(w);
+    SetTextColor(first, RED);
+    const int released = ReleaseDC(w, first);
+    HDC second = GetDC(w);
+    // A common DC's handle may come back too: only the own DC's sameness is traced.
+    Trace(NameOf(w) + " ReleaseDC " + Number(released) + ", text colour kept " +
+          Yes(SetTextColor(second, BLUE) == RED) +
+          (w == form ? ", GetDC again the same " + Yes(first == second) : std::string()));
+    ReleaseDC(w, second);
+  }
+  InvalidateRect(form, nullptr, FALSE);
+  PAINTSTRUCT paint{};
+  HDC painting = BeginPaint(form, &paint);
+  HDC own = GetDC(form);
+  Trace("form BeginPaint the own DC " + Yes(painting == own) + ", its text colour " +
+        Hex(SetTextColor(painting, RED)));
+  ReleaseDC(form, own);
+  EndPaint(form, &paint);
+  DestroyWindow(top);
+}
+
+// The class brush COLOR_BTNFACE + 1: DefWindowProcW's WM_ERASEBKGND fills with that colour.
+void ClassBackground() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND form = Make("form", FORM_CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  UpdateWindow(top);
+  HDC dc = GetDC(form);
+  SetPixel(dc, 3, 3, RED);
+  const LRESULT erased = SendMessageW(form, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  Trace("WM_ERASEBKGND " + Number(erased) + ", the button face " +
+        Yes(GetPixel(dc, 3, 3) == GetSysColor(COLOR_BTNFACE)));
+  ReleaseDC(form, dc);
+  DestroyWindow(top);
+}
+
 // A top-level window owned by another, as the calculator and points windows are: showing it
 // activates it, destroying it gives the activation back; it is not a child, and goes with its
 // owner.
@@ -1502,6 +1639,10 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"owned-windows", OwnedWindows},
     {"create-order", CreationOrder},
     {"windowpos-defaults", WindowPosDefaults},
+    {"class-double-clicks", ClassDoubleClicks},
+    {"class-redraw", ClassRedraw},
+    {"class-own-dc", ClassOwnDc},
+    {"class-background", ClassBackground},
 };
 
 }  // namespace
@@ -1511,6 +1652,7 @@ int main() {
   HEADLESS::Install();
 #endif
   RegisterRecordingClass();
+  RegisterFormClass();
   for (const auto& [name, run] : CASES) {
     CaseName = name;
     run();
