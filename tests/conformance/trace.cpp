@@ -1154,6 +1154,18 @@ void Text() {
         " " + Number(none.cx) + " wide");
   EmptyExtentHeight = none.cy == metrics.tmHeight;
   Trace("no DC " + Yes(GetTextExtentPoint32W(nullptr, Wide(u"a"), 1, &a)));
+  // The program's fonts: Cyrillic text in a RUSSIAN_CHARSET font, and FW_EXTRABOLD heavier.
+  HFONT bold = CreateFontW(-8, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, 0, 0,
+                           Wide(u"Tahoma"));
+  SelectObject(c.Dc, bold);
+  TEXTMETRICW boldMetrics{};
+  GetTextMetricsW(c.Dc, &boldMetrics);
+  SIZE cyrillic{};
+  GetTextExtentPoint32W(c.Dc, Wide(u"Жй"), 2, &cyrillic);
+  Trace("FW_EXTRABOLD heavier " + Yes(boldMetrics.tmWeight > metrics.tmWeight) +
+        ", RUSSIAN_CHARSET measures Cyrillic " + Yes(cyrillic.cx > 0));
+  SelectObject(c.Dc, font);
+  DeleteObject(bold);
   const COLORREF first = SetTextColor(c.Dc, RED);
   const COLORREF second = SetTextColor(c.Dc, RED);
   Trace("SetTextColor previous " + Hex(first) + ", then " + Hex(second));
@@ -1483,8 +1495,8 @@ void ClassDoubleClicks() {
   DestroyWindow(top);
 }
 
-// What a wider window leaves to paint, with CS_HREDRAW and without, as MoveWindow is asked to
-// repaint or not.
+// What a wider and a taller window leave to paint, with CS_HREDRAW and CS_VREDRAW and without,
+// as MoveWindow is asked to repaint or not.
 void ClassRedraw() {
   HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
   HWND plain = Make("plain", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
@@ -1499,16 +1511,19 @@ void ClassRedraw() {
     painted = paint.rcPaint;
     EndPaint(window, &paint);
   };
-  for (const BOOL repaint : {FALSE, TRUE}) {
+  for (const auto& [repaint, wider] :
+       std::vector<std::pair<BOOL, bool>>{{FALSE, true}, {TRUE, true}, {TRUE, false}}) {
     for (const HWND w : {plain, form}) {
       RECT r{};
       GetWindowRect(w, &r);
       POINT at{r.left, r.top};
       ScreenToClient(top, &at);
       painted = {-1, -1, -1, -1};
-      MoveWindow(w, at.x, at.y, r.right - r.left + 10, r.bottom - r.top, repaint);
+      MoveWindow(w, at.x, at.y, r.right - r.left + (wider ? 10 : 0),
+                 r.bottom - r.top + (wider ? 0 : 10), repaint);
       UpdateWindow(w);
-      Trace(NameOf(w) + " 10 wider, repaint " + Number(repaint) + ": painted " +
+      Trace(NameOf(w) + (wider ? " 10 wider" : " 10 taller") + ", repaint " + Number(repaint) +
+            ": painted " +
             Number(painted.left) + "," + Number(painted.top) + "," + Number(painted.right) + "," +
             Number(painted.bottom));
     }
