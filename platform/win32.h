@@ -106,6 +106,10 @@ struct WINDOWPOS {
 };
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
 // The calling convention of window procedures: written as on Windows, where 32-bit programs
 // need it; the platform's default one here.
@@ -258,7 +262,11 @@ constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
+constexpr UINT WM_NCCREATE = 0x0081;   // before WM_CREATE; FALSE ends the creation
 constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCCALCSIZE = 0x0083;  // at creation: wParam FALSE, lParam the window's RECT,
+                                        // which DefWindowProc makes the client area's; the
+                                        // client area is always the one the styles give
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
@@ -486,6 +494,9 @@ constexpr UINT BM_SETSTATE = 0x00F3;
 constexpr UINT BM_SETSTYLE = 0x00F4;
 constexpr UINT BM_CLICK = 0x00F5;
 constexpr WORD BN_CLICKED = 0;
+constexpr WORD BN_DOUBLECLICKED = 5;  // these three with BS_NOTIFY only
+constexpr WORD BN_SETFOCUS = 6;
+constexpr WORD BN_KILLFOCUS = 7;
 constexpr LRESULT BST_PUSHED = 0x0004;
 constexpr LRESULT BST_FOCUS = 0x0008;
 
@@ -495,6 +506,8 @@ constexpr LRESULT DLGC_WANTTAB = 0x0002;
 constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 constexpr LRESULT DLGC_HASSETSEL = 0x0008;
 constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
+constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
 constexpr LRESULT DLGC_BUTTON = 0x2000;
 
 // Message boxes
@@ -656,6 +669,17 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 // KERNEL32
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
+constexpr DWORD MB_PRECOMPOSED = 0x00000001;
+constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
+constexpr DWORD WC_COMPOSITECHECK = 0x00000200;
+constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+
+// GetLastError's codes.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_INVALID_FLAGS = 1004;
+constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 // ---------------------------------------------------------------------------------------------
 // KERNEL32
@@ -666,6 +690,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int unitCount,
                         int outBytes, LPCSTR defaultChar, BOOL* usedDefaultChar);
 HMODULE GetModuleHandleA(LPCSTR moduleName);
 DWORD GetTickCount();
+// The conversions set the code of their failure; each thread has its own, as on Windows.
+DWORD GetLastError();
+void SetLastError(DWORD code);
 
 // ---------------------------------------------------------------------------------------------
 // GDI32 (and the few USER32 painting helpers that only draw)

@@ -1,6 +1,7 @@
 // The "button" control: push and default push buttons in the classic look. Pressed while the
 // mouse holds it inside (with capture) or while Space is down; BN_CLICKED to the parent on
-// release inside, on Space up and on BM_CLICK. No other notification is sent.
+// release inside, on Space up and on BM_CLICK; with BS_NOTIFY also BN_SETFOCUS, BN_KILLFOCUS
+// and BN_DOUBLECLICKED.
 #include <platform/controls/look.h>
 #include <platform/controls/window_state.h>
 #include <platform/never_destroyed.h>
@@ -17,12 +18,14 @@ class BUTTON {
 
  private:
   bool Default() const { return (GetWindowLongPtrW(Window_, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON; }
+  bool Notifies() const { return GetWindowLongPtrW(Window_, GWL_STYLE) & BS_NOTIFY; }
   void SetPressed(bool pressed);
   void OnMouseDown();
   void OnMouseMove(POINT point);
   void OnMouseUp(POINT point);
   void OnKey(bool down, LPARAM flags);
   void Click();
+  void Notify(WORD code);
   void Paint();
   void Compose(HDC dc, const RECT& client);
   std::u16string Caption() const;
@@ -70,6 +73,7 @@ LRESULT BUTTON::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         SetPressed(false);
       }
       InvalidateRect(Window_, nullptr, FALSE);
+      if (Notifies()) Notify(Focused_ ? BN_SETFOCUS : BN_KILLFOCUS);
       return 0;
     case WM_ENABLE:
       if (!wParam) {
@@ -79,8 +83,15 @@ LRESULT BUTTON::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       InvalidateRect(Window_, nullptr, FALSE);
       return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: OnMouseDown(); return 0;
+    case WM_LBUTTONDBLCLK:
+      // BS_NOTIFY tells the double click; otherwise it presses the button as a click does.
+      if (Notifies()) {
+        Notify(BN_DOUBLECLICKED);
+        return 0;
+      }
+      OnMouseDown();
+      return 0;
+    case WM_LBUTTONDOWN: OnMouseDown(); return 0;
     case WM_MOUSEMOVE: OnMouseMove(point); return 0;
     case WM_LBUTTONUP: OnMouseUp(point); return 0;
     case WM_CAPTURECHANGED:
@@ -94,9 +105,14 @@ LRESULT BUTTON::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_SPACE) OnKey(message == WM_KEYDOWN, lParam);
       return 0;
     case WM_CHAR: return 0;
-    case WM_GETDLGCODE: return DLGC_BUTTON;
+    case WM_GETDLGCODE: return DLGC_BUTTON | (Default() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case BM_CLICK:
-      if (IsWindowEnabled(Window_)) Click();
+      // As the user's click: the button takes the focus, and the parent hears BN_CLICKED. A
+      // disabled button is not clicked.
+      if (IsWindowEnabled(Window_)) {
+        SendMessageW(Window_, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        SendMessageW(Window_, WM_LBUTTONUP, 0, 0);
+      }
       return 0;
     case BM_GETSTATE: return (Pressed_ ? BST_PUSHED : 0) | (Focused_ ? BST_FOCUS : 0);
     case BM_SETSTATE: SetPressed(wParam != 0); return 0;
@@ -152,10 +168,12 @@ void BUTTON::OnKey(bool down, LPARAM flags) {
   if (!Tracking_) Click();
 }
 
-void BUTTON::Click() {
+void BUTTON::Click() { Notify(BN_CLICKED); }
+
+void BUTTON::Notify(WORD code) {
   HWND parent = GetParent(Window_);
   if (!parent) return;
-  SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Window_), BN_CLICKED),
+  SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(Window_), code),
                reinterpret_cast<LPARAM>(Window_));
 }
 

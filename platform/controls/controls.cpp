@@ -17,7 +17,9 @@ void RegisterControlClasses() {
   };
   for (const CLASS& entry : CLASSES) {
     WNDCLASSW windowClass{};
-    windowClass.style = CS_DBLCLKS;
+    // A button and a box draw their content centred: all of it again when their size changes.
+    windowClass.style =
+        CS_DBLCLKS | (entry.Procedure == CONTROLS::EditProc ? 0u : CS_HREDRAW | CS_VREDRAW);
     windowClass.lpfnWndProc = entry.Procedure;
     windowClass.hCursor =
         LoadCursorA(nullptr, entry.Procedure == CONTROLS::EditProc ? IDC_IBEAM : IDC_ARROW);

@@ -17,6 +17,14 @@ void EDIT_TEXT::Replace(int from, int to, std::u16string_view with) {
   Index();
 }
 
+// A break is "\r\n", a soft break "\r\r\n" (where a long line wrapped), or a lone '\r' or
+// '\n', as the edit control of Windows 10 reads line ends.
+int EDIT_TEXT::BreakLengthAt(int i) const {
+  const std::u16string_view rest = std::u16string_view(Text_).substr(std::size_t(i));
+  if (rest.starts_with(u"\r\r\n")) return 3;
+  return rest.starts_with(u"\r\n") ? 2 : 1;
+}
+
 void EDIT_TEXT::Index() {
   Lines_.clear();
   const int length = Length();
@@ -24,7 +32,7 @@ void EDIT_TEXT::Index() {
   for (int i = 0; MultiLine_ && i < length; ++i) {
     char16_t unit = Text_[i];
     if (unit != u'\r' && unit != u'\n') continue;
-    int breakLength = (unit == u'\r' && i + 1 < length && Text_[i + 1] == u'\n') ? 2 : 1;
+    int breakLength = BreakLengthAt(i);
     Lines_.push_back({start, i - start, breakLength});
     i += breakLength - 1;
     start = i + 1;

@@ -48,6 +48,7 @@ class EDIT_TEXT {
   enum class KIND { WORD, SPACE, BREAK };
   KIND KindAt(int position) const;
   void Index();
+  int BreakLengthAt(int i) const;
 
   bool MultiLine_;
   std::u16string Text_;

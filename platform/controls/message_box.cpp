@@ -305,7 +305,6 @@ bool RunLoop(HWND window, const BOX& box, int* exitCode) {
 
 int ShowBox(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
   HWND ownerTop = IsWindow(owner) ? GetTopLevelWindow(owner) : nullptr;
-  HWND previousFocus = GetFocus();
   auto box = std::make_shared<BOX>();
   box->Icon = type & MB_ICONMASK;
   LAYOUT layout = Measure(*box, text);
@@ -329,8 +328,6 @@ int ShowBox(HWND owner, std::u16string_view text, std::u16string_view caption, U
     SetFocus(box->Button);
     quit = !RunLoop(window, *box, &exitCode);
   }
-  HWND focus = IsWindow(previousFocus) ? previousFocus : ownerTop;
-  if (focus && IsWindowEnabled(GetTopLevelWindow(focus))) SetFocus(focus);
   if (quit) PostQuitMessage(exitCode);
   return IDOK;
 }

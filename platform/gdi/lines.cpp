@@ -118,12 +118,54 @@ void DrawStraight(const TARGET& target, std::uint32_t ink, std::int64_t x0, std:
   target.Fill(left, top, right, bottom, ink);
 }
 
+// A line of a pen `width` pixels wide: the segment swept by a square of that side centred on
+// it, each pixel taken by its top-left corner, rows half-open below. (Windows rounds the ends of
+// wider pens; at width 2 the round end is this square.) Computed in half pixels, row by row
+// within the clip.
+void DrawWide(const TARGET& target, std::uint32_t ink, int width, std::int64_t x0, std::int64_t y0,
+              std::int64_t x1, std::int64_t y1) {
+  if (y1 < y0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  const std::int64_t w = width, ya = 2 * y0, yb = 2 * y1, dx = 2 * (x1 - x0), dy = yb - ya;
+  const auto xAt = [&](std::int64_t y, WIDE& numerator, WIDE& denominator) {
+    numerator = dy ? WIDE(2) * x0 * dy + WIDE(y - ya) * dx : WIDE(2) * x0;
+    denominator = dy ? dy : 1;
+  };
+  const auto ceilDiv = [](WIDE a, WIDE b) {  // b > 0
+    return std::int64_t(a >= 0 ? (a + b - 1) / b : -((-a) / b));
+  };
+  const std::int64_t top = std::max<std::int64_t>(target.Clip.top, (ya - w) / 2 - 1);
+  const std::int64_t bottom = std::min<std::int64_t>(target.Clip.bottom, (yb + w) / 2 + 1);
+  for (std::int64_t row = top; row < bottom; ++row) {
+    // The part of the segment whose half-pixel y lies in (2 row - w, 2 row + w].
+    const std::int64_t low = 2 * row - w, high = 2 * row + w;
+    if (!(low < yb && high >= ya)) continue;
+    WIDE n0, d0, n1, d1;
+    xAt(std::max(low, ya), n0, d0);
+    xAt(std::min(high, yb), n1, d1);
+    if (!dy) n1 = 2 * x1;
+    // x in half pixels is n / d; the pixels from ceil((xmin - w) / 2) to ceil((xmax + w) / 2).
+    const bool firstLower = n0 * d1 <= n1 * d0;
+    const WIDE nMin = firstLower ? n0 : n1, dMin = firstLower ? d0 : d1;
+    const WIDE nMax = firstLower ? n1 : n0, dMax = firstLower ? d1 : d0;
+    const std::int64_t left = ceilDiv(nMin - w * dMin, 2 * dMin);
+    const std::int64_t right = ceilDiv(nMax + w * dMax, 2 * dMax);
+    target.Fill(left, row, right, row + 1, ink);
+  }
+}
+
 }  // namespace
 
 void DrawLine(const TARGET& target, const DC_STATE& state, std::int64_t x0, std::int64_t y0,
               std::int64_t x1, std::int64_t y1) {
   const PEN_OBJECT& pen = state.PenValue;
   if (pen.Style == PS_NULL || (x0 == x1 && y0 == y1)) return;
+  if (pen.Width > 1) {
+    DrawWide(target, ToPixel(pen.Colour), pen.Width, x0, y0, x1, y1);
+    return;
+  }
   if (pen.Style == PS_SOLID && (x0 == x1 || y0 == y1)) {
     DrawStraight(target, ToPixel(pen.Colour), x0, y0, x1, y1);
     return;

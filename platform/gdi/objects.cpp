@@ -1,5 +1,6 @@
 // Object stores, stock objects, pens and brushes, DeleteObject, and the system colours. The
 // stores live as long as the handle table, so a handle used during exit still finds its object.
+#include <algorithm>
 #include <platform/gdi/objects.h>
 #include <platform/never_destroyed.h>
 
@@ -111,9 +112,13 @@ HGDIOBJ GetStockObject(int which) {
 }
 
 // Every pen is drawn 1 pixel wide, whatever width is asked for.
-HPEN CreatePen(int style, int, COLORREF colour) {
+// As CreatePen states, a width of 0 is one pixel, and a pen wider than one pixel can only be
+// solid (or null): a dashed or dotted one draws solid.
+HPEN CreatePen(int style, int width, COLORREF colour) {
   if (style != PS_SOLID && style != PS_DASH && style != PS_DOT && style != PS_NULL) return nullptr;
-  return ToHandle<HPEN>(Pens().Add({style, colour & 0xFFFFFF}));
+  width = std::max(width, 1);
+  if (width > 1 && style != PS_NULL) style = PS_SOLID;
+  return ToHandle<HPEN>(Pens().Add({style, colour & 0xFFFFFF, width}));
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {

@@ -18,8 +18,9 @@
 namespace PLATFORM::GDI {
 
 struct PEN_OBJECT {
-  int Style = PS_SOLID;  // PS_SOLID, PS_DASH, PS_DOT or PS_NULL; always 1 pixel wide
+  int Style = PS_SOLID;  // PS_SOLID, PS_DASH, PS_DOT or PS_NULL
   COLORREF Colour = 0;
+  int Width = 1;  // pixels; a pen wider than one is solid
 };
 
 struct BRUSH_OBJECT {

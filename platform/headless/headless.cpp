@@ -265,6 +265,8 @@ void AddStep(std::function<void()> step) { Desktop().Steps.push_back(std::move(s
 
 bool RanOutOfSteps() { return Desktop().RanOut; }
 
+bool InputPending() { return !Desktop().Pending.empty(); }
+
 int PumpMessages() {
   int count = 0;
   MSG message;

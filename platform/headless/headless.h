@@ -51,6 +51,10 @@ void Install(const OPTIONS& options = {});
 
 void AddStep(std::function<void()> step);
 bool RanOutOfSteps();
+// Whether injected events wait to be handed to the window manager. A look for messages hands
+// over one, which may make none: a loop of its own that is to see all the input looks again
+// while this holds.
+bool InputPending();
 // Hands every injected event to the window manager and dispatches every queued message
 // (TranslateMessage, DispatchMessageA; no accelerators) until nothing is left; WM_QUIT is kept
 // for the program's loop. Returns the number of messages dispatched. For tests without a loop.

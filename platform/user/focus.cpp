@@ -225,7 +225,9 @@ HWND SetFocus(HWND handle) {
     return original;
   }
   WINDOW* window = Find(handle);
-  if (!window || window->Destroying || !IsEffectivelyVisible(*window) ||
+  // A hidden child may take the focus (only a disabled or a foreign window is refused); its
+  // top-level window must be on the screen to be activated.
+  if (!window || window->Destroying || !IsEffectivelyVisible(Top(*window)) ||
       !IsEffectivelyEnabled(*window)) {
     return nullptr;
   }

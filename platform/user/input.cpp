@@ -175,7 +175,13 @@ void Key(UINT virtualKey, bool down) {
   }
   bool alt = state.KeysNow[VK_MENU] || key == VK_MENU;
   bool system = (alt && !state.KeysNow[VK_CONTROL]) || key == VK_F10;
+  // Alt released after another key went down with it ends the combination with a WM_KEYUP, as
+  // Windows sends it; released alone it is a system key, which would open a menu bar.
+  if (key == VK_MENU && down && !wasDown) state.AltAlone = true;
+  if (key != VK_MENU && down && state.KeysNow[VK_MENU]) state.AltAlone = false;
+  if (key == VK_MENU && !down && !state.AltAlone) system = false;
   UINT message = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
+  if (message == WM_KEYUP) alt = false;  // the context code of WM_KEYUP is always 0
   LPARAM flags = 1 | (alt ? CONTEXT_ALT : 0) | (wasDown ? PREVIOUSLY_DOWN : 0) |
                  (down ? 0 : RELEASED | PREVIOUSLY_DOWN);
   Enqueue({Made(nullptr, message, key, flags), state.KeySerial, false, ROUTE::TO_FOCUS});
@@ -207,7 +213,7 @@ void Moved(HWND topLevel, RECT client) {
   Move(topLevel,
        {client.left - frame.left, client.top - frame.top, client.right + frame.right,
         client.bottom + frame.bottom},
-       false, false);
+       true, false);
 }
 
 void Close(HWND topLevel) {

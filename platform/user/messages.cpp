@@ -407,6 +407,43 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_ERASEBKGND: return EraseBackground(window, reinterpret_cast<HDC>(wParam));
     case WM_SETCURSOR: return SetCursorDefault(*found, wParam, lParam);
+    case WM_NCCREATE: {
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (create) SetTextDefault(window, create->lpszName);
+      return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+      // The client area the styles leave (a window's own non-client area is not kept).
+      auto* rect = reinterpret_cast<RECT*>(lParam);
+      if (rect && !wParam) {
+        const RECT frame = FrameOf(*found);
+        *rect = {rect->left + frame.left, rect->top + frame.top, rect->right - frame.right,
+                 rect->bottom - frame.bottom};
+        rect->right = std::max(rect->right, rect->left);
+        rect->bottom = std::max(rect->bottom, rect->top);
+      }
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+      // An overlapped window or one with a sizing border stays within its tracking sizes.
+      auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (place && !(place->flags & SWP_NOSIZE) && State().DesktopPlace != window) {
+        const RECT kept = WithinTrackingSizes(
+            window, WMSZ_BOTTOMRIGHT,
+            {place->x, place->y, place->x + std::max(place->cx, 0),
+             place->y + std::max(place->cy, 0)});
+        place->cx = Width(kept);
+        place->cy = Height(kept);
+      }
+      return 0;
+    }
+    case WM_WINDOWPOSCHANGED: {
+      const auto* place = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (place) {
+        SendPlaceMessages(window, !(place->flags & SWP_NOMOVE), !(place->flags & SWP_NOSIZE));
+      }
+      return 0;
+    }
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:
@@ -422,7 +459,7 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & (LPARAM(1) << 29))) {
-        PostMessageW(Top(*found).Handle, WM_CLOSE, 0, 0);
+        PostMessageW(Top(*found).Handle, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) SendContextMenuKey(window);
       return 0;

@@ -34,6 +34,16 @@ PLACEMENT PlacementOf(WINDOW& window, const WINDOW_DC& dc) {
   return {origin, clip};
 }
 
+void StartLearning(WINDOW& window, WINDOW_DC& entry) {
+  if (!(window.Style & WS_CLIPCHILDREN)) return;
+  // Start a fresh dirty rectangle to learn what this DC draws; the old one is merged back.
+  GDI::PIXEL_SURFACE* surface = &Top(window).Top->Surface;
+  entry.DirtyAtStart = surface->Dirty;
+  entry.HadDirtyAtStart = surface->HasDirty;
+  surface->Dirty = {};
+  surface->HasDirty = false;
+}
+
 HDC MakeDC(WINDOW& window, WINDOW_DC entry) {
   WINDOW& top = Top(window);
   PLACEMENT placement = PlacementOf(window, entry);
@@ -41,15 +51,37 @@ HDC MakeDC(WINDOW& window, WINDOW_DC entry) {
   entry.Dc = GDI::CreateSurfaceDC(surface, placement.Origin, placement.Clip);
   if (!entry.Dc) return nullptr;
   entry.Window = window.Handle;
-  if (window.Style & WS_CLIPCHILDREN) {
-    // Start a fresh dirty rectangle to learn what this DC draws; the old one is merged back.
-    entry.DirtyAtStart = surface->Dirty;
-    entry.HadDirtyAtStart = surface->HasDirty;
-    surface->Dirty = {};
-    surface->HasDirty = false;
-  }
+  entry.Open = true;
+  StartLearning(window, entry);
   Dcs().push_back(entry);
   return entry.Dc;
+}
+
+bool OwnsDC(const WINDOW& window) { return window.Class && (window.Class->Style & CS_OWNDC); }
+
+// The DC of a CS_OWNDC window, made at the first call: the same one each time, placed and
+// clipped for this use (the update rectangle for BeginPaint).
+HDC TakeOwnDC(WINDOW& window, bool paint, RECT paintRect) {
+  auto& dcs = Dcs();
+  auto own = std::find_if(dcs.begin(), dcs.end(), [&](const WINDOW_DC& e) {
+    return e.Own && e.Window == window.Handle;
+  });
+  if (own == dcs.end()) {
+    WINDOW_DC entry;
+    entry.Own = true;
+    entry.Paint = paint;
+    entry.PaintRect = paintRect;
+    return MakeDC(window, entry);
+  }
+  own->Paint = paint;
+  own->PaintRect = paintRect;
+  const PLACEMENT placement = PlacementOf(window, *own);
+  GDI::RetargetSurfaceDC(own->Dc, &Top(window).Top->Surface, placement.Origin, placement.Clip);
+  if (!own->Open) {
+    own->Open = true;
+    StartLearning(window, *own);
+  }
+  return own->Dc;
 }
 
 // Children are not clipped out of a WS_CLIPCHILDREN parent's drawing; they are repainted over
@@ -264,7 +296,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
   bool erase = window->EraseUpdate;
   ForgetUpdate(*window);
   window->Validated = true;
-  HDC dc = MakeDC(*window, entry);
+  HDC dc = OwnsDC(*window) ? TakeOwnDC(*window, true, entry.PaintRect) : MakeDC(*window, entry);
   paint->hdc = dc;
   paint->rcPaint = entry.PaintRect;
   if (erase && dc) paint->fErase = Send(handle, WM_ERASEBKGND, WPARAM(dc), 0) == 0;
@@ -280,7 +312,8 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT* paint) {
 HDC GetDC(HWND handle) {
   if (!handle) return CreateCompatibleDC(nullptr);
   WINDOW* window = Find(handle);
-  return window ? MakeDC(*window, WINDOW_DC{}) : nullptr;
+  if (!window) return nullptr;
+  return OwnsDC(*window) ? TakeOwnDC(*window, false, {}) : MakeDC(*window, WINDOW_DC{});
 }
 
 HDC GetWindowDC(HWND handle) {
@@ -297,6 +330,18 @@ int ReleaseDC(HWND handle, HDC dc) {
   auto& dcs = Dcs();
   auto found = std::find_if(dcs.begin(), dcs.end(), [&](const WINDOW_DC& e) { return e.Dc == dc; });
   if (found == dcs.end()) return !handle && DeleteDC(dc) ? 1 : 0;
+  if (found->Own) {
+    // A window's own DC stays, unclipped from the update rectangle again.
+    const WINDOW_DC entry = *found;
+    found->Open = false;
+    found->Paint = false;
+    if (WINDOW* window = Find(found->Window)) {
+      const PLACEMENT placement = PlacementOf(*window, *found);
+      GDI::RetargetSurfaceDC(dc, &Top(*window).Top->Surface, placement.Origin, placement.Clip);
+    }
+    if (entry.Open) RepaintChildrenUnder(entry);
+    return 1;
+  }
   WINDOW_DC entry = *found;
   dcs.erase(found);
   DeleteDC(dc);

@@ -125,6 +125,10 @@ struct WINDOW_DC {
   RECT PaintRect{};       // client coordinates
   RECT DirtyAtStart{};
   bool HadDirtyAtStart = false;
+  // The DC of a window of a CS_OWNDC class: kept from its first GetDC or BeginPaint until the
+  // window goes, with what is selected into it; Open between a taking and its ReleaseDC.
+  bool Own = false;
+  bool Open = false;
 };
 
 // The last press that may begin a double click: its button (VK_LBUTTON, VK_RBUTTON or
@@ -171,12 +175,16 @@ struct STATE {
   std::array<bool, 256> KeysTaken{};
   std::uint32_t KeySerial = 0;           // last key press reported
   UINT LastKeyDown = 0;
+  bool AltAlone = false;                 // no other key went down since Alt did
   std::uint32_t TextKeySerial = 0;       // the press text belongs to: 0 once that key is up
   std::uint32_t TakenKeySerial = 0;      // last key press taken from the queue
   std::uint32_t AcceleratedKeySerial = 0;  // last key press an accelerator took
   std::int64_t LastPresent = 0;
   std::vector<WINDOW_DC> Dcs;
   int Cascade = 0;  // top-level windows placed by default so far
+  // The window whose place the desktop is setting, while its WM_WINDOWPOSCHANGING is sent:
+  // DefWindowProc leaves that size as the desktop made it.
+  HWND DesktopPlace = nullptr;
   CLICK LastClick;
 };
 
@@ -251,8 +259,10 @@ void TookFromQueue(const QUEUED_MESSAGE& queued);
 UINT Normalised(UINT key);
 
 // Moves a window (rectangle as MoveWindow takes it); the native window is told unless the
-// desktop itself made the change.
+// desktop itself made the change. Without `repaint` nothing is invalidated (MoveWindow's FALSE).
 BOOL Move(HWND window, RECT rect, bool repaint, bool tellNative);
+// WM_MOVE and WM_SIZE as the window is placed now (DefWindowProc's WM_WINDOWPOSCHANGED).
+void SendPlaceMessages(HWND window, bool moved, bool sized);
 
 // Native windows.
 void EnsureNative(WINDOW& top);

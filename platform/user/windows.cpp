@@ -56,8 +56,7 @@ WINDOW& Insert(const CREATION& c, WINDOW* parent) {
   window->Proc = c.Class->Proc;
   window->Style = c.Style & ~WS_VISIBLE;
   window->ExStyle = c.ExStyle;
-  window->Text = c.Name;
-  window->SizeOnFirstShow = true;
+  window->SizeOnFirstShow = true;  // its text comes with WM_NCCREATE
   if (parent) {
     window->Parent = parent->Handle;
     window->Id = int(reinterpret_cast<UINT_PTR>(c.Menu));
@@ -93,6 +92,12 @@ void SendSizeAndMove(HWND handle) {
   }
 }
 
+void SendNcDestroy(HWND handle);
+void Free(HWND handle);
+
+// Creation as CreateWindowEx goes: a top-level window that is overlapped or has a sizing border
+// asks WM_GETMINMAXINFO first, then WM_NCCREATE (DefWindowProc gives it its text; FALSE ends
+// the creation), WM_NCCALCSIZE and WM_CREATE (-1 ends it).
 HWND Create(const CREATION& c) {
   if (!c.Class) return nullptr;
   WINDOW* parent = nullptr;
@@ -102,20 +107,38 @@ HWND Create(const CREATION& c) {
   }
   WINDOW& window = Insert(c, parent);
   HWND handle = window.Handle;
-  CREATESTRUCTW create{c.Param, c.Instance, c.Menu, c.Parent,
-                       int(window.Rect.bottom - window.Rect.top),
-                       int(window.Rect.right - window.Rect.left),
-                       int(window.Rect.top), int(window.Rect.left), LONG(c.Style),
-                       window.Text.c_str(), c.Class->Name.c_str(), c.ExStyle};
-  if (Send(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
-    DestroyWindow(handle);
+  if (IsTopLevel(window) && (!(c.Style & (WS_POPUP | WS_CHILD)) || (c.Style & WS_THICKFRAME))) {
+    AskMinMaxInfo(handle);
+    if (!Find(handle)) return nullptr;
+  }
+  const RECT placed = window.Rect;
+  CREATESTRUCTW create{c.Param, c.Instance, c.Menu, c.Parent, int(Height(placed)),
+                       int(Width(placed)), int(placed.top), int(placed.left), LONG(c.Style),
+                       c.Name.c_str(), c.Class->Name.c_str(), c.ExStyle};
+  if (!Send(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+    if (Find(handle)) {
+      SendNcDestroy(handle);
+      Free(handle);
+    }
     return nullptr;
   }
   if (!Find(handle)) return nullptr;
-  if (c.Style & WS_VISIBLE) {
-    SendSizeAndMove(handle);
-    ShowWindow(handle, SW_SHOW);
+  RECT client = placed;
+  Send(handle, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+  if (!Find(handle)) return nullptr;
+  if (Send(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+    // Destroyed without WM_DESTROY: the window was never made.
+    if (Find(handle)) {
+      SendNcDestroy(handle);
+      Free(handle);
+    }
+    return nullptr;
   }
+  if (!Find(handle)) return nullptr;
+  // WM_SIZE and WM_MOVE follow at once, except for an overlapped window, which hears them when
+  // it is first shown.
+  if ((c.Style & (WS_CHILD | WS_POPUP)) || (c.Style & WS_VISIBLE)) SendSizeAndMove(handle);
+  if (c.Style & WS_VISIBLE) ShowWindow(handle, SW_SHOW);
   return Find(handle) ? handle : nullptr;
 }
 
@@ -167,8 +190,19 @@ void InvalidateInParent(const WINDOW& window) {
   InvalidateRect(window.Parent, &window.Rect, TRUE);
 }
 
+// The WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED of a window shown or hidden in place.
+void SendShowPlace(HWND handle, UINT message, UINT flag) {
+  const WINDOW* window = Find(handle);
+  if (!window) return;
+  WINDOWPOS place{handle,          nullptr, int(window->Rect.left), int(window->Rect.top),
+                  int(Width(window->Rect)), int(Height(window->Rect)),
+                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flag};
+  Send(handle, message, 0, reinterpret_cast<LPARAM>(&place));
+}
+
 void Hide(HWND handle) {
   Send(handle, WM_SHOWWINDOW, FALSE, 0);
+  SendShowPlace(handle, WM_WINDOWPOSCHANGING, SWP_HIDEWINDOW);
   WINDOW* window = Find(handle);
   if (!window || !(window->Style & WS_VISIBLE)) return;
   InvalidateInParent(*window);
@@ -182,10 +216,12 @@ void Hide(HWND handle) {
   } else if (IsWithin(state.Focus, handle)) {
     SetFocus(window->Parent);
   }
+  SendShowPlace(handle, WM_WINDOWPOSCHANGED, SWP_HIDEWINDOW);
 }
 
 void Show(HWND handle) {
   Send(handle, WM_SHOWWINDOW, TRUE, 0);
+  SendShowPlace(handle, WM_WINDOWPOSCHANGING, SWP_SHOWWINDOW);
   WINDOW* window = Find(handle);
   if (!window || (window->Style & WS_VISIBLE)) return;
   window->Style |= WS_VISIBLE;
@@ -201,6 +237,7 @@ void Show(HWND handle) {
     MarkAllDirty(*window);
   }
   InvalidateComingIntoView(*window);
+  SendShowPlace(handle, WM_WINDOWPOSCHANGED, SWP_SHOWWINDOW);
 }
 
 }  // namespace
@@ -295,22 +332,41 @@ const GDI::PIXEL_SURFACE* SurfaceOf(HWND topLevel) {
 BOOL Move(HWND handle, RECT now, bool repaint, bool tellNative) {
   WINDOW* window = Find(handle);
   if (!window) return FALSE;
-  // A size the desktop made is a fact; one the program asks for stays within the tracking
-  // sizes, as DefWindowProc's WM_WINDOWPOSCHANGING keeps it.
-  if (tellNative && (Width(window->Rect) != Width(now) || Height(window->Rect) != Height(now))) {
-    now = WithinTrackingSizes(handle, WMSZ_BOTTOMRIGHT, now);
-    if (!(window = Find(handle))) return FALSE;
-  }
   RECT old = window->Rect;
+  // The window may change the place it is given in WM_WINDOWPOSCHANGING, where DefWindowProc
+  // keeps a top-level window within its tracking sizes, unless the desktop made the size: that
+  // one is a fact. The flags are MoveWindow's.
+  WINDOWPOS place{handle, nullptr, int(now.left), int(now.top), int(Width(now)), int(Height(now)),
+                  SWP_NOZORDER | SWP_NOACTIVATE};
+  STATE& state = State();
+  const HWND outerDesktopPlace = state.DesktopPlace;
+  if (!tellNative) state.DesktopPlace = handle;
+  Send(handle, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&place));
+  State().DesktopPlace = outerDesktopPlace;
+  if (!(window = Find(handle))) return FALSE;
+  old = window->Rect;
+  if (!(place.flags & SWP_NOMOVE)) {
+    now.left = place.x;
+    now.top = place.y;
+  } else {
+    now.left = old.left;
+    now.top = old.top;
+  }
+  now.right = now.left + (place.flags & SWP_NOSIZE ? Width(old) : std::max(place.cx, 0));
+  now.bottom = now.top + (place.flags & SWP_NOSIZE ? Height(old) : std::max(place.cy, 0));
   SIZE oldSize = ClientSize(*window);
   bool moved = old.left != now.left || old.top != now.top;
   bool sized = old.right - old.left != now.right - now.left ||
                old.bottom - old.top != now.bottom - now.top;
   if (!moved && !sized) {
+    // Nothing changed: no WM_WINDOWPOSCHANGED.
     if (repaint) InvalidateWhole(*window, true);
     return TRUE;
   }
-  InvalidateInParent(*window);
+  // The parent repaints what the window uncovers.
+  const bool covers = now.left <= old.left && now.top <= old.top && now.right >= old.right &&
+                      now.bottom >= old.bottom;
+  if (repaint && !covers) InvalidateInParent(*window);
   window->Rect = now;
   if (window->Top) {
     if (sized) ResizeSurface(*window);
@@ -322,18 +378,39 @@ BOOL Move(HWND handle, RECT now, bool repaint, bool tellNative) {
     }
   }
   RetargetDCs(Top(*window));
-  bool redraw = sized && (window->Class->Style & (CS_HREDRAW | CS_VREDRAW));
-  if (repaint || redraw) {
+  // Without repainting nothing is invalidated, here or in the parent. With it, a window whose
+  // class redraws along the dimension that changed (CS_HREDRAW, CS_VREDRAW) is invalid whole,
+  // another one where it grew. Our layer copies no pixels to a new place: a child that moved
+  // paints itself again whole.
+  const SIZE size = ClientSize(*window);
+  const DWORD classStyle = window->Class->Style;
+  const bool whole = (moved && !window->Top) ||
+                     (size.cx != oldSize.cx && (classStyle & CS_HREDRAW)) ||
+                     (size.cy != oldSize.cy && (classStyle & CS_VREDRAW));
+  if (repaint && whole) {
     InvalidateWhole(*window, true);
-  } else if (sized) {
-    SIZE size = ClientSize(*window);
+  } else if (repaint && sized) {
     RECT right{oldSize.cx, 0, size.cx, size.cy}, below{0, oldSize.cy, size.cx, size.cy};
     InvalidateRect(handle, &right, TRUE);
     InvalidateRect(handle, &below, TRUE);
   }
+  // WM_MOVE and WM_SIZE come from DefWindowProc's WM_WINDOWPOSCHANGED.
+  place.x = int(now.left);
+  place.y = int(now.top);
+  place.cx = int(Width(now));
+  place.cy = int(Height(now));
+  place.flags = (place.flags & ~(SWP_NOMOVE | SWP_NOSIZE)) | (moved ? 0 : SWP_NOMOVE) |
+                (sized ? 0 : SWP_NOSIZE);
+  Send(handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&place));
+  return TRUE;
+}
+
+void SendPlaceMessages(HWND handle, bool moved, bool sized) {
+  WINDOW* window = Find(handle);
+  if (!window) return;
   if (moved) {
     RECT frame = FrameOf(*window);
-    POINT at{now.left + frame.left, now.top + frame.top};
+    POINT at{window->Rect.left + frame.left, window->Rect.top + frame.top};
     if (window->Top) at = ClientOriginOnScreen(*window);
     Send(handle, WM_MOVE, 0, MAKELPARAM(at.x, at.y));
   }
@@ -341,7 +418,6 @@ BOOL Move(HWND handle, RECT now, bool repaint, bool tellNative) {
     SIZE size = ClientSize(*window);
     Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(size.cx, size.cy));
   }
-  return TRUE;
 }
 
 }  // namespace PLATFORM::USER
@@ -373,12 +449,20 @@ BOOL DestroyWindow(HWND handle) {
   WINDOW* window = Find(handle);
   if (!window || window->Destroying) return FALSE;
   STATE& state = State();
+  // Marked at once: its owned windows, destroyed first, give their activation to no window
+  // that is going.
+  window->Destroying = true;
   std::vector<HWND> owned;
   for (HWND top : state.TopLevels) {
     if (WINDOW* t = Find(top); t && t->Owner == handle) owned.push_back(top);
   }
   for (HWND top : owned) DestroyWindow(top);
-  if (!(window = Find(handle)) || window->Destroying) return FALSE;
+  // A visible child is hidden first, as ShowWindow hides it: WM_SHOWWINDOW, and a focus
+  // within it goes to the parent, so that a control hears it lose the focus.
+  if ((window = Find(handle)) && !IsTopLevel(*window) && (window->Style & WS_VISIBLE)) {
+    Hide(handle);
+  }
+  if (!(window = Find(handle))) return FALSE;
   MarkDestroying(*window);
   InvalidateInParent(*window);
   if (window->Top && window->Top->Native && (window->Style & WS_VISIBLE)) {
@@ -422,6 +506,8 @@ BOOL EnableWindow(HWND handle, BOOL enable) {
   } else {
     window->Style |= WS_DISABLED;
     if (IsWithin(State().Capture, handle)) ReleaseCapture();
+    // A disabled window cannot hold the keyboard focus (its children keep theirs).
+    if (State().Focus == handle) SetFocus(nullptr);
   }
   if ((window = Find(handle)) && window->Top && window->Top->Native) {
     Driver().SetNativeEnabled(window->Top->Native, enable);

@@ -422,8 +422,9 @@ TEST_F(MainWindowTest, ResizingTheEmptyGraphShowsTheOverlayOnItsBackground) {
   RunProgram();
 }
 
-// A desktop that insists on a client area below the sizing rule's minimum: the panel keeps its
-// own minimum, nothing gets a negative size, and the controls are all there once it grows.
+// A desktop that insists on a client area below the sizing rule's minimum (the form sets its
+// minimum once more after the first time, and leaves the same size given again): the panel keeps
+// its own minimum, nothing gets a negative size, and the controls are all there once it grows.
 TEST_F(MainWindowTest, ATooSmallClientKeepsThePanelsMinimum) {
   auto insist = [](LONG width, LONG height) {
     POINT origin{0, 0};
@@ -432,6 +433,10 @@ TEST_F(MainWindowTest, ATooSmallClientKeepsThePanelsMinimum) {
                            RECT{origin.x, origin.y, origin.x + width, origin.y + height});
   };
   Then([&] { insist(40, 1); });
+  Then([&] {
+    EXPECT_GT(ClientSize().cx, 40);
+    insist(40, 1);
+  });
   Then([&] {
     EXPECT_EQ(ClientSize().cx, 40);
     EXPECT_EQ(State.PanelWidth, 100);

@@ -318,6 +318,22 @@ const std::map<UINT, const char*> MESSAGE_NAMES = {
     {WM_SYSCHAR, "WM_SYSCHAR"},       {WM_SYSCOMMAND, "WM_SYSCOMMAND"},
 };
 
+// Messages a case traces besides those, while it holds an EXTRA.
+std::map<UINT, const char*> ExtraNames;
+
+struct EXTRA {
+  explicit EXTRA(std::map<UINT, const char*> names) { ExtraNames = std::move(names); }
+  ~EXTRA() { ExtraNames.clear(); }
+  EXTRA(const EXTRA&) = delete;
+  EXTRA& operator=(const EXTRA&) = delete;
+};
+
+// Called with every message the recording procedure gets, before it is traced.
+std::function<void(HWND, UINT, WPARAM, LPARAM)> OnMessage;
+
+// Messages the recording procedure answers itself, without DefWindowProcW, while listed.
+std::map<UINT, LRESULT> Answers;
+
 std::map<HWND, std::string> WindowNames;
 std::string Creating;  // the name of the window being created, given at its first message
 bool Recording = false;
@@ -349,10 +365,13 @@ std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
     case WM_MOVE: return " " + std::to_string(wParam) + " " + Place(window, message, lParam);
     case WM_ACTIVATE:
-      return " " + std::to_string(LOWORD(wParam)) + " " + NameOf(reinterpret_cast<HWND>(lParam));
+      return " " + (LOWORD(wParam) == WA_INACTIVE ? std::string("inactive")
+                                                  : std::to_string(LOWORD(wParam))) +
+             " " + NameOf(reinterpret_cast<HWND>(lParam));
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return " " + NameOf(reinterpret_cast<HWND>(wParam));
     case WM_SHOWWINDOW:
+    case WM_NCCALCSIZE:
     case WM_ENABLE: return " " + std::to_string(wParam);
     case WM_KEYDOWN:
     case WM_KEYUP:
@@ -362,6 +381,17 @@ std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       return " " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)) + " " +
              NameOf(reinterpret_cast<HWND>(lParam));
+    case WM_SYSCOMMAND: return " " + Hex(std::uint32_t(wParam & 0xFFF0)).substr(2);
+    case WM_CAPTURECHANGED: return " " + NameOf(reinterpret_cast<HWND>(lParam));
+    case WM_MOUSEWHEEL: return " " + std::to_string(short(HIWORD(wParam)));
+    case WM_WINDOWPOSCHANGED: {
+      // What the flags say was kept and shown; systems add flags of their own. Those of
+      // WM_WINDOWPOSCHANGING are the caller's, where a system may mark more as unchanged.
+      const UINT flags = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+      return std::string(flags & SWP_NOSIZE ? " nosize" : "") +
+             (flags & SWP_NOMOVE ? " nomove" : "") + (flags & SWP_SHOWWINDOW ? " show" : "") +
+             (flags & SWP_HIDEWINDOW ? " hide" : "");
+    }
     default: return "";
   }
 }
@@ -374,7 +404,9 @@ int MinMaxAsked = 0;
 
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!WindowNames.count(window) && !Creating.empty()) WindowNames[window] = Creating;
+  if (OnMessage) OnMessage(window, message, wParam, lParam);
   if (message == WM_GETMINMAXINFO && lParam) {
+    if (Recording && ExtraNames.count(message)) Trace(NameOf(window) + " WM_GETMINMAXINFO");
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
     Proposed = *info;
     ++MinMaxAsked;
@@ -382,11 +414,14 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return 0;
   }
   if (Recording) {
-    const auto name = MESSAGE_NAMES.find(message);
-    if (name != MESSAGE_NAMES.end()) {
-      Trace(NameOf(window) + " " + name->second + Details(window, message, wParam, lParam));
-    }
+    const auto known = MESSAGE_NAMES.find(message);
+    const auto extra = ExtraNames.find(message);
+    const char* name = known != MESSAGE_NAMES.end() ? known->second
+                       : extra != ExtraNames.end()  ? extra->second
+                                                    : nullptr;
+    if (name) Trace(NameOf(window) + " " + name + Details(window, message, wParam, lParam));
   }
+  if (const auto answer = Answers.find(message); answer != Answers.end()) return answer->second;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -404,9 +439,9 @@ void RegisterRecordingClass() {
 }
 
 HWND Make(const char* name, const WCHAR* className, DWORD style, int x, int y, int width,
-          int height, HWND parent = nullptr, int id = 0) {
+          int height, HWND parent = nullptr, int id = 0, DWORD exStyle = 0) {
   Creating = name;
-  HWND window = CreateWindowExW(0, className, Wide(u"Окно"), style, x, y, width, height, parent,
+  HWND window = CreateWindowExW(exStyle, className, Wide(u"Окно"), style, x, y, width, height, parent,
                                 reinterpret_cast<HMENU>(UINT_PTR(id)), GetModuleHandleA(nullptr),
                                 nullptr);
   Creating.clear();
@@ -631,6 +666,75 @@ void Accelerators() {
   DestroyWindow(top);
 }
 
+// A key pressed with modifiers held, as the user presses it: modifiers down, the key down and
+// up, modifiers up, through the system's input (the desktop's text with it on our display).
+enum MODIFIERS : unsigned { PLAIN = 0, WITH_SHIFT = 1, WITH_CONTROL = 2, WITH_ALT = 4 };
+
+void PressKey(UINT key, unsigned modifiers) {
+#ifdef _WIN32
+  const auto send = [](UINT k, bool down) {
+    keybd_event(BYTE(k), BYTE(MapVirtualKeyW(k, MAPVK_VK_TO_VSC)), down ? 0 : KEYEVENTF_KEYUP, 0);
+  };
+  const std::pair<unsigned, UINT> held[] = {
+      {WITH_SHIFT, VK_SHIFT}, {WITH_CONTROL, VK_CONTROL}, {WITH_ALT, VK_MENU}};
+  for (const auto& [flag, k] : held) {
+    if (modifiers & flag) send(k, true);
+  }
+  send(key, true);
+  send(key, false);
+  for (auto k = std::rbegin(held); k != std::rend(held); ++k) {
+    if (modifiers & k->first) send(k->second, false);
+  }
+#else
+  HEADLESS::PressKey(key, (modifiers & WITH_SHIFT ? unsigned(HEADLESS::SHIFT) : 0u) |
+                              (modifiers & WITH_CONTROL ? unsigned(HEADLESS::CONTROL) : 0u) |
+                              (modifiers & WITH_ALT ? unsigned(HEADLESS::ALT) : 0u));
+#endif
+}
+
+// The program's loop with its accelerator table: the Alt, Control and Shift entries taken only
+// with their key held, Enter and Escape taken alone, a character entry with FALT taking the
+// character of Alt and the key; what the table leaves reaches the window.
+void AcceleratorKeys() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  SetFocus(top);
+  ACCEL entries[] = {{FVIRTKEY | FALT, 'E', 201},   {FVIRTKEY | FCONTROL, 'C', 202},
+                     {FVIRTKEY | FSHIFT, 'S', 203}, {FVIRTKEY, VK_RETURN, 204},
+                     {FVIRTKEY, VK_ESCAPE, 205},    {FALT, 'q', 206}};
+  HACCEL table = CreateAcceleratorTableA(entries, int(std::size(entries)));
+  Recording = true;
+  const auto press = [&](const char* what, UINT key, unsigned modifiers) {
+    Trace(what);
+    PressKey(key, modifiers);
+    MSG m;
+    for (;;) {
+      if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+#ifndef _WIN32
+        if (HEADLESS::InputPending()) continue;  // our display hands over an event at a time
+#endif
+        break;
+      }
+      if (TranslateAcceleratorW(top, table, &m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  };
+  press("Alt+E", 'E', WITH_ALT);
+  press("E", 'E', PLAIN);
+  press("Control+C", 'C', WITH_CONTROL);
+  press("Shift+C", 'C', WITH_SHIFT);
+  press("Shift+S", 'S', WITH_SHIFT);
+  press("S", 'S', PLAIN);
+  press("Enter", VK_RETURN, PLAIN);
+  press("Escape", VK_ESCAPE, PLAIN);
+  press("Alt+Q", 'Q', WITH_ALT);
+  press("Q", 'Q', PLAIN);
+  Recording = false;
+  DestroyAcceleratorTable(table);
+  DestroyWindow(top);
+}
+
 std::string Yes(bool value) { return value ? "yes" : "no"; }
 
 SIZE WindowSize(HWND window) {
@@ -691,6 +795,810 @@ void EditAnsi() {
   DestroyWindow(top);
 }
 
+// EnableWindow of windows holding the focus and the capture; SetCapture and ReleaseCapture
+// with WM_CAPTURECHANGED; calls on a hidden and on a destroyed window.
+void EnableFocusCapture() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND b = Make("b", CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  SetFocus(a);
+  EXTRA extra({{WM_CAPTURECHANGED, "WM_CAPTURECHANGED"}});
+  Recording = true;
+  // Each answer is taken before the state after it.
+  const auto step = [&](const char* what, const std::string& answer) {
+    Trace(std::string(what) + " " + answer + ", a enabled " + Yes(IsWindowEnabled(a)) +
+          ", focus " + NameOf(GetFocus()) + ", capture " + NameOf(GetCapture()));
+  };
+  step("EnableWindow(a, FALSE) was disabled", Yes(EnableWindow(a, FALSE)));
+  step("again, was disabled", Yes(EnableWindow(a, FALSE)));
+  step("SetFocus(a) disabled", NameOf(SetFocus(a)));
+  step("EnableWindow(a, TRUE) was disabled", Yes(EnableWindow(a, TRUE)));
+  SetFocus(a);
+  step("SetCapture(b)", NameOf(SetCapture(b)));
+  step("SetCapture(a)", NameOf(SetCapture(a)));
+  step("EnableWindow(a, FALSE)", Yes(EnableWindow(a, FALSE)));
+  step("ReleaseCapture", Yes(ReleaseCapture()));
+  step("ReleaseCapture again", Yes(ReleaseCapture()));
+  EnableWindow(a, TRUE);
+  SetFocus(b);
+  step("EnableWindow(top, FALSE)", Yes(EnableWindow(top, FALSE)));
+  Trace("top enabled " + Yes(IsWindowEnabled(top)) + ", b enabled " + Yes(IsWindowEnabled(b)));
+  step("EnableWindow(top, TRUE)", Yes(EnableWindow(top, TRUE)));
+  SetFocus(b);
+  step("ShowWindow(b, SW_HIDE)", Yes(ShowWindow(b, SW_HIDE)));
+  DestroyWindow(b);
+  step("b destroyed: SetCapture", NameOf(SetCapture(b)));
+  step("EnableWindow", Yes(EnableWindow(b, FALSE)));
+  step("IsWindowEnabled", Yes(IsWindowEnabled(b)));
+  step("SetFocus", NameOf(SetFocus(b)));
+  ReleaseCapture();
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// SetFocus to a hidden child, and destroying it with the focus.
+void FocusHidden() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND b = Make("b", CLASS_NAME, WS_CHILD, 60, 5, 50, 40, top, 2);
+  Pump();
+  SetFocus(top);
+  Recording = true;
+  const HWND previous = SetFocus(b);
+  Trace("SetFocus(b) hidden " + NameOf(previous) + ", focus " + NameOf(GetFocus()));
+  DestroyWindow(b);
+  Trace("b destroyed, focus " + NameOf(GetFocus()));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// Destroying the focused child: its WM_KILLFOCUS, the edit's EN_KILLFOCUS to its parent, and
+// where the focus is afterwards.
+void DestroyFocused() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 50, 200, 24,
+                   top, 9);
+  Pump();
+  SetFocus(edit);
+  Pump();
+  Recording = true;
+  DestroyWindow(edit);
+  Trace("edit destroyed, focus " + NameOf(GetFocus()) + ", active " + NameOf(GetActiveWindow()));
+  SetFocus(a);
+  DestroyWindow(a);
+  Trace("a destroyed, focus " + NameOf(GetFocus()) + ", active " + NameOf(GetActiveWindow()));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// Alt+F4 as DefWindowProcW gets it: WM_SYSCOMMAND SC_CLOSE, then WM_CLOSE; from a child too.
+void AltF4() {
+  constexpr LPARAM ALT_F4 = 0x203E0001;  // scan code 0x3E, the Alt key down
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  Recording = true;
+  SendMessageW(top, WM_KEYDOWN, VK_F4, 0x003E0001);
+  Trace("F4 alone, is window " + Yes(IsWindow(top)));
+  SendMessageW(child, WM_SYSKEYDOWN, VK_F4, ALT_F4);
+  Trace("Alt+F4 in the child, is window " + Yes(IsWindow(top)));
+  if (IsWindow(top)) SendMessageW(top, WM_SYSKEYDOWN, VK_F4, ALT_F4);
+  Trace("Alt+F4, is window " + Yes(IsWindow(top)));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// MessageBoxW as the program shows it: its owner disabled while it runs, the focus given back
+// afterwards. The box is answered with Enter from a message posted before it opened.
+void MessageBoxes(UINT type) {
+  constexpr UINT ANSWER = WM_USER + 7;
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  SetFocus(a);
+  OnMessage = [&](HWND, UINT message, WPARAM, LPARAM) {
+    if (message != ANSWER) return;
+    const HWND box = GetActiveWindow();
+    Trace("in the box: owner enabled " + Yes(IsWindowEnabled(top)) + ", active " +
+          NameOf(box) + ", focus in the box " + Yes(GetFocus() && GetFocus() != a));
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_RETURN, LPARAM(0xC01C0001u));
+  };
+  PostMessageW(top, ANSWER, 0, 0);
+  const int answer = MessageBoxW(top, Wide(u"Ошибка"), Wide(u"ERROR"), type);
+  OnMessage = nullptr;
+  Trace("answer " + Number(answer) + ", owner enabled " + Yes(IsWindowEnabled(top)) +
+        ", active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  Pump();
+  DestroyWindow(top);
+}
+
+// The loop: posted messages come before WM_QUIT, which GetMessageW answers with 0 and the
+// code; PeekMessageW finds WM_QUIT too.
+void LoopQuit() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  PostMessageW(top, WM_USER + 1, 0, 0);
+  PostQuitMessage(3);
+  PostMessageW(top, WM_USER + 2, 0, 0);
+  MSG m{};
+  BOOL got;
+  while ((got = GetMessageW(&m, nullptr, 0, 0)) > 0) {
+    if (m.message >= WM_USER) Trace("got WM_USER+" + Number(m.message - WM_USER));
+    DispatchMessageW(&m);
+  }
+  Trace("GetMessageW " + Number(got) + ", WM_QUIT " + Yes(m.message == WM_QUIT) + ", code " +
+        Number(LRESULT(m.wParam)));
+  Trace("then PeekMessageW " + Yes(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)));
+  PostQuitMessage(4);
+  const BOOL peeked = PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);
+  Trace("PeekMessageW " + Yes(peeked) + ", WM_QUIT " + Yes(m.message == WM_QUIT) + ", code " +
+        Number(LRESULT(m.wParam)));
+  DestroyWindow(top);
+}
+
+// Pens wider than a pixel: how many pixels across a width-2 line is, and a PS_DOT pen wider
+// than one drawing as a solid one (CreatePen: PS_DOT is valid only for a width of one).
+struct WIDE_PEN_LINES {
+  CANVAS Canvas;
+  WIDE_PEN_LINES(int style, int width) {
+    HPEN pen = CreatePen(style, width, RED);
+    SelectObject(Canvas.Dc, pen);
+    SetBkColor(Canvas.Dc, BLUE);
+    Line(Canvas.Dc, 1, 2, 9, 2);
+    Line(Canvas.Dc, 2, 5, 2, 9);
+    Line(Canvas.Dc, 5, 5, 9, 9);
+    SelectObject(Canvas.Dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+  }
+  int Across(bool row, int at, int from, int to) const {
+    int count = 0;
+    for (int i = from; i < to; ++i) {
+      count += (row ? Canvas.At(i, at) : Canvas.At(at, i)) == 0xFF0000;  // red, as stored
+    }
+    return count;
+  }
+  bool operator==(const WIDE_PEN_LINES& other) const {
+    for (int y = 0; y < SIDE; ++y) {
+      for (int x = 0; x < SIDE; ++x) {
+        if (Canvas.At(x, y) != other.Canvas.At(x, y)) return false;
+      }
+    }
+    return true;
+  }
+};
+
+void WidePens() {
+  const WIDE_PEN_LINES solid(PS_SOLID, 2);
+  // Across the middle of the horizontal line (rows 0 to 3 at column 5) and of the vertical
+  // one (columns 0 to 4 at row 7).
+  Trace("width 2: horizontal line " + Number(solid.Across(false, 5, 0, 4)) +
+        " pixels high, vertical line " + Number(solid.Across(true, 7, 0, 5)) + " wide");
+  const WIDE_PEN_LINES one(PS_SOLID, 1);
+  Trace("width 1: horizontal line " + Number(one.Across(false, 5, 0, 4)) + " pixel high");
+  Trace("width 0 as width 1 " + Yes(WIDE_PEN_LINES(PS_SOLID, 0) == one));
+  Trace("PS_DOT width 2 as PS_SOLID width 2 " + Yes(WIDE_PEN_LINES(PS_DOT, 2) == solid));
+  Trace("PS_DOT width 1 as PS_SOLID width 1 " + Yes(WIDE_PEN_LINES(PS_DOT, 1) == one));
+}
+
+void WidePenPicture() { WIDE_PEN_LINES(PS_SOLID, 2).Canvas.Show(); }
+
+// The conversions' failures and GetLastError: MB_ERR_INVALID_CHARS and WC_ERR_INVALID_CHARS
+// on ill-formed text, a buffer too small, missing text; apart, the flags and the default
+// character that code page 65001 does not take.
+void InvalidConversions(bool flags) {
+  const auto toWide = [](const char* name, DWORD flags, const char* bytes, int count,
+                         int capacity) {
+    WCHAR buffer[8];
+    SetLastError(0);
+    const int got = MultiByteToWideChar(CP_UTF8, flags, bytes, count,
+                                        capacity ? buffer : nullptr, capacity);
+    Trace(std::string("to UTF-16 ") + name + " -> " + Number(got) + ", error " +
+          Number(LRESULT(GetLastError())));
+  };
+  const auto toUtf8 = [](const char* name, DWORD flags, const std::u16string& text, int count,
+                         int capacity, const char* defaultChar = nullptr) {
+    char buffer[8];
+    SetLastError(0);
+    const int got =
+        WideCharToMultiByte(CP_UTF8, flags, reinterpret_cast<LPCWSTR>(text.data()), count,
+                            capacity ? buffer : nullptr, capacity, defaultChar, nullptr);
+    Trace(std::string("to UTF-8 ") + name + " -> " + Number(got) + ", error " +
+          Number(LRESULT(GetLastError())));
+  };
+  if (flags) {
+    toWide("bad flags", MB_PRECOMPOSED, "ab", 2, 8);
+    toUtf8("a default character", 0, u"ab", 2, 8, "?");
+    toUtf8("bad flags", WC_COMPOSITECHECK, u"ab", 2, 8);
+    return;
+  }
+  toWide("valid, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "ab", 2, 8);
+  toWide("invalid byte, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "a\xFF" "b", 3, 8);
+  toWide("truncated, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "a\xD0", 2, 8);
+  toWide("overlong, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "\xC0\xAF", 2, 8);
+  toWide("encoded surrogate, MB_ERR_INVALID_CHARS", MB_ERR_INVALID_CHARS, "\xED\xA0\x80", 3, 8);
+  toWide("invalid byte, size only", MB_ERR_INVALID_CHARS, "a\xFF", 2, 0);
+  toWide("invalid byte, no flag", 0, "a\xFF", 2, 8);
+  toWide("buffer too small", 0, "abcdefghij", 10, 8);
+  toWide("empty counted", 0, "", 0, 8);
+  toWide("null text", 0, nullptr, 3, 8);
+  toUtf8("valid, WC_ERR_INVALID_CHARS", WC_ERR_INVALID_CHARS, u"ab", 2, 8);
+  toUtf8("lone high surrogate, WC_ERR_INVALID_CHARS", WC_ERR_INVALID_CHARS,
+         std::u16string(1, char16_t(0xD800)) + u"a", 2, 8);
+  toUtf8("lone low surrogate, WC_ERR_INVALID_CHARS", WC_ERR_INVALID_CHARS,
+         std::u16string(1, char16_t(0xDC00)), 1, 8);
+  toUtf8("lone surrogate, no flag", 0, std::u16string(1, char16_t(0xD800)), 1, 8);
+  toUtf8("buffer too small", 0, u"abcdefghij", 10, 8);
+  toUtf8("empty counted", 0, u"", 0, 8);
+}
+
+// WM_GETDLGCODE's answers, BS_NOTIFY's notifications and BM_CLICK on a disabled and on a
+// hidden button.
+void ButtonDefault() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND def = Make("default", Wide(u"button"), WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 5, 5, 80,
+                  24, top, 12);
+  HWND push = Make("push", Wide(u"button"), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_NOTIFY,
+                   90, 5, 80, 24, top, 13);
+  HWND line = Make("line", Wide(u"edit"), WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 5, 40, 100, 24,
+                   top, 14);
+  HWND lines = Make("lines", Wide(u"edit"),
+                    WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 5, 70,
+                    100, 50, top, 15);
+  Pump();
+  for (const HWND w : {def, push, line, lines}) {
+    Trace("WM_GETDLGCODE " + NameOf(w) + " " +
+          Hex(std::uint32_t(SendMessageW(w, WM_GETDLGCODE, 0, 0))).substr(2));
+  }
+  Recording = true;
+  SetFocus(push);
+  Trace("focus to push");
+  SetFocus(def);
+  Trace("focus to default");
+  SendMessageW(push, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  SendMessageW(push, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(push, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  Trace("clicked and double-clicked push");
+  ShowWindow(def, SW_HIDE);
+  Trace("BM_CLICK hidden " + Number(SendMessageW(def, BM_CLICK, 0, 0)));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// BM_CLICK on a disabled button.
+void ButtonClickDisabled() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND button = Make("button", Wide(u"button"), WS_CHILD | WS_VISIBLE | WS_DISABLED, 5, 5, 80,
+                     24, top, 12);
+  Pump();
+  Recording = true;
+  Trace("BM_CLICK disabled " + Number(SendMessageW(button, BM_CLICK, 0, 0)) + ", focus " +
+        NameOf(GetFocus()));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// The read-only multi-line edit with scroll bars and a sunken edge, as the program's table:
+// typed characters are refused, EM_REPLACESEL is not; lines, soft breaks in a text set. Apart,
+// the same with the notifications the parent gets, and texts with a lone '\r'.
+void EditMultiline(bool notifications, bool loneReturns = false) {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  const DWORD style = WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                      ES_AUTOVSCROLL;
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE | style, 5, 5, 200, 60, top, 9,
+                   WS_EX_CLIENTEDGE);
+  Pump();
+  Trace("styles kept " + Yes((DWORD(GetWindowLongPtrW(edit, GWL_STYLE)) & style) == style) +
+        ", client edge " + Yes(GetWindowLongPtrW(edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE));
+  std::u16string rows;
+  for (int i = 1; i <= 20; ++i) rows += (i > 1 ? u"\r\n" : u"") + std::u16string(1, u'a' + i);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rows.c_str()));
+  Trace("lines " + Number(SendMessageW(edit, EM_GETLINECOUNT, 0, 0)) + ", length " +
+        Number(GetWindowTextLengthW(edit)));
+  Recording = notifications;
+  SendMessageW(edit, EM_SETSEL, 0, 0);
+  SendMessageW(edit, WM_CHAR, 'x', 1);
+  Trace("typed x, length " + Number(GetWindowTextLengthW(edit)));
+  const LRESULT first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  SendMessageW(edit, EM_SETSEL, 1000, 1000);
+  SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+  const LRESULT scrolled = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  Trace("EM_SCROLLCARET to the end scrolls from line " + Number(first) + " down " +
+        Yes(scrolled > first));
+  SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Wide(u"\r\nz")));
+  Trace("EM_REPLACESEL, lines " + Number(SendMessageW(edit, EM_GETLINECOUNT, 0, 0)));
+  const std::vector<const char16_t*> texts =
+      loneReturns ? std::vector<const char16_t*>{u"ab\rcd", u"ab\r\r\r\ncd"}
+                  : std::vector<const char16_t*>{u"ab\r\r\ncd\r\nef", u"ab\r\r\n", u"ab\ncd"};
+  for (const char16_t* text : texts) {
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+    const LRESULT count = SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
+    SendMessageW(edit, EM_SETSEL, 3, 3);
+    DWORD start = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+    Trace("soft break set: lines " + Number(count) + ", length " +
+          Number(GetWindowTextLengthW(edit)) + ", caret put inside at " + Number(start));
+  }
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+bool EmptyExtentHeight = false;  // the empty text's extent is as high as the font, in "text"
+
+// Text: CreateFontW's character height, the extents, TextOutW in the text colour, both
+// background modes; WM_SETFONT and WM_GETFONT. Glyph shapes differ: only relations are traced.
+void Text() {
+  CANVAS c;
+  HFONT font = CreateFontW(-8, 0, 0, 0, FW_DONTCARE, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           Wide(u"Tahoma"));
+  Trace("CreateFontW " + Yes(font != nullptr));
+  const HGDIOBJ old = SelectObject(c.Dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(c.Dc, &metrics);
+  Trace("character height 8 " + Yes(metrics.tmHeight - metrics.tmInternalLeading == 8));
+  SIZE a{}, b{}, ab{}, none{-1, -1};
+  const BOOL gotA = GetTextExtentPoint32W(c.Dc, Wide(u"a"), 1, &a);
+  GetTextExtentPoint32W(c.Dc, Wide(u"b"), 1, &b);
+  GetTextExtentPoint32W(c.Dc, Wide(u"ab"), 2, &ab);
+  const BOOL gotNone = GetTextExtentPoint32W(c.Dc, Wide(u""), 0, &none);
+  Trace("extent " + Yes(gotA) + ", widths add up " + Yes(ab.cx == a.cx + b.cx) +
+        ", height the font's " + Yes(ab.cy == metrics.tmHeight) + ", empty " + Yes(gotNone) +
+        " " + Number(none.cx) + " wide");
+  EmptyExtentHeight = none.cy == metrics.tmHeight;
+  Trace("no DC " + Yes(GetTextExtentPoint32W(nullptr, Wide(u"a"), 1, &a)));
+  // The program's fonts: Cyrillic text in a RUSSIAN_CHARSET font, and FW_EXTRABOLD heavier.
+  HFONT bold = CreateFontW(-8, 0, 0, 0, FW_EXTRABOLD, 0, 0, 0, RUSSIAN_CHARSET, 0, 0, 0, 0,
+                           Wide(u"Tahoma"));
+  SelectObject(c.Dc, bold);
+  TEXTMETRICW boldMetrics{};
+  GetTextMetricsW(c.Dc, &boldMetrics);
+  SIZE cyrillic{};
+  GetTextExtentPoint32W(c.Dc, Wide(u"Жй"), 2, &cyrillic);
+  Trace("FW_EXTRABOLD heavier " + Yes(boldMetrics.tmWeight > metrics.tmWeight) +
+        ", RUSSIAN_CHARSET measures Cyrillic " + Yes(cyrillic.cx > 0));
+  SelectObject(c.Dc, font);
+  DeleteObject(bold);
+  const COLORREF first = SetTextColor(c.Dc, RED);
+  const COLORREF second = SetTextColor(c.Dc, RED);
+  Trace("SetTextColor previous " + Hex(first) + ", then " + Hex(second));
+  SetBkMode(c.Dc, TRANSPARENT);
+  Trace("TextOutW empty " + Yes(TextOutW(c.Dc, 1, 1, Wide(u"W"), 0)));
+  TextOutW(c.Dc, 1, 1, Wide(u"W"), 1);
+  int red = 0, outside = 0;
+  GetTextExtentPoint32W(c.Dc, Wide(u"W"), 1, &a);
+  for (int y = 0; y < SIDE; ++y) {
+    for (int x = 0; x < SIDE; ++x) {
+      const bool in = x >= 1 && x < 1 + a.cx && y >= 1 && y < 1 + a.cy;
+      red += c.At(x, y) == 0xFF0000;
+      outside += !in && c.At(x, y) != 0xFFFFFF;
+    }
+  }
+  Trace("transparent: text colour drawn " + Yes(red > 0) + ", outside the extent " +
+        Number(outside));
+  RECT all{0, 0, SIDE, SIDE};
+  FillRect(c.Dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(c.Dc, OPAQUE);
+  SetBkColor(c.Dc, BLUE);
+  TextOutW(c.Dc, 2, 2, Wide(u"."), 1);
+  GetTextExtentPoint32W(c.Dc, Wide(u"."), 1, &a);
+  int white = 0;
+  for (int y = 2; y < std::min(SIDE, 2 + int(a.cy)); ++y) {
+    for (int x = 2; x < std::min(SIDE, 2 + int(a.cx)); ++x) white += c.At(x, y) == 0xFFFFFF;
+  }
+  Trace("opaque: the extent filled " + Yes(white == 0) + ", above it white " +
+        Yes(c.At(2, 1) == 0xFFFFFF));
+  SelectObject(c.Dc, old);
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 200, 150);
+  HWND edit = Make("edit", Wide(u"edit"), WS_CHILD | WS_VISIBLE, 5, 5, 100, 24, top, 9);
+  HWND button = Make("button", Wide(u"button"), WS_CHILD | WS_VISIBLE, 5, 40, 80, 24, top, 11);
+  for (const HWND w : {edit, button, top}) {
+    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    Trace("WM_GETFONT " + NameOf(w) +
+          " the font set " + Yes(SendMessageW(w, WM_GETFONT, 0, 0) == LRESULT(font)));
+  }
+  DestroyWindow(top);
+  DeleteObject(font);
+}
+
+BOOL DestroyedUpdate = FALSE;  // UpdateWindow's answer for a destroyed window, in "paint"
+
+// WM_PAINT from UpdateWindow and sent directly, WM_ERASEBKGND from BeginPaint, a hidden
+// window; GetDC and ReleaseDC.
+void Painting() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND hidden = Make("hidden", CLASS_NAME, WS_CHILD, 60, 5, 50, 40, top, 2);
+  Pump();
+  UpdateWindow(top);
+  EXTRA extra({{WM_PAINT, "WM_PAINT"}, {WM_ERASEBKGND, "WM_ERASEBKGND"}});
+  Recording = true;
+  Trace("UpdateWindow, nothing invalid " + Yes(UpdateWindow(top)));
+  InvalidateRect(child, nullptr, TRUE);
+  Trace("child invalidated, UpdateWindow(top) " + Yes(UpdateWindow(top)));
+  Trace("UpdateWindow(child) " + Yes(UpdateWindow(child)));
+  InvalidateRect(child, nullptr, FALSE);
+  Trace("invalidated without erasing, UpdateWindow(child) " + Yes(UpdateWindow(child)));
+  SendMessageW(child, WM_PAINT, 0, 0);
+  Trace("WM_PAINT sent with nothing invalid");
+  InvalidateRect(hidden, nullptr, TRUE);
+  Trace("hidden, UpdateWindow " + Yes(UpdateWindow(hidden)));
+  HDC dc = GetDC(child);
+  Trace("GetDC " + Yes(dc != nullptr) + ", ReleaseDC " + Number(ReleaseDC(child, dc)));
+  HDC screen = GetDC(nullptr);
+  Trace("GetDC(null) " + Yes(screen != nullptr) + ", ReleaseDC " +
+        Number(ReleaseDC(nullptr, screen)));
+  HDC memory = CreateCompatibleDC(nullptr);
+  Trace("ReleaseDC of a memory DC " + Number(ReleaseDC(child, memory)));
+  DeleteDC(memory);
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+  Trace("destroyed: GetDC " + Yes(GetDC(child) != nullptr));
+  DestroyedUpdate = UpdateWindow(child);
+}
+
+// Places: GetWindowRect and ScreenToClient against ClientToScreen, IsChild, the screen's
+// metrics, LoadIconA.
+void Geometry() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, 1);
+  HWND grandchild = Make("grandchild", CLASS_NAME, WS_CHILD | WS_VISIBLE, 2, 3, 20, 10, child, 2);
+  HWND other = Make("other", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+  Pump();
+  POINT origin{5, 6};
+  ClientToScreen(top, &origin);
+  RECT r{};
+  GetWindowRect(child, &r);
+  Trace("child GetWindowRect at its screen place " + Yes(r.left == origin.x && r.top == origin.y) +
+        ", " + Number(r.right - r.left) + "x" + Number(r.bottom - r.top));
+  POINT p = origin;
+  const BOOL converted = ScreenToClient(child, &p);
+  Trace("ScreenToClient(child) " + Yes(converted) + " " + Number(p.x) + "," + Number(p.y));
+  p = origin;
+  ScreenToClient(top, &p);
+  Trace("ScreenToClient(top) " + Number(p.x) + "," + Number(p.y));
+  RECT client{};
+  GetClientRect(child, &client);
+  Trace("child GetClientRect " + Number(client.left) + "," + Number(client.top) + "," +
+        Number(client.right) + "," + Number(client.bottom));
+  Trace("IsChild top child " + Yes(IsChild(top, child)) + ", top grandchild " +
+        Yes(IsChild(top, grandchild)) + ", child top " + Yes(IsChild(child, top)) +
+        ", top top " + Yes(IsChild(top, top)) + ", top other " + Yes(IsChild(top, other)) +
+        ", null " + Yes(IsChild(nullptr, child)));
+  Trace("screen " + Yes(GetSystemMetrics(SM_CXSCREEN) > 0 && GetSystemMetrics(SM_CYSCREEN) > 0));
+  Trace("LoadIconA stock " + Yes(LoadIconA(nullptr, IDI_HAND) != nullptr) + ", missing " +
+        Yes(LoadIconA(GetModuleHandleA(nullptr), "NOSUCHICON") != nullptr));
+  DestroyWindow(top);
+  p = {1, 1};
+  Trace("destroyed: ScreenToClient " + Yes(ScreenToClient(child, &p)) + ", GetWindowRect " +
+        Yes(GetWindowRect(child, &r)) + ", IsChild " + Yes(IsChild(top, child)));
+  DestroyWindow(other);
+}
+
+// What DefWindowProcW does with the mouse: nothing for the buttons and moves, the wheel and
+// the context menu passed to the parent.
+void MouseMessages() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  EXTRA extra({{WM_MOUSEWHEEL, "WM_MOUSEWHEEL"},
+               {WM_CONTEXTMENU, "WM_CONTEXTMENU"},
+               {WM_MOUSEMOVE, "WM_MOUSEMOVE"},
+               {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+               {WM_LBUTTONUP, "WM_LBUTTONUP"},
+               {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"},
+               {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+               {WM_RBUTTONUP, "WM_RBUTTONUP"},
+               {WM_RBUTTONDBLCLK, "WM_RBUTTONDBLCLK"}});
+  Recording = true;
+  for (const UINT message : {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                             WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}) {
+    Trace(std::string(ExtraNames.at(message)) + " answer " +
+          Number(SendMessageW(child, message, 0, MAKELPARAM(3, 4))));
+  }
+  Trace("wheel answer " +
+        Number(SendMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(40, 50))));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+bool MinMaxAtShow = false;  // whether the first ShowWindow asked WM_GETMINMAXINFO, in "sizing"
+
+// WM_SIZING comes only while the user drags a frame: creating, showing, moving and sizing
+// send none; DefWindowProcW's answer for each edge leaves the rectangle as it was.
+void Sizing() {
+  EXTRA extra({{WM_SIZING, "WM_SIZING"}});
+  Recording = true;
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 0, 0, 300, 200);
+  MinMaxAsked = 0;
+  ShowWindow(top, SW_SHOWNORMAL);
+  MinMaxAtShow = MinMaxAsked > 0;
+  MoveWindow(top, 10, 10, 320, 220, TRUE);
+  Pump();
+  Trace("moved and sized");
+  Recording = false;
+  for (const auto& [edge, name] : std::vector<std::pair<WPARAM, const char*>>{
+           {WMSZ_LEFT, "left"}, {WMSZ_RIGHT, "right"}, {WMSZ_TOP, "top"},
+           {WMSZ_TOPLEFT, "top left"}, {WMSZ_TOPRIGHT, "top right"}, {WMSZ_BOTTOM, "bottom"},
+           {WMSZ_BOTTOMLEFT, "bottom left"}, {WMSZ_BOTTOMRIGHT, "bottom right"}}) {
+    RECT r{10, 10, 20, 20};
+    const LRESULT answer = DefWindowProcW(top, WM_SIZING, edge, reinterpret_cast<LPARAM>(&r));
+    Trace(std::string("WM_SIZING ") + name + " " + Number(answer) + ", unchanged " +
+          Yes(r.left == 10 && r.top == 10 && r.right == 20 && r.bottom == 20));
+  }
+  DestroyWindow(top);
+}
+
+// The WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED pair, and what their flags say is kept.
+void WindowPos() {
+  EXTRA extra({{WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+               {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"}});
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  Recording = true;
+  MoveWindow(child, 6, 7, 50, 40, TRUE);
+  Trace("child moved");
+  MoveWindow(child, 6, 7, 60, 30, TRUE);
+  Trace("child sized");
+  MoveWindow(child, 6, 7, 60, 30, TRUE);
+  Trace("child unchanged");
+  ShowWindow(child, SW_HIDE);
+  Trace("child hidden");
+  MoveWindow(top, 20, 30, 300, 200, TRUE);
+  Trace("top moved");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// Creation: WM_GETMINMAXINFO for a top-level window only, then WM_NCCREATE, WM_NCCALCSIZE
+// and WM_CREATE; DefWindowProcW's WM_NCCREATE gives the window its text, and creation fails
+// when WM_NCCREATE answers FALSE or WM_CREATE -1.
+void CreationOrder() {
+  EXTRA extra({{WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
+               {WM_NCCREATE, "WM_NCCREATE"},
+               {WM_NCCALCSIZE, "WM_NCCALCSIZE"}});
+  Recording = true;
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW, 10, 20, 300, 200);
+  Trace("top created");
+  Make("child", CLASS_NAME, WS_CHILD, 5, 6, 50, 40, top, 7);
+  Trace("child created");
+  Recording = false;
+  Answers = {{WM_NCCREATE, TRUE}};
+  HWND untitled = Make("untitled", CLASS_NAME, WS_CHILD, 5, 6, 50, 40, top, 8);
+  Answers.clear();
+  Trace("WM_NCCREATE answered TRUE: created " + Yes(untitled != nullptr) + ", text length " +
+        Number(GetWindowTextLengthW(untitled)));
+  Recording = true;
+  Answers = {{WM_NCCREATE, FALSE}};
+  Trace("WM_NCCREATE answered FALSE: created " +
+        Yes(Make("refused", CLASS_NAME, WS_CHILD, 5, 6, 50, 40, top, 9) != nullptr));
+  Answers = {{WM_CREATE, -1}};
+  Trace("WM_CREATE answered -1: created " +
+        Yes(Make("failed", CLASS_NAME, WS_CHILD, 5, 6, 50, 40, top, 10) != nullptr));
+  Answers.clear();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// What DefWindowProcW does with the pair: WM_WINDOWPOSCHANGING asks a top-level window's
+// WM_GETMINMAXINFO and keeps its minimum, WM_WINDOWPOSCHANGED sends WM_MOVE and WM_SIZE. A
+// procedure that answers them itself gets neither; a place it changes is the one taken.
+void WindowPosDefaults() {
+  EXTRA extra({{WM_GETMINMAXINFO, "WM_GETMINMAXINFO"},
+               {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
+               {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"}});
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  const auto size = [](HWND window) {
+    const SIZE s = WindowSize(window);
+    return Number(s.cx) + "x" + Number(s.cy);
+  };
+  MinimumTrack = {250, 150};
+  Recording = true;
+  MoveWindow(top, 0, 0, 100, 80, TRUE);
+  Trace("top sized to 100x80 took " + size(top));
+  Answers = {{WM_WINDOWPOSCHANGING, 0}};
+  MoveWindow(top, 0, 0, 120, 90, TRUE);
+  Trace("WM_WINDOWPOSCHANGING answered: 120x90 took " + size(top));
+  Answers = {{WM_WINDOWPOSCHANGED, 0}};
+  MoveWindow(top, 5, 5, 300, 200, TRUE);
+  MoveWindow(child, 6, 7, 60, 30, TRUE);
+  Trace("WM_WINDOWPOSCHANGED answered: top " + size(top) + ", child " + size(child));
+  Answers.clear();
+  MinimumTrack = {0, 0};
+  OnMessage = [&](HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (window != child || message != WM_WINDOWPOSCHANGING) return;
+    auto* place = reinterpret_cast<WINDOWPOS*>(lParam);
+    place->cx = 33;
+    place->cy = 22;
+  };
+  MoveWindow(child, 1, 2, 50, 40, TRUE);
+  OnMessage = nullptr;
+  Trace("child given 33x22 in WM_WINDOWPOSCHANGING took " + size(child));
+  ShowWindow(child, SW_HIDE);
+  Trace("child hidden");
+  ShowWindow(child, SW_SHOW);
+  Trace("child shown");
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// A class as the program's forms have it: the whole window redrawn when its size changes, double
+// clicks, a DC of its own, the button face's colour behind it.
+const WCHAR* const FORM_CLASS_NAME = Wide(u"ConformanceForm");
+
+void RegisterFormClass() {
+  WNDCLASSW windowClass{};
+  windowClass.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
+  windowClass.lpfnWndProc = RecordingProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(UINT_PTR(COLOR_BTNFACE + 1));
+  windowClass.lpszClassName = FORM_CLASS_NAME;
+  RegisterClassW(&windowClass);
+}
+
+// A click of the left button as the user makes it, at a point of a window's client area.
+void Click(HWND window, int x, int y) {
+#ifdef _WIN32
+  POINT at{x, y};
+  ClientToScreen(window, &at);
+  SetCursorPos(at.x, at.y);
+  mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+  mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+#else
+  HEADLESS::Click(window, x, y);
+#endif
+}
+
+// Everything queued, the input our display still holds included.
+void PumpInput() {
+  for (;;) {
+    Pump();
+#ifndef _WIN32
+    if (HEADLESS::InputPending()) continue;
+#endif
+    break;
+  }
+}
+
+// Two quick clicks: a double click for a class with CS_DBLCLKS, two presses for one without.
+void ClassDoubleClicks() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND plain = Make("plain", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND form = Make("form", FORM_CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  EXTRA extra({{WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+               {WM_LBUTTONUP, "WM_LBUTTONUP"},
+               {WM_LBUTTONDBLCLK, "WM_LBUTTONDBLCLK"}});
+  Recording = true;
+  for (const HWND w : {plain, form}) {
+    Click(w, 10, 10);
+    Click(w, 10, 10);
+    PumpInput();
+    Trace("clicked " + NameOf(w) + " twice");
+  }
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// What a wider and a taller window leave to paint, with CS_HREDRAW and CS_VREDRAW and without,
+// as MoveWindow is asked to repaint or not.
+void ClassRedraw() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND plain = Make("plain", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND form = Make("form", FORM_CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 60, 50, 40, top, 2);
+  Pump();
+  UpdateWindow(top);
+  RECT painted{};
+  OnMessage = [&](HWND window, UINT message, WPARAM, LPARAM) {
+    if (message != WM_PAINT || (window != plain && window != form)) return;
+    PAINTSTRUCT paint{};
+    BeginPaint(window, &paint);
+    painted = paint.rcPaint;
+    EndPaint(window, &paint);
+  };
+  for (const auto& [repaint, wider] :
+       std::vector<std::pair<BOOL, bool>>{{FALSE, true}, {TRUE, true}, {TRUE, false}}) {
+    for (const HWND w : {plain, form}) {
+      RECT r{};
+      GetWindowRect(w, &r);
+      POINT at{r.left, r.top};
+      ScreenToClient(top, &at);
+      painted = {-1, -1, -1, -1};
+      MoveWindow(w, at.x, at.y, r.right - r.left + (wider ? 10 : 0),
+                 r.bottom - r.top + (wider ? 0 : 10), repaint);
+      UpdateWindow(w);
+      Trace(NameOf(w) + (wider ? " 10 wider" : " 10 taller") + ", repaint " + Number(repaint) +
+            ": painted " +
+            Number(painted.left) + "," + Number(painted.top) + "," + Number(painted.right) + "," +
+            Number(painted.bottom));
+    }
+  }
+  OnMessage = nullptr;
+  DestroyWindow(top);
+}
+
+// A class's own DC: GetDC gives the same one each time, which keeps what was selected into it;
+// another class's DC starts afresh.
+void ClassOwnDc() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND plain = Make("plain", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND form = Make("form", FORM_CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  for (const HWND w : {plain, form}) {
+    HDC first = GetDC(w);
+    SetTextColor(first, RED);
+    const int released = ReleaseDC(w, first);
+    HDC second = GetDC(w);
+    // A common DC's handle may come back too: only the own DC's sameness is traced.
+    Trace(NameOf(w) + " ReleaseDC " + Number(released) + ", text colour kept " +
+          Yes(SetTextColor(second, BLUE) == RED) +
+          (w == form ? ", GetDC again the same " + Yes(first == second) : std::string()));
+    ReleaseDC(w, second);
+  }
+  InvalidateRect(form, nullptr, FALSE);
+  PAINTSTRUCT paint{};
+  HDC painting = BeginPaint(form, &paint);
+  HDC own = GetDC(form);
+  Trace("form BeginPaint the own DC " + Yes(painting == own) + ", its text colour " +
+        Hex(SetTextColor(painting, RED)));
+  ReleaseDC(form, own);
+  EndPaint(form, &paint);
+  DestroyWindow(top);
+}
+
+// The class brush COLOR_BTNFACE + 1: DefWindowProcW's WM_ERASEBKGND fills with that colour.
+void ClassBackground() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND form = Make("form", FORM_CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  UpdateWindow(top);
+  HDC dc = GetDC(form);
+  SetPixel(dc, 3, 3, RED);
+  const LRESULT erased = SendMessageW(form, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+  Trace("WM_ERASEBKGND " + Number(erased) + ", the button face " +
+        Yes(GetPixel(dc, 3, 3) == GetSysColor(COLOR_BTNFACE)));
+  ReleaseDC(form, dc);
+  DestroyWindow(top);
+}
+
+// A top-level window owned by another, as the calculator and points windows are: showing it
+// activates it, destroying it gives the activation back; it is not a child, and goes with its
+// owner.
+void OwnedWindows() {
+  HWND main = Make("main", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  Recording = true;
+  HWND owned = Make("owned", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 320, 0, 200,
+                    150, main);
+  ShowWindow(owned, SW_SHOWNORMAL);
+  Trace("shown: active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()) +
+        ", parent " + NameOf(GetParent(owned)) + ", IsChild " + Yes(IsChild(main, owned)));
+  DestroyWindow(owned);
+  Trace("destroyed: active " + NameOf(GetActiveWindow()) + ", focus " + NameOf(GetFocus()));
+  owned = Make("owned", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, 320, 0, 200, 150,
+               main);
+  ShowWindow(owned, SW_SHOWNORMAL);
+  DestroyWindow(main);
+  Trace("owner destroyed: owned is window " + Yes(IsWindow(owned)));
+  Pump();
+  Recording = false;
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -715,8 +1623,41 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"edit", EditControl},
     {"button", PushButton},
     {"accelerators", Accelerators},
+    {"accelerators-keys", AcceleratorKeys},
     {"minmaxinfo", MinMaxInfo},
     {"edit-ansi", EditAnsi},
+    {"enable-focus-capture", EnableFocusCapture},
+    {"focus-hidden", FocusHidden},
+    {"destroy-focused-edit", DestroyFocused},
+    {"alt-f4", AltF4},
+    {"message-box", [] { MessageBoxes(MB_OK | MB_ICONERROR); }},
+    {"message-box-hand", [] { MessageBoxes(MB_ICONHAND); }},
+    {"loop-quit", LoopQuit},
+    {"pens-wide", WidePens},
+    {"pens-wide-picture", WidePenPicture},
+    {"conversions-invalid", [] { InvalidConversions(false); }},
+    {"conversions-flags", [] { InvalidConversions(true); }},
+    {"button-default", ButtonDefault},
+    {"button-click-disabled", ButtonClickDisabled},
+    {"edit-multiline", [] { EditMultiline(false); }},
+    {"edit-multiline-notifications", [] { EditMultiline(true); }},
+    {"edit-lone-return", [] { EditMultiline(false, true); }},
+    {"text", Text},
+    {"paint", Painting},
+    {"geometry", Geometry},
+    {"mouse-messages", MouseMessages},
+    {"sizing", Sizing},
+    {"windowpos", WindowPos},
+    {"text-empty-extent", [] { Trace("as high as the font " + Yes(EmptyExtentHeight)); }},
+    {"paint-destroyed", [] { Trace("UpdateWindow " + Yes(DestroyedUpdate)); }},
+    {"minmaxinfo-at-show", [] { Trace("WM_GETMINMAXINFO asked " + Yes(MinMaxAtShow)); }},
+    {"owned-windows", OwnedWindows},
+    {"create-order", CreationOrder},
+    {"windowpos-defaults", WindowPosDefaults},
+    {"class-double-clicks", ClassDoubleClicks},
+    {"class-redraw", ClassRedraw},
+    {"class-own-dc", ClassOwnDc},
+    {"class-background", ClassBackground},
 };
 
 }  // namespace
@@ -726,6 +1667,7 @@ int main() {
   HEADLESS::Install();
 #endif
   RegisterRecordingClass();
+  RegisterFormClass();
   for (const auto& [name, run] : CASES) {
     CaseName = name;
     run();

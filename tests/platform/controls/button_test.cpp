@@ -60,8 +60,9 @@ TEST_F(Button, MessagesAndDisabledButtons) {
   CodesFrom(5);
   SendMessageW(button, BM_CLICK, 0, 0);
   EXPECT_EQ(CodesFrom(5), std::vector<WORD>{BN_CLICKED});
+  EXPECT_EQ(GetFocus(), button);  // as the user's click, which gives the focus
   SendMessageW(button, BM_SETSTATE, TRUE, 0);
-  EXPECT_EQ(State(button), BST_PUSHED);
+  EXPECT_EQ(State(button), BST_PUSHED | BST_FOCUS);
   SendMessageW(button, BM_SETSTATE, FALSE, 0);
   SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
   EXPECT_EQ(GetWindowLongPtrW(button, GWL_STYLE) & 0xF, LONG_PTR(BS_DEFPUSHBUTTON));
@@ -70,6 +71,27 @@ TEST_F(Button, MessagesAndDisabledButtons) {
   SendMessageW(button, BM_CLICK, 0, 0);
   Pump();
   EXPECT_TRUE(CodesFrom(5).empty());
+}
+
+// BS_NOTIFY adds the focus notifications and tells a double click instead of pressing.
+TEST_F(Button, NotifyStyleAndDialogCodes) {
+  HWND notifying = AddButton(u"A", BS_PUSHBUTTON | BS_NOTIFY, 5);
+  HWND plain = AddButton(u"B", BS_DEFPUSHBUTTON, 6);
+  EXPECT_EQ(SendMessageW(notifying, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+  EXPECT_EQ(SendMessageW(plain, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  CodesFrom(5);
+  SetFocus(notifying);
+  SetFocus(plain);
+  EXPECT_EQ(CodesFrom(5), (std::vector<WORD>{BN_SETFOCUS, BN_KILLFOCUS}));
+  SetFocus(notifying);
+  CodesFrom(5);
+  SendMessageW(notifying, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageW(notifying, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(CodesFrom(5), std::vector<WORD>{BN_DOUBLECLICKED});
+  CodesFrom(6);
+  SendMessageW(plain, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, 3));
+  SendMessageW(plain, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+  EXPECT_EQ(CodesFrom(6), std::vector<WORD>{BN_CLICKED});  // no BN_SETFOCUS without BS_NOTIFY
 }
 
 TEST(Mnemonic, AmpersandMarksTheUnderlinedLetter) {

@@ -19,7 +19,9 @@ TEST(EditText, IndexesLinesAtEveryKindOfBreak) {
       {u"ab\r\ncd", {{0, 2, 2}, {4, 2, 0}}},
       {u"ab\rcd\nef", {{0, 2, 1}, {3, 2, 1}, {6, 2, 0}}},
       {u"ab\r\n", {{0, 2, 2}, {4, 0, 0}}},
-      {u"\n\r\r\n", {{0, 0, 1}, {1, 0, 1}, {2, 0, 2}, {4, 0, 0}}},
+      {u"\n\r\n", {{0, 0, 1}, {1, 0, 2}, {3, 0, 0}}},
+      {u"ab\r\r\ncd", {{0, 2, 3}, {5, 2, 0}}},  // a soft break
+      {u"\r\r\r\n", {{0, 0, 1}, {1, 0, 3}, {4, 0, 0}}},
   };
   for (const LINES_CASE& c : cases) {
     EDIT_TEXT text(true);

@@ -42,7 +42,9 @@ TEST_F(MessageBox, EnterEscapeSpaceAndTheCloseBoxAnswerIt) {
     EXPECT_FALSE(HEADLESS::MessageBoxes().back().Open);
     EXPECT_TRUE(IsWindowEnabled(Form));
     EXPECT_EQ(GetActiveWindow(), Form);
-    EXPECT_EQ(GetFocus(), edit);  // the focus comes back where it was
+    // The owner's activation gives it the focus, as DefWindowProc does on Windows; a window
+    // that remembers its focused control restores it itself.
+    EXPECT_EQ(GetFocus(), Form);
   }
   EXPECT_EQ(HEADLESS::MessageBoxes().size(), 4u);
 }

@@ -73,7 +73,8 @@ TEST_F(Scenario, TypeCopyPastePressScrollAndAnswer) {
   HEADLESS::AddStep([&] {
     EXPECT_EQ(answer, IDOK);
     EXPECT_FALSE(HEADLESS::MessageBoxes()[0].Open);
-    EXPECT_EQ(GetFocus(), button);  // back where it was when the box opened
+    // The owner is activated again and, leaving WM_ACTIVATE to DefWindowProc, takes the focus.
+    EXPECT_EQ(GetFocus(), Form);
     PostQuitMessage(0);
   });
   MSG message{};

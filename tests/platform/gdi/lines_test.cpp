@@ -126,16 +126,57 @@ TEST(Pens, NullPenDrawsNothingButMovesThePosition) {
   EXPECT_EQ(canvas.Ink({0, 0, 5, 5}), 0);
 }
 
-TEST(Pens, UnsupportedStylesFailAndWiderPensDrawOnePixel) {
+TEST(Pens, UnsupportedStylesFail) {
   EXPECT_EQ(CreatePen(3, 1, RED), nullptr);
   EXPECT_EQ(CreatePen(-1, 1, RED), nullptr);
-  HPEN wide = CreatePen(PS_SOLID, 5, RED);
-  ASSERT_NE(wide, nullptr);
-  CANVAS canvas(5, 5);
+}
+
+// A pen of width 2 sweeps a 2-pixel square along the line, the end point included; a dotted
+// pen that wide draws solid.
+TEST(Pens, WidePensSweepTheirWidthAndAreSolid) {
+  const std::map<COLORREF, char> legend = {{WHITE, '.'}, {RED, 'r'}};
+  for (const int style : {PS_SOLID, PS_DOT}) {
+    HPEN wide = CreatePen(style, 2, RED);
+    CANVAS canvas(8, 8);
+    SelectObject(canvas.Dc, wide);
+    SetBkColor(canvas.Dc, BLUE);
+    MoveToEx(canvas.Dc, 1, 1, nullptr);
+    LineTo(canvas.Dc, 5, 1);
+    MoveToEx(canvas.Dc, 3, 4, nullptr);
+    LineTo(canvas.Dc, 6, 7);
+    EXPECT_EQ(canvas.Art({0, 0, 8, 8}, legend),
+              "rrrrrr..\n"
+              "rrrrrr..\n"
+              "........\n"
+              "..rr....\n"
+              "..rrr...\n"
+              "..rrrr..\n"
+              "...rrrr.\n"
+              "....rrr.\n")
+        << style;
+    SelectObject(canvas.Dc, GetStockObject(BLACK_PEN));
+    DeleteObject(wide);
+  }
+}
+
+TEST(Pens, WidePensWithHugeCoordinatesDrawOnlyTheVisiblePart) {
+  HPEN wide = CreatePen(PS_SOLID, 3, RED);
+  CANVAS canvas(10, 10);
   SelectObject(canvas.Dc, wide);
-  MoveToEx(canvas.Dc, 0, 2, nullptr);
-  LineTo(canvas.Dc, 5, 2);
-  EXPECT_EQ(canvas.Ink({0, 0, 5, 5}), 5);
+  MoveToEx(canvas.Dc, INT_MIN, 5, nullptr);
+  ASSERT_TRUE(LineTo(canvas.Dc, INT_MAX, 5));
+  MoveToEx(canvas.Dc, INT_MIN, INT_MIN, nullptr);
+  LineTo(canvas.Dc, INT_MAX, INT_MAX);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(canvas.At(i, i), RED) << i;
+    EXPECT_EQ(canvas.At(i, 5), RED) << i;
+    EXPECT_EQ(canvas.At(i, 4), RED) << i;  // 3 pixels high
+    EXPECT_EQ(canvas.At(i, 6), RED) << i;
+  }
+  for (const int x : {6, 9}) {
+    EXPECT_EQ(canvas.At(x, 2), WHITE) << x;  // away from the diagonal and above the line
+    EXPECT_EQ(canvas.At(x - 6, 8), WHITE) << x;
+  }
   SelectObject(canvas.Dc, GetStockObject(BLACK_PEN));
   DeleteObject(wide);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <utility>
 #include <string>
 #include <thread>
 
@@ -92,6 +94,47 @@ TEST(Conversions, FollowTheWindowsSizeConventions) {
   EXPECT_TRUE(used);
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"ab", 2, bytes, 8, "?", &used), 2);
   EXPECT_FALSE(used);
+}
+
+// Each failure's GetLastError code; a success leaves the code as it was.
+TEST(Conversions, SayWhyTheyFailThroughGetLastError) {
+  char16_t wide[4];
+  char bytes[4];
+  const auto toWide = [&](DWORD flags, const char* text, int count, int capacity) {
+    SetLastError(ERROR_SUCCESS);
+    return std::pair{MultiByteToWideChar(CP_UTF8, flags, text, count, wide, capacity),
+                     GetLastError()};
+  };
+  const auto toUtf8 = [&](DWORD flags, const char16_t* text, int count, int capacity) {
+    SetLastError(ERROR_SUCCESS);
+    return std::pair{
+        WideCharToMultiByte(CP_UTF8, flags, text, count, bytes, capacity, nullptr, nullptr),
+        GetLastError()};
+  };
+  using RESULT = std::pair<int, DWORD>;
+  EXPECT_EQ(toWide(MB_ERR_INVALID_CHARS, "ab", 2, 4), (RESULT{2, ERROR_SUCCESS}));
+  EXPECT_EQ(toWide(MB_ERR_INVALID_CHARS, "\xEF\xBF\xBD", 3, 4), (RESULT{1, ERROR_SUCCESS}));
+  for (const char* illFormed : {"a\xFF", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80"}) {
+    EXPECT_EQ(toWide(MB_ERR_INVALID_CHARS, illFormed, int(std::strlen(illFormed)), 4),
+              (RESULT{0, ERROR_NO_UNICODE_TRANSLATION}))
+        << illFormed;
+  }
+  EXPECT_EQ(toWide(0, "a\xFF", 2, 4), (RESULT{2, ERROR_SUCCESS}));
+  EXPECT_EQ(toWide(0, "abcde", 5, 4), (RESULT{0, ERROR_INSUFFICIENT_BUFFER}));
+  EXPECT_EQ(toWide(0, nullptr, 2, 4), (RESULT{0, ERROR_INVALID_PARAMETER}));
+  EXPECT_EQ(toWide(0, "ab", 0, 4), (RESULT{0, ERROR_INVALID_PARAMETER}));
+  EXPECT_EQ(toWide(MB_PRECOMPOSED, "ab", 2, 4), (RESULT{0, ERROR_INVALID_FLAGS}));
+  EXPECT_EQ(toUtf8(WC_ERR_INVALID_CHARS, u"ab", 2, 4), (RESULT{2, ERROR_SUCCESS}));
+  EXPECT_EQ(toUtf8(WC_ERR_INVALID_CHARS, u"a\xD800", 2, 4),
+            (RESULT{0, ERROR_NO_UNICODE_TRANSLATION}));
+  EXPECT_EQ(toUtf8(WC_ERR_INVALID_CHARS, u"\xDC00\xD800", 2, 4),
+            (RESULT{0, ERROR_NO_UNICODE_TRANSLATION}));
+  EXPECT_EQ(toUtf8(WC_ERR_INVALID_CHARS, u"\U0001F600", 2, 4), (RESULT{4, ERROR_SUCCESS}));
+  EXPECT_EQ(toUtf8(0, u"abcde", 5, 4), (RESULT{0, ERROR_INSUFFICIENT_BUFFER}));
+  EXPECT_EQ(toUtf8(WC_COMPOSITECHECK, u"ab", 2, 4), (RESULT{0, ERROR_INVALID_FLAGS}));
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(MultiByteToWideChar(1251, 0, "ab", 2, wide, 4), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
 TEST(Conversions, CppHelpersRoundTripWellFormedText) {

@@ -65,17 +65,20 @@ TEST_F(INPUT_ROUTING, SetFocusActivatesTheTopLevelWindowFirstInWindowsOrder) {
   EXPECT_EQ(GetFocus(), b);
 }
 
-TEST_F(INPUT_ROUTING, SetFocusRefusesDisabledAndHiddenWindowsAndNullClearsIt) {
+TEST_F(INPUT_ROUTING, SetFocusRefusesDisabledWindowsTakesHiddenChildrenAndNullClearsIt) {
   HWND top = ShownTop();
   HWND hidden = MakeChild(top, 1, {0, 0, 10, 10}, WS_CHILD);
   HWND disabled = MakeChild(top, 2, {0, 0, 10, 10}, WS_CHILD | WS_VISIBLE | WS_DISABLED);
   HWND field = MakeChild(top, 3, {0, 0, 10, 10});
   SetFocus(field);
   Log().clear();
-  EXPECT_EQ(SetFocus(hidden), nullptr);
   EXPECT_EQ(SetFocus(disabled), nullptr);
   EXPECT_EQ(GetFocus(), field);
   EXPECT_TRUE(Log().empty());
+  EXPECT_EQ(SetFocus(hidden), field);
+  EXPECT_EQ(GetFocus(), hidden);
+  SetFocus(field);
+  Log().clear();
   EXPECT_EQ(SetFocus(nullptr), field);
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_EQ(Messages(field, {WM_KILLFOCUS}), std::vector<UINT>{WM_KILLFOCUS});
@@ -242,11 +245,13 @@ TEST_F(INPUT_ROUTING, KeysGoToTheFocusWindowWithSystemKeysWhileAltIsHeld) {
   Log().clear();
   HEADLESS::PressKey(VK_RETURN);
   HEADLESS::PressKey('E', HEADLESS::ALT);
+  HEADLESS::PressKey(VK_MENU);
   RunLoop();
+  // Alt released after E ends the combination with WM_KEYUP; released alone, WM_SYSKEYUP.
   EXPECT_EQ(Messages(field, {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP,
                              WM_SYSCHAR}),
             (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYDOWN,
-                               WM_SYSCHAR, WM_SYSKEYUP, WM_SYSKEYUP}));
+                               WM_SYSCHAR, WM_SYSKEYUP, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP}));
   EXPECT_EQ(Characters(field), u"\re");
   EXPECT_TRUE(altSeenWithE);
   EXPECT_GE(GetKeyState(VK_MENU), 0);

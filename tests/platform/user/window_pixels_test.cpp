@@ -103,7 +103,8 @@ TEST_F(WITHOUT_PIXELS, WindowsLiveAsUsualWhileTheirDCsDrawNothingAndNothingIsPre
   HEADLESS::PumpMessages();
   EXPECT_TRUE(HEADLESS::Native(top)->Visible);
   EXPECT_EQ(Messages(top, {WM_PAINT}).size(), 2u);
-  EXPECT_EQ(Messages(child, {WM_PAINT}).size(), 2u);
+  // The larger window repainted only what it gained, which the child is not in.
+  EXPECT_EQ(Messages(child, {WM_PAINT}).size(), 1u);
   RunLoop();
 
   EXPECT_EQ(HEADLESS::Native(top)->Presents, 0);

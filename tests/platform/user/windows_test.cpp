@@ -65,7 +65,16 @@ TEST_F(WINDOWS, CreationSendsCreateWithTheCreationValues) {
   EXPECT_EQ(GetDlgCtrlID(child), 42);
   EXPECT_EQ(GetWindowLongPtrW(child, GWL_ID), 42);
   EXPECT_EQ(DWORD(GetWindowLongPtrW(child, GWL_STYLE)), DWORD(WS_CHILD));
-  EXPECT_EQ(Messages(child, {WM_CREATE, WM_SIZE, WM_MOVE}), (std::vector<UINT>{WM_CREATE}));
+  // A hidden child hears its size and place at once; a hidden overlapped window at its first
+  // show, after WM_GETMINMAXINFO, WM_NCCREATE and WM_NCCALCSIZE came before WM_CREATE.
+  EXPECT_EQ(Messages(child, {WM_CREATE, WM_SIZE, WM_MOVE}),
+            (std::vector<UINT>{WM_CREATE, WM_SIZE, WM_MOVE}));
+  const std::initializer_list<UINT> creation{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,
+                                   WM_SIZE, WM_MOVE};
+  EXPECT_EQ(Messages(top, creation), (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE,
+                                                         WM_NCCALCSIZE, WM_CREATE}));
+  EXPECT_EQ(Messages(child, creation),
+            (std::vector<UINT>{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE}));
 }
 
 TEST_F(WINDOWS, CreationFailures) {
@@ -78,8 +87,9 @@ TEST_F(WINDOWS, CreationFailures) {
   EXPECT_EQ(MakeTop(), nullptr);
   ASSERT_FALSE(Log().empty());
   HWND refused = Log().front().Window;
+  // A window that was never made hears no WM_DESTROY, only WM_NCDESTROY (as under Wine).
   EXPECT_EQ(Messages(refused, {WM_CREATE, WM_DESTROY, WM_NCDESTROY}),
-            (std::vector<UINT>{WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
+            (std::vector<UINT>{WM_CREATE, WM_NCDESTROY}));
   EXPECT_FALSE(IsWindow(refused));
 }
 
