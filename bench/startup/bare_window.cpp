@@ -10,7 +10,7 @@
 int main() {
   PLATFORM::SDL::SetSessionHints();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "bench_startup_bare: %s\n", SDL_GetError());
+    std::fprintf(stderr, "bare_sdl_window: %s\n", SDL_GetError());
     return 1;
   }
   PLATFORM::SDL::SetDesktopHints();
@@ -18,12 +18,12 @@ int main() {
                                         SDL_WINDOWPOS_UNDEFINED, 600, 300, SDL_WINDOW_SHOWN);
   SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
   if (!surface) {
-    std::fprintf(stderr, "bench_startup_bare: %s\n", SDL_GetError());
+    std::fprintf(stderr, "bare_sdl_window: %s\n", SDL_GetError());
     return 1;
   }
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0xEE, 0xEE, 0xCC));
   if (SDL_UpdateWindowSurface(window) != 0) {
-    std::fprintf(stderr, "bench_startup_bare: %s\n", SDL_GetError());
+    std::fprintf(stderr, "bare_sdl_window: %s\n", SDL_GetError());
     return 1;
   }
   using namespace std::chrono;

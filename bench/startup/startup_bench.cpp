@@ -1,12 +1,12 @@
 // Start-up: the time from starting the program to its first frame on the screen, beside the
-// same for a bare SDL2 window that presents once (bench_startup_bare, started with the same
+// same for a bare SDL2 window that presents once (bare_sdl_window, started with the same
 // hints), on an Xvfb server of the benchmark's own. Both write "present <monotonic
 // microseconds>" to standard error; the runs alternate, each program's median and its ratio to
 // the bare window's are printed with the machine's load, the goal beside it. Several programs
 // (builds to compare) may be named: they take their turns in the same rounds.
 //
 //   bench_startup [runs [program...]]   (by default the vendrix beside it; the bare window is
-//                                       bench_startup_bare beside it)
+//                                       bare_sdl_window beside it)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   const std::filesystem::path here =
       std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  std::vector<std::string> programs{(here / "bench_startup_bare").string()};
+  std::vector<std::string> programs{(here / "bare_sdl_window").string()};
   for (int n = 2; n < argc; ++n) programs.push_back(argv[n]);
   if (programs.size() == 1) programs.push_back((here / "vendrix").string());
   XVFB server;
