@@ -248,8 +248,8 @@ bool DRAW_FUNC(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval, COLORR
   Start();
   GDI_COLLECTOR brush;
   GDI_COLLECTOR backBrush;
-  const HBRUSH back =
-      clearAhead ? static_cast<HBRUSH>(backBrush.Hold(CreateSolidBrush(BACKGROUND_COLOR))) : nullptr;
+  const HBRUSH back = clearAhead ? CreateSolidBrush(BACKGROUND_COLOR) : nullptr;
+  backBrush.Hold(back);
   CURVE_DRAWING drawing(dc, view, eval, yield, pattern, brush.Hold(CreateSolidBrush(colour)),
                         back, generation);
   try {

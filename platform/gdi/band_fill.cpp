@@ -1,8 +1,9 @@
 // The fill of the bands that the curve drawing clears ahead of itself, 16 pixels a row. Where
 // every row of a tall band is one whole cache line, the lines are written past the caches: a
 // store that misses would first read the line it replaces, and a 1080-row band misses on
-// every row. A short band is stored as usual, as it is soon drawn over. The sfence at the end orders those stores before any later store, such as one
-// telling the display to read the picture.
+// every row. A short band is stored as usual, as it is soon drawn over. The sfence at the end
+// orders those stores before any later store, such as one telling the display to read the
+// picture.
 #include <platform/gdi/raster.h>
 
 #include <cstdint>
