@@ -3,6 +3,7 @@
 #include <engine/func_lib.h>
 #include <winapi/forms.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace long_work {
@@ -33,6 +34,27 @@ bool Poll() {
     WINAPI::FORMS::ProcessMessages();
   }
   return Module.Top != nullptr && Module.Top->Useless();
+}
+
+void Yield() {
+  if (--Module.YieldsLeft > 0) return;
+  const std::int64_t now = Module.Clock();
+  const std::int64_t spent = now - Module.LastPump;
+  std::int64_t stride = Module.YieldStride;
+  if (spent < YIELD_INTERVAL_US / 2) {
+    stride = std::min<std::int64_t>(2 * stride, MAX_YIELD_STRIDE);
+  } else if (spent > 2 * YIELD_INTERVAL_US) {
+    stride = std::max<std::int64_t>(stride * YIELD_INTERVAL_US / spent, 1);
+  }
+  Module.YieldStride = std::int32_t(stride);
+  Module.YieldsLeft = Module.YieldStride;
+  Module.LastPump = now;
+  WINAPI::FORMS::ProcessMessages();
+}
+
+void StartYields() {
+  Module.YieldStride = 1;
+  Module.YieldsLeft = 1;
 }
 
 void EndAll() { Module.Ending = true; }

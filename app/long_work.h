@@ -24,11 +24,18 @@ using CLOCK = std::int64_t (*)();
 // While a computation runs, queued messages are handled at least this often.
 inline constexpr std::int64_t PUMP_INTERVAL_US = 5'000;
 
+// A drawing's yields hand control to the windows about this often, and read the clock only
+// then; at most MAX_YIELD_STRIDE yields pass between two hand-overs, however cheap they are.
+inline constexpr std::int64_t YIELD_INTERVAL_US = 250;
+inline constexpr std::int32_t MAX_YIELD_STRIDE = 4096;
+
 class JOB;
 
 struct LONG_WORK_STATE {
   CLOCK Clock = nullptr;         // the steady clock unless a test gave another
-  std::int64_t LastPump = 0;     // when the poll hook last handled the queued messages
+  std::int64_t LastPump = 0;     // when the queued messages were last handled
+  std::int32_t YieldStride = 1;  // yields from one hand-over to the next
+  std::int32_t YieldsLeft = 1;   // before the next hand-over
   JOB* Top = nullptr;            // the innermost computation running
   bool Ending = false;           // the program ends: every computation is useless
 };
@@ -42,6 +49,15 @@ void Install(CLOCK clock = nullptr);
 // The poll hook: handles the queued messages when PUMP_INTERVAL_US has passed since it last
 // did, then answers whether the innermost job is to be interrupted.
 bool Poll();
+
+// The yield of a drawing, called after each of its small steps: every YieldStride calls it
+// reads the clock and handles the queued messages. The stride doubles while less than half of
+// YIELD_INTERVAL_US passes from one hand-over to the next and shrinks in proportion when more
+// than twice that does, so that a step costs no clock read and the windows still answer within
+// a fraction of a millisecond of work. StartYields begins a drawing whose steps may cost more
+// than the last one's: its first call hands over, and the stride is learnt again.
+void Yield();
+void StartYields();
 
 // The program is ending: every job, running or started from now on, is interrupted.
 void EndAll();

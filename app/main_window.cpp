@@ -67,7 +67,8 @@ bool DrawFunction(PARSED_FUNCTION& function, std::int32_t k) {
     Module.XCell = x;
     return function.EvaluateCounted().Value;
   };
-  static const FUNC_GRAPH::YIELD_CALLBACK yield = [] { WINAPI::FORMS::ProcessMessages(); };
+  static const FUNC_GRAPH::YIELD_CALLBACK yield = long_work::Yield;
+  long_work::StartYields();
   return FUNC_GRAPH::DRAW_FUNC(Module.GraphBitmap.DC, Module.View, eval,
                                FUNC_GRAPH::CurveColor(k), k == 1, yield,
                                FUNC_GRAPH::DashPattern(k), &Module.BitmapGeneration);

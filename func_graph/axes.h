@@ -24,7 +24,9 @@ inline constexpr COLORREF GRID_COLOR = 0x777777;
 inline constexpr const char* LABEL_FACE = "Lucida Console";
 
 // Module state, made by Start() and never released; null before Start().
-// BACK_PEN: solid, BACKGROUND_COLOR (clears columns ahead of a curve). AXIS_PEN: solid, black.
+// BACK_PEN: solid, BACKGROUND_COLOR (the curve drawing clears ahead of a curve in bands, with a
+// brush of this colour of its own, rather than column by column with this pen). AXIS_PEN:
+// solid, black.
 // GRID_PEN: dotted, grey. LABEL_FONTS[k], k = 7 .. 40: "Lucida Console" (or the platform's
 // fixed-pitch substitute) with a character height of k + 4 pixels, Cyrillic character set.
 extern const HPEN& BACK_PEN;

@@ -4,6 +4,7 @@
 
 #include <engine/func_lib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -43,7 +44,7 @@ class CURVE_DRAWING {
  public:
   CURVE_DRAWING(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval,
                 const YIELD_CALLBACK& yield, const DOT_PATTERN& pattern, HGDIOBJ brush,
-                const BITMAP_GENERATION* generation)
+                HBRUSH backBrush, const BITMAP_GENERATION* generation)
       : Dc(dc),
         View(view),
         Eval(eval),
@@ -51,6 +52,7 @@ class CURVE_DRAWING {
         Pattern(pattern),
         Counter(pattern.First),
         Brush(brush),
+        BackBrush(backBrush),
         NullPen(GetStockObject(NULL_PEN)),
         Generation(generation),
         StartGeneration(generation != nullptr ? *generation : 0) {}
@@ -64,7 +66,8 @@ class CURVE_DRAWING {
     }
   }
 
-  bool Run(bool clearAhead);
+  // Clears ahead of the curve when a background brush was given.
+  bool Run();
 
  private:
   Float_80 Sample(Float_80 x) const;
@@ -75,7 +78,7 @@ class CURVE_DRAWING {
   bool PaintSegment(Float_80 x0, Float_80 y0, Float_80 x1, Float_80 y1);
   bool Refine(Float_80 x0, Float_80 y0, Float_80 x1, Float_80 y1, std::int64_t d);
   bool Unchanged();
-  void ClearAhead(std::int32_t column);
+  void ClearBand(std::int32_t first);
 
   HDC Dc;
   const GRAPH_VIEW& View;
@@ -84,6 +87,7 @@ class CURVE_DRAWING {
   const DOT_PATTERN& Pattern;
   std::int32_t Counter;
   HGDIOBJ Brush;
+  HBRUSH BackBrush;
   HGDIOBJ NullPen;
   HGDIOBJ PreviousBrush = nullptr;
   bool BrushSelected = false;
@@ -94,12 +98,20 @@ class CURVE_DRAWING {
 // Rows handed here lie within the visible band or are pixel columns, so they always round.
 std::int64_t R(Float_80 v) { return ROUND_TO_INT(v); }
 
-bool CURVE_DRAWING::Run(bool clearAhead) {
+// The clearing runs ahead of the curve in bands of CLEAR_BAND columns, band k holding columns
+// k * CLEAR_BAND .. k * CLEAR_BAND + CLEAR_BAND - 1: in a bitmap whose rows start on a cache
+// line, each row of a band is one line of pixels, written at once rather than by 16 column
+// passes. The band holding column i + 1 is cleared before the curve's step i, so a column is
+// cleared before any dot reaches it, as the final picture needs; a picture shown while the
+// curve is drawn has its clearing up to 16 columns ahead of the curve, not one.
+constexpr std::int32_t CLEAR_BAND = 16;
+
+bool CURVE_DRAWING::Run() {
   const std::int32_t last = View.Width - 1;
   Float_80 previous = 0.0L;
   for (std::int32_t i = 0; i <= last; ++i) {
-    if (clearAhead) {
-      ClearAhead(i);
+    if (BackBrush != nullptr && (i == 0 || (i + 1) % CLEAR_BAND == 0)) {
+      ClearBand(i == 0 ? 0 : i + 1);
     }
     const Float_80 x = View.CenterX + (Float_80(i) - Float_80(View.Width) * 0.5L) / View.ScaleX;
     const Float_80 y = Sample(x);
@@ -114,14 +126,12 @@ bool CURVE_DRAWING::Run(bool clearAhead) {
   return true;
 }
 
-void CURVE_DRAWING::ClearAhead(std::int32_t column) {
-  SelectObject(Dc, BACK_PEN);
-  if (column == 0) {
-    MoveToEx(Dc, 0, 0, nullptr);
-    LineTo(Dc, 0, View.Height);
-  }
-  MoveToEx(Dc, column + 1, 0, nullptr);
-  LineTo(Dc, column + 1, View.Height);
+// Columns first .. first + CLEAR_BAND - 1, all rows, but none beyond column Width: the clearing
+// covers columns 0 .. Width, the one just right of the view included.
+void CURVE_DRAWING::ClearBand(std::int32_t first) {
+  const std::int32_t end = std::min(first + CLEAR_BAND, View.Width + 1);
+  const RECT band{first, 0, end, View.Height};
+  FillRect(Dc, &band, BackBrush);
 }
 
 Float_80 CURVE_DRAWING::Sample(Float_80 x) const {
@@ -237,10 +247,13 @@ bool DRAW_FUNC(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval, COLORR
   }
   Start();
   GDI_COLLECTOR brush;
+  GDI_COLLECTOR backBrush;
+  const HBRUSH back = clearAhead ? CreateSolidBrush(BACKGROUND_COLOR) : nullptr;
+  backBrush.Hold(back);
   CURVE_DRAWING drawing(dc, view, eval, yield, pattern, brush.Hold(CreateSolidBrush(colour)),
-                        generation);
+                        back, generation);
   try {
-    return drawing.Run(clearAhead);
+    return drawing.Run();
   } catch (const FUNC_LIB::EINTERRUPTED&) {
     return false;
   }

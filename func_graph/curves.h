@@ -79,15 +79,16 @@ inline constexpr INDEXED_ARRAY<DOT_PATTERN, 1, 4> DASH_PATTERNS{{
 COLORREF CurveColor(std::int32_t k);
 const DOT_PATTERN& DashPattern(std::int32_t k);
 
-// Draws the curve of eval into dc for the live view. With clearAhead each column (column 0
-// included) is painted in the background colour with BACK_PEN one step before the curve
-// reaches it. Returns true when the curve was drawn across the whole width (also for a width
+// Draws the curve of eval into dc for the live view. With clearAhead the columns 0 .. Width
+// are painted in the background colour ahead of the curve, in bands of 16 columns: each column
+// is cleared before a dot of the curve reaches it, and at most 16 columns ahead of the column
+// being drawn. Returns true when the curve was drawn across the whole width (also for a width
 // of 0), false when a yield changed the view (SameView against a copy taken just before the
 // yield) or the bitmap generation, or when eval was interrupted: the caller then starts again,
-// and eval has not been called after that yield or interruption. The curve brush is made and
-// deleted here and the brush that was selected before is selected again, also when an
-// exception passes. A pattern without dots raises std::invalid_argument before anything is
-// drawn.
+// and eval has not been called after that yield or interruption. The curve brush (and the
+// clearing's) is made and deleted here and the brush that was selected before is selected
+// again, also when an exception passes. A pattern without dots raises std::invalid_argument
+// before anything is drawn.
 bool DRAW_FUNC(HDC dc, const GRAPH_VIEW& view, const EVAL_CALLBACK& eval, COLORREF colour,
                bool clearAhead, const YIELD_CALLBACK& yield, const DOT_PATTERN& pattern,
                const BITMAP_GENERATION* generation = nullptr);

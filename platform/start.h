@@ -9,9 +9,11 @@ namespace PLATFORM {
 void Start();
 
 // Starts loading the font configuration on a background thread, which the first font made
-// waits for. A driver whose opening takes long (the desktop's) calls it before opening, so that
-// the two overlap; where a font is made at once, as after the headless display's start, the
-// hand-over costs more than it saves. Calling it again, or after fonts were made, does nothing.
+// waits for. The desktop's driver calls it once the desktop is open, not before: the thread
+// would make every character that Xlib reads with getc during the opening take a lock, which
+// cost more than the overlap saved. Where a font is made at once, as after the headless
+// display's start, the hand-over costs more than it saves. Calling it again, or after fonts
+// were made, does nothing.
 void PreloadFonts();
 
 }  // namespace PLATFORM

@@ -82,16 +82,18 @@ void DrawFunc(benchmark::State& state, Float_80 (*f)(Float_80)) {
   }
 }
 
-// The column clearing alone, as DRAW_FUNC does it: one vertical line per column, through GDI.
+// The column clearing alone, as DRAW_FUNC does it: one FillRect of 16 columns, all rows, per
+// 16 columns of the frame.
 void BM_ClearColumns(benchmark::State& state) {
   const HDC dc = Frame().Bitmap.DC;
+  const HBRUSH brush = CreateSolidBrush(BACKGROUND_COLOR);
   for (auto _ : state) {
-    SelectObject(dc, BACK_PEN);
-    for (int column = 0; column < WIDTH; ++column) {
-      MoveToEx(dc, column, 0, nullptr);
-      LineTo(dc, column, HEIGHT);
+    for (int column = 0; column < WIDTH; column += 16) {
+      const RECT band{column, 0, column + 16, HEIGHT};
+      FillRect(dc, &band, brush);
     }
   }
+  DeleteObject(brush);
 }
 
 void BM_DrawAxes(benchmark::State& state) {

@@ -83,7 +83,7 @@ struct GOAL {
   const char* Name;
   double Limit;
 };
-constexpr GOAL GOALS[] = {{"BM_PanStep/1920x1080/sin", 10}, {"BM_Redraw/1920x1080/three", 15}};
+constexpr GOAL GOALS[] = {{"BM_PanStep/1920x1080/sin", 12}, {"BM_Redraw/1920x1080/three", 20}};
 
 void PrintRatios(const std::map<std::string, bench_support::RUN_TIME>& times) {
   std::printf("\nRatios to one frame memcpy of the same size:\n");

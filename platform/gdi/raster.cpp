@@ -24,7 +24,7 @@ void FillPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel) {
   const int width = r.right - r.left;
   int rows = r.bottom - r.top;
   std::uint32_t* at = RowOf(surface, r.top) + r.left;
-  if (width == 1) {  // a vertical line: the column clearing of the curve drawing
+  if (width == 1) {  // a vertical line
     for (; rows >= 4; rows -= 4, at += 4 * stride) {
       at[0] = pixel;
       at[stride] = pixel;
@@ -32,6 +32,10 @@ void FillPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel) {
       at[3 * stride] = pixel;
     }
     for (; rows > 0; --rows, at += stride) *at = pixel;
+    return;
+  }
+  if (width == BAND_PIXELS) {
+    FillBandRows(surface, r, pixel);
     return;
   }
   if (width == 3) {  // the 3 x 3 dots of the curves

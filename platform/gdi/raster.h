@@ -24,6 +24,11 @@ inline std::uint32_t* RowOf(const PIXEL_SURFACE& surface, int y) {
 void MarkDirty(PIXEL_SURFACE& surface, const RECT& r);
 
 void FillPixels(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel);
+
+// FillPixels for a rectangle BAND_PIXELS wide (band_fill.cpp), the bands of the curve drawing's
+// clearing: whole cache lines are written past the caches.
+inline constexpr int BAND_PIXELS = 16;
+void FillBandRows(PIXEL_SURFACE& surface, const RECT& r, std::uint32_t pixel);
 void InvertPixels(PIXEL_SURFACE& surface, const RECT& r);
 
 // Blends `pixel` over the rectangle `r` with per-pixel coverage (0 = keep, 255 = replace);

@@ -7,6 +7,7 @@
 #include <platform/sdl/keys.h>
 #include <platform/sdl/native_window.h>
 #include <platform/sdl/scale.h>
+#include <platform/sdl/session_hints.h>
 #include <platform/sdl/x11_bell.h>
 #include <platform/sdl/x11_errors.h>
 #include <platform/sdl/x11_geometry.h>
@@ -31,17 +32,6 @@ namespace {
 // The SDL event type of CloseFromAnyThread, registered when the desktop opens; 0 while closed.
 std::atomic<Uint32> CloseRequest{0};
 
-// libwayland prints its own complaint when it has no way to a desktop, and SDL tries Wayland
-// after X has failed: a start without a desktop would say two things. Wayland is reached
-// through the runtime folder's socket unless the program was handed one.
-bool WaylandReachable() {
-  if (SDL_getenv("WAYLAND_SOCKET")) return true;
-  const char* display = SDL_getenv("WAYLAND_DISPLAY");
-  if (display && display[0] == '/') return true;
-  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
-  return runtime && runtime[0] == '/';
-}
-
 // PeekMessageA runs after every curve segment; SDL is asked for news at most this often.
 constexpr auto POLL_INTERVAL = std::chrono::milliseconds(4);
 
@@ -60,17 +50,6 @@ class SDL_SESSION {
   bool Open_ = false;
 };
 
-void SetHints() {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C in the terminal ends the program
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // Windows keeps a drag only for a window that called SetCapture.
-  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_APP_NAME, "Vendrix");
-}
-
 // SDL falls back to drivers that show nothing (offscreen, dummy) when no desktop answers; a
 // program the user cannot see must not start, unless SDL_VIDEODRIVER asked for one by name.
 bool ShowsWindows(std::string& reason) {
@@ -84,12 +63,9 @@ bool ShowsWindows(std::string& reason) {
 }
 
 bool SDL_SESSION::Open(std::string& reason) {
-  SetHints();
+  SetSessionHints();
   IgnoreLateWakeupErrors();
   EndOnLostConnection();
-  if (!SDL_getenv("SDL_VIDEODRIVER") && !WaylandReachable()) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     reason = std::string("cannot open the display (") + SDL_GetError() +
              "); run it on a desktop, or set DISPLAY or WAYLAND_DISPLAY";
@@ -99,10 +75,7 @@ bool SDL_SESSION::Open(std::string& reason) {
   if (!ShowsWindows(reason)) return false;
   const Uint32 closeRequest = SDL_RegisterEvents(1);
   CloseRequest = closeRequest == Uint32(-1) ? 0 : closeRequest;
-  // X11 window surfaces are shared memory the server reads directly; a GL texture in between
-  // would only add a copy (and, under Xvfb, a software GL). Other desktops keep SDL's choice.
-  if (std::string(SDL_GetCurrentVideoDriver()) == "x11") {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SetDesktopHints()) {
     // Every ConfigureNotify, also those SDL drops (see x11_geometry.h), so no move is missed.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
@@ -769,9 +742,11 @@ struct INSTALLED_DRIVER {
 
 bool Install(std::string& reason, SIZE fit) {
   if (installed.Driver) return true;
-  PLATFORM::PreloadFonts();
   auto driver = std::make_unique<SDL_DRIVER>();
   if (!driver->Open(reason, fit)) return false;
+  // Only now: while a second thread exists, glibc's getc takes a lock for every character, and
+  // Xlib reads its Compose file (half a megabyte) with getc while SDL opens the display.
+  PLATFORM::PreloadFonts();
   installed.Driver = std::move(driver);
   SetDriver(installed.Driver.get());
   PLATFORM::Start();

@@ -167,6 +167,34 @@ TEST(DRAW_FUNC, RowBandIncludesMinusHeightAndCountsItsDots) {
   }
 }
 
+// While the curve is drawn, the cleared columns are a prefix that reaches past the curve's dots
+// and at most 16 columns past the column drawn; at the end they are columns 0 .. Width, the
+// one just right of the view included, whatever is left of the bitmap untouched.
+TEST(DRAW_FUNC, ClearingRunsAheadOfTheCurveByAtMostSixteenColumns) {
+  CANVAS canvas("curve_clear_band", 120, 40);
+  GRAPH_VIEW view;
+  view.Width = 100;
+  view.Height = 40;
+  // The last column whose every pixel is cleared or curve, when all further ones are white.
+  const auto clearedThrough = [&] {
+    int last = -1;
+    while (last + 1 < 120 && canvas.Count(WHITE, last + 1, 0, last + 1, 39) == 0) ++last;
+    EXPECT_EQ(canvas.Count(WHITE, last + 1, 0, 119, 39), (119 - last) * 40) << last;
+    return last;
+  };
+  int column = 0;  // a horizontal line yields once per column, after its dot
+  const auto yield = [&] {
+    ++column;
+    const int cleared = clearedThrough();
+    EXPECT_GE(cleared, column + 1) << column;
+    EXPECT_LE(cleared, column + 16) << column;
+  };
+  EXPECT_TRUE(DRAW_FUNC(canvas.Dc(), view, [](Float_80) { return Float_80(0); }, OLIVE, true,
+                        yield, DASH_PATTERNS[1]));
+  EXPECT_EQ(column, 99);
+  EXPECT_EQ(clearedThrough(), 100);
+}
+
 TEST(DRAW_FUNC, WithoutClearAheadOnlyTheCurveIsPainted) {
   CANVAS canvas("curve_no_clear", 300, 300);
   EXPECT_TRUE(DRAW_FUNC(canvas.Dc(), GRAPH_VIEW{}, [](Float_80 x) { return x; }, OLIVE, false,
