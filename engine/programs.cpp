@@ -80,12 +80,11 @@ class PROGRAM {
   const Float_80* Held = nullptr;   // the held variable, if any
   bool Running = false;
 
-  INSTRUCTION* Code() { return reinterpret_cast<INSTRUCTION*>(this + 1); }
+  INSTRUCTION* Code();
 };
 
 namespace {
 
-static_assert(sizeof(PROGRAM) % alignof(INSTRUCTION) == 0);
 constexpr std::size_t PROGRAM_ALIGNMENT =
     std::max({alignof(PROGRAM), alignof(INSTRUCTION), alignof(Float_80)});
 
@@ -113,6 +112,16 @@ PAIR Split(Float_80 value) {
 constexpr std::size_t RoundUp(std::size_t n, std::size_t alignment) {
   return (n + alignment - 1) / alignment * alignment;
 }
+
+constexpr std::size_t CODE_AT = RoundUp(sizeof(PROGRAM), alignof(INSTRUCTION));
+
+}  // namespace
+
+INSTRUCTION* PROGRAM::Code() {
+  return reinterpret_cast<INSTRUCTION*>(reinterpret_cast<char*>(this) + CODE_AT);
+}
+
+namespace {
 
 // An operand while compiling: a register, a constant of the program, or a variable's cell.
 struct OPERAND {
@@ -454,14 +463,17 @@ std::vector<bool> COMPILER::Stored(const std::vector<bool>& fromLast) const {
   return stored;
 }
 
-// A + B and A * B are the same as B + A and B * A: the value just left goes to A.
+// A + B and A * B are the same as B + A and B * A: the value just left goes to A, and a
+// constant to B, where it is read as a pair.
 void COMPILER::Commute() {
   for (std::int32_t i = Steps.First() + 1; i <= Steps.Last(); ++i) {
     STEP step = Steps.Element(i);
     const STEP before = Steps.Element(i - 1);
     const bool commutes =
         step.Op == ADD || step.Op == ADD_TO_SUM || step.Op == MULTIPLY || step.Op == PLUS;
-    if (!commutes || before.Op > HORNER || step.B != Register(before.Result)) continue;
+    const bool lastToA = before.Op <= HORNER && step.B == Register(before.Result);
+    const bool constantToB = step.A.Kind == OPERAND::CONSTANT && step.B.Kind != OPERAND::CONSTANT;
+    if (!commutes || !(lastToA || constantToB)) continue;
     if (step.Op == ADD_TO_SUM) step.Op = ADD;  // B may be -0
     std::swap(step.A, step.B);
     Steps.ReplaceElement(i, step);
@@ -505,7 +517,7 @@ PROGRAM* COMPILER::Link() {
   const std::int32_t length = Steps.Length();
   const std::int32_t slots = Constants.Length() + Registers;
   const std::size_t slotsAt =
-      RoundUp(sizeof(PROGRAM) + sizeof(INSTRUCTION) * std::size_t(length), alignof(Float_80));
+      RoundUp(CODE_AT + sizeof(INSTRUCTION) * std::size_t(length), alignof(Float_80));
   const std::size_t bytes = slotsAt + sizeof(Float_80) * std::size_t(slots);
   void* block = storage_pool::Allocate(bytes, PROGRAM_ALIGNMENT);
   auto* program = ::new (block) PROGRAM();
