@@ -526,11 +526,14 @@ Float_80 WholePower(Float_80 base, int n) {
   if (!SafeForSquaring(base, n)) [[unlikely]] {
     return std::isfinite(base) ? ScaledWholePower(base, n) : base;  // NaN or +Inf
   }
+  // The halves of the split have 32 significant bits and exponents well within the doubles'
+  // range: kept as doubles, exactly, they leave the floating-point registers to the loop.
   const DOUBLE_80 split = Split(base);
+  const double splitHi = double(split.Hi), splitLo = double(split.Lo);
   DOUBLE_80 r{base, 0};
   for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
     r = Square(r);
-    if ((n >> bit) & 1) r = Multiply(r, base, split);
+    if ((n >> bit) & 1) r = Multiply(r, base, {splitHi, splitLo});
   }
   return r.Hi + r.Lo;
 }
