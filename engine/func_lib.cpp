@@ -1,5 +1,6 @@
 #include <engine/func_lib.h>
 
+#include <engine/builtins.h>
 #include <engine/double_80.h>
 #include <engine/elementary.h>
 
@@ -24,18 +25,6 @@ Float_80 ComputedNaN() {
 
 Float_80 IntegrationVariable = ComputedNaN();
 
-POLL_HOOK PollHook = nullptr;
-std::int32_t SamplesBeforePoll = POLL_SAMPLES;
-
-[[gnu::cold, gnu::noinline]] void Poll() {
-  SamplesBeforePoll = POLL_SAMPLES;
-  if (PollHook != nullptr && PollHook()) throw EINTERRUPTED();
-}
-
-[[gnu::always_inline]] inline void CountSample() {
-  if (--SamplesBeforePoll == 0) [[unlikely]] Poll();
-}
-
 // An evaluator's error: raised, or in a counted evaluation stored (the first one only, as
 // raising would have stopped there) with NaN as the evaluator's result.
 template <class ERROR, F80_PARSER::EVAL_STATUS STATUS>
@@ -49,11 +38,6 @@ template <class ERROR, F80_PARSER::EVAL_STATUS STATUS>
 Float_80 FailFunction() { return Fail<EFUNCTION, F80_PARSER::ESFUNCTION>(); }
 Float_80 FailArgument() { return Fail<EARGUMENT, F80_PARSER::ESARGUMENT>(); }
 Float_80 FailPole() { return Fail<EPOLE, F80_PARSER::ESPOLE>(); }
-
-// True once a counted evaluation has failed: loops that would go on sampling stop.
-bool CountedFailure() {
-  return F80_PARSER::CountedErrors != nullptr && *F80_PARSER::CountedErrors != F80_PARSER::ESOK;
-}
 
 // Argument i (from 1) evaluated.
 [[gnu::always_inline]] inline Float_80 Arg(const FUNC_TREE_VECTORS& args, std::int32_t i) {
@@ -89,7 +73,7 @@ bool CountedFailure() {
 // The exponents done by squaring. Bases within 2^-250 .. 2^250 keep every partial power of
 // such an exponent and its error term normal numbers, nothing overflowing; for others the
 // exact binary exponent decides, and beyond it powl takes over.
-constexpr int LARGEST_WHOLE_EXPONENT = 64;
+using BUILTINS::LARGEST_WHOLE_EXPONENT;
 constexpr Float_80 SAFE_BASE_LOW = 0x1p-250L;
 constexpr Float_80 SAFE_BASE_HIGH = 0x1p250L;
 constexpr int SAFE_BINARY_EXPONENT = 16000;
@@ -133,42 +117,14 @@ Float_80 ScaledWholePower(Float_80 base, std::int64_t n) {
   return elementary::ScaleByPowerOfTwo(r.Hi + r.Lo, exponent);
 }
 
-// base ^ n for a positive base and 2 <= n <= LARGEST_WHOLE_EXPONENT.
-Float_80 WholePower(Float_80 base, int n) {
-  if (!SafeForSquaring(base, n)) [[unlikely]] {
-    return std::isfinite(base) ? ScaledWholePower(base, n) : base;  // NaN or +Inf
-  }
-  const DOUBLE_80 split = Split(base);
-  DOUBLE_80 r{base, 0};
-  for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
-    r = Square(r);
-    if ((n >> bit) & 1) r = Multiply(r, base, split);
-  }
-  return r.Hi + r.Lo;
-}
-
-// n when the exponent is a whole number from 2 to LARGEST_WHOLE_EXPONENT, else 0. Through
-// double, whose conversion to int needs no change of the FPU's rounding mode.
-[[gnu::always_inline]] inline int SmallWholeExponent(Float_80 exponent) {
-  if (!(exponent >= 2 && exponent <= LARGEST_WHOLE_EXPONENT)) return 0;
-  const int n = int(double(exponent));
-  return Float_80(n) == exponent ? n : 0;
-}
+using BUILTINS::SmallWholeExponent;
+using BUILTINS::WholePower;
 
 // n when the exponent is a whole number within LARGEST_SCALED_EXPONENT, else 0.
 std::int64_t WholeExponent(Float_80 exponent) {
   if (!(exponent >= -LARGEST_SCALED_EXPONENT && exponent <= LARGEST_SCALED_EXPONENT)) return 0;
   const auto n = std::int64_t(double(exponent));
   return Float_80(n) == exponent ? n : 0;
-}
-
-// Positive bases with small whole exponents skip the general rules, which give the same result.
-[[gnu::always_inline]] inline Float_80 FastPower(Float_80 base, Float_80 exponent) {
-  if (base > 0) {
-    if (exponent == 2) return base * base;
-    if (const int n = SmallWholeExponent(exponent)) return WholePower(base, n);
-  }
-  return Power(base, exponent);
 }
 
 enum class BINARY { SUM, PRODUCT, DIFFERENCE, QUOTIENT, POWER };
@@ -181,11 +137,11 @@ enum class BINARY { SUM, PRODUCT, DIFFERENCE, QUOTIENT, POWER };
 
 template <BINARY OP>
 [[gnu::always_inline]] inline Float_80 Apply(Float_80 a, Float_80 b) {
-  if constexpr (OP == BINARY::SUM) return (+0.0L + a) + b;
+  if constexpr (OP == BINARY::SUM) return BUILTINS::Add(a, b);
   if constexpr (OP == BINARY::PRODUCT) return a * b;
   if constexpr (OP == BINARY::DIFFERENCE) return a - b;
   if constexpr (OP == BINARY::QUOTIENT) return a / b;
-  if constexpr (OP == BINARY::POWER) return FastPower(a, b);
+  if constexpr (OP == BINARY::POWER) return BUILTINS::FastPower(a, b);
 }
 
 Float_80 Sum(const FUNC_TREE_VECTORS& args);
@@ -365,23 +321,12 @@ Float_80 Frac(Float_80 x) {
   return f >= 1 ? std::nextafter(1.0L, 0.0L) : f;
 }
 
-Float_80 NaturalLogarithm(Float_80 x) {
-  if (x < 0) return FailArgument();
-  if (x == 0) return FailPole();
-  if (x == 1) return 0;
-  return std::log(x);
-}
-
+// The base is evaluated first.
 Float_80 Logarithm(const FUNC_TREE_VECTORS& args) {
-  if (args.Length() == 1) return NaturalLogarithm(Arg(args, 1));
+  if (args.Length() == 1) return BUILTINS::NaturalLogarithm(Arg(args, 1));
   if (args.Length() != 2) return FailFunction();
   const Float_80 base = Arg(args, 2);
-  const Float_80 x = Arg(args, 1);
-  if (x < 0) return FailArgument();
-  if (base <= 0 || base == 1) return FailArgument();
-  if (x == 0) return FailPole();
-  if (x == 1) return 0;
-  return std::log(x) / std::log(base);
+  return BUILTINS::LogarithmToBase(Arg(args, 1), base);
 }
 
 // poly(x, c0, c1, ..., cn) = c0 + c1 x + ... + cn x^n by Horner's rule, last coefficient first.
@@ -399,59 +344,15 @@ Float_80 Case(const FUNC_TREE_VECTORS& args) {
   return Arg(args, 1) > 0 ? Arg(args, 2) : Arg(args, 3);
 }
 
-// The point limit rounded half away from zero; NaN counts as no limit beyond the end points,
-// values beyond the 32-bit range saturate.
-std::int32_t PointLimit(Float_80 n) {
-  if (std::isnan(n)) return 0;
-  const Float_80 rounded = std::round(n);
-  if (rounded >= Float_80(INT32_MAX)) return INT32_MAX;
-  if (rounded <= Float_80(INT32_MIN)) return INT32_MIN;
-  return static_cast<std::int32_t>(rounded);
-}
-
-// Trapezoid rule over [a, b], intervals doubled while the point limit allows, each refinement
-// reusing the earlier samples; stops refining once the sum is NaN. A failed sample leaves the
-// cell at its own value, raised or counted alike (a counted integral stops there); an
-// interruption restores the cell, as if the integral had not begun.
+// The bounds first, then the point limit, then the samples of the integrand (BUILTINS::Integrate).
 Float_80 Integral(const FUNC_TREE_VECTORS& args) {
   const Float_80 a = Arg(args, 2);
   const Float_80 b = Arg(args, 3);
   const Float_80 saved = IntegrationVariable;
   if (args.Length() != 4) return FailFunction();
-  const std::int32_t limit = PointLimit(Arg(args, 4));
-  constexpr Float_80 FAILED = std::numeric_limits<Float_80>::quiet_NaN();
-  if (CountedFailure()) return FAILED;  // the raising path would not have got here
+  const Float_80 limit = Arg(args, 4);
   const FUNC_NODE* f = args.Element(args.First());
-  const Float_80 width = b - a;
-  // The poll comes before the cell is set: whatever ran inside it, the sample reads its own t.
-  const auto sample = [&](Float_80 t) {
-    CountSample();
-    IntegrationVariable = a + width * t;
-    return Evaluate(f);
-  };
-  try {
-    const Float_80 start = sample(0);
-    if (CountedFailure()) return FAILED;
-    Float_80 sum = (start + sample(1)) * 0.5L;
-    if (CountedFailure()) return FAILED;
-    std::int32_t k = 1;
-    while (std::int64_t{limit} > 2 * std::int64_t{k}) {
-      const Float_80 twoK = 2 * Float_80(k);
-      Float_80 partial = 0;
-      for (std::int32_t i = 0; i < k; ++i) {
-        partial += sample((2 * Float_80(i) + 1) / twoK);
-        if (CountedFailure()) [[unlikely]] return FAILED;
-      }
-      sum += partial;
-      if (std::isnan(sum)) break;
-      k *= 2;
-    }
-    IntegrationVariable = saved;
-    return width * sum / k;
-  } catch (const EINTERRUPTED&) {
-    IntegrationVariable = saved;
-    throw;
-  }
+  return BUILTINS::Integrate(a, b, saved, limit, [f] { return Evaluate(f); });
 }
 
 FUNC_NODE Descriptor(std::string_view name, std::string_view description, TOKEN_KIND kind) {
@@ -608,10 +509,93 @@ Float_80 Power(Float_80 base, Float_80 exponent) {
 Float_80& IntegrationCell() { return IntegrationVariable; }
 
 POLL_HOOK SetPollHook(POLL_HOOK hook) {
-  const POLL_HOOK replaced = PollHook;
-  PollHook = hook;
-  SamplesBeforePoll = POLL_SAMPLES;
+  const POLL_HOOK replaced = BUILTINS::PollHook;
+  BUILTINS::PollHook = hook;
+  BUILTINS::SamplesBeforePoll = POLL_SAMPLES;
   return replaced;
 }
+
+namespace BUILTINS {
+
+void Poll() {
+  SamplesBeforePoll = POLL_SAMPLES;
+  if (PollHook != nullptr && PollHook()) throw EINTERRUPTED();
+}
+
+Float_80 WholePower(Float_80 base, int n) {
+  if (!SafeForSquaring(base, n)) [[unlikely]] {
+    return std::isfinite(base) ? ScaledWholePower(base, n) : base;  // NaN or +Inf
+  }
+  // The halves of the split have 32 significant bits and exponents well within the doubles'
+  // range: kept as doubles, exactly, they leave the floating-point registers to the loop.
+  const DOUBLE_80 split = Split(base);
+  const double splitHi = double(split.Hi), splitLo = double(split.Lo);
+  DOUBLE_80 r{base, 0};
+  for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
+    r = Square(r);
+    if ((n >> bit) & 1) r = Multiply(r, base, {splitHi, splitLo});
+  }
+  return r.Hi + r.Lo;
+}
+
+Float_80 NaturalLogarithm(Float_80 x) {
+  if (x < 0) return FailArgument();
+  if (x == 0) return FailPole();
+  if (x == 1) return 0;
+  return std::log(x);
+}
+
+Float_80 LogarithmToBase(Float_80 x, Float_80 base) {
+  if (x < 0) return FailArgument();
+  if (base <= 0 || base == 1) return FailArgument();
+  if (x == 0) return FailPole();
+  if (x == 1) return 0;
+  return std::log(x) / std::log(base);
+}
+
+std::int32_t PointLimit(Float_80 n) {
+  if (std::isnan(n)) return 0;
+  const Float_80 rounded = std::round(n);
+  if (rounded >= Float_80(INT32_MAX)) return INT32_MAX;
+  if (rounded <= Float_80(INT32_MIN)) return INT32_MIN;
+  return static_cast<std::int32_t>(rounded);
+}
+
+BUILTIN Identify(EVALUATOR evaluator) {
+  struct ROW {
+    EVALUATOR Evaluator;
+    BUILTIN Builtin;
+  };
+  static const ROW ROWS[] = {
+      {Sum, {KIND::SUM}},
+      {Product, {KIND::PRODUCT}},
+      {Difference, {KIND::DIFFERENCE}},
+      {Quotient, {KIND::QUOTIENT}},
+      {PowerOperator, {KIND::POWER}},
+      {Logarithm, {KIND::LOGARITHM}},
+      {Polynomial, {KIND::POLYNOMIAL}},
+      {Case, {KIND::CASE}},
+      {Integral, {KIND::INTEGRAL}},
+      {OneArgument<Exp>, {KIND::ONE_ARGUMENT, Exp}},
+      {OneArgument<Sqrt>, {KIND::ONE_ARGUMENT, Sqrt}},
+      {OneArgument<Sin>, {KIND::ONE_ARGUMENT, Sin}},
+      {OneArgument<Cos>, {KIND::ONE_ARGUMENT, Cos}},
+      {OneArgument<Tg>, {KIND::ONE_ARGUMENT, Tg}},
+      {OneArgument<Ctg>, {KIND::ONE_ARGUMENT, Ctg}},
+      {OneArgument<Arcsin>, {KIND::ONE_ARGUMENT, Arcsin}},
+      {OneArgument<Arccos>, {KIND::ONE_ARGUMENT, Arccos}},
+      {OneArgument<Arctg>, {KIND::ONE_ARGUMENT, Arctg}},
+      {OneArgument<Arcctg>, {KIND::ONE_ARGUMENT, Arcctg}},
+      {OneArgument<Abs>, {KIND::ONE_ARGUMENT, Abs}},
+      {OneArgument<Trunc>, {KIND::ONE_ARGUMENT, Trunc}},
+      {OneArgument<Frac>, {KIND::ONE_ARGUMENT, Frac}},
+  };
+  for (const ROW& row : ROWS) {
+    if (row.Evaluator == evaluator) return row.Builtin;
+  }
+  return {};
+}
+
+}  // namespace BUILTINS
 
 }  // namespace FUNC_LIB

@@ -1,5 +1,6 @@
 #include <engine/func_lib.h>
 #include <engine/parser.h>
+#include <engine/programs.h>
 
 #include <climits>
 #include <memory>
@@ -373,13 +374,19 @@ bool GetToken(PARSE_CONTEXT& c) {
   return true;
 }
 
-PARSED_FUNCTION::PARSED_FUNCTION(const PARSED_FUNCTION& other)
-    : TextBytes(other.TextBytes), Error(other.Error), Root(CloneTree(other.Root)) {}
+// Delegating first makes a copy whose compilation fails release its tree.
+PARSED_FUNCTION::PARSED_FUNCTION(const PARSED_FUNCTION& other) : PARSED_FUNCTION() {
+  TextBytes = other.TextBytes;
+  Error = other.Error;
+  Root = CloneTree(other.Root);
+  Compiled = CompileProgram(Root);
+}
 
 PARSED_FUNCTION::PARSED_FUNCTION(PARSED_FUNCTION&& other) noexcept
     : TextBytes(std::move(other.TextBytes)),
       Error(other.Error),
-      Root(std::exchange(other.Root, nullptr)) {}
+      Root(std::exchange(other.Root, nullptr)),
+      Compiled(std::exchange(other.Compiled, nullptr)) {}
 
 PARSED_FUNCTION& PARSED_FUNCTION::operator=(const PARSED_FUNCTION& other) {
   if (this != &other) *this = PARSED_FUNCTION(other);
@@ -388,17 +395,23 @@ PARSED_FUNCTION& PARSED_FUNCTION::operator=(const PARSED_FUNCTION& other) {
 
 PARSED_FUNCTION& PARSED_FUNCTION::operator=(PARSED_FUNCTION&& other) noexcept {
   if (this == &other) return *this;
+  Compiled = FreeProgram(Compiled);
   Root = FreeTree(Root);
   TextBytes = std::move(other.TextBytes);
   Error = other.Error;
   Root = std::exchange(other.Root, nullptr);
+  Compiled = std::exchange(other.Compiled, nullptr);
   return *this;
 }
 
-PARSED_FUNCTION::~PARSED_FUNCTION() { FreeTree(Root); }
+PARSED_FUNCTION::~PARSED_FUNCTION() {
+  FreeProgram(Compiled);
+  FreeTree(Root);
+}
 
 PARSE_END PARSED_FUNCTION::Parse(const KEY_BASED_VECTORS& text, const FUNC_DICTIONARY& dictionary,
                                  std::int32_t start) {
+  Compiled = FreeProgram(Compiled);
   Root = FreeTree(Root);
   PARSE_CONTEXT c;
   c.Start = c.Pos = c.TokenStart = start;
@@ -411,6 +424,7 @@ PARSE_END PARSED_FUNCTION::Parse(const KEY_BASED_VECTORS& text, const FUNC_DICTI
   SkipSeparators(c);
   TextBytes = Slice(text, start, c.Pos - 1);
   Root = tree.release();
+  Compiled = CompileProgram(Root);
   return {c.Pos, c.AnyToken};
 }
 

@@ -152,13 +152,18 @@ inline Float_80 EvaluateValidated(const FUNC_NODE* node) {
   RaiseBadNode(node);
 }
 
+// The compiled program of a tree (engine/programs.h): its value is the tree's.
+class PROGRAM;
+Float_80 RunProgram(PROGRAM* program, const FUNC_NODE* root);
+
 struct PARSE_END {
   std::int32_t End = 0;   // position after the expression and the separators that follow it
   bool AnyToken = false;  // at least one token was read
 };
 
 // One parsed expression. Empty (no tree) or parsed; a failing Parse leaves it empty, fills
-// ErrorInfo and keeps the Text of the previous success.
+// ErrorInfo and keeps the Text of the previous success. Its tree is compiled once into a
+// program, which its evaluations run: same bits, errors and counts as the tree evaluation.
 class PARSED_FUNCTION {
  public:
   PARSED_FUNCTION() noexcept = default;
@@ -174,14 +179,14 @@ class PARSED_FUNCTION {
   // Raises EVALUE when there is no tree; errors of evaluators pass through.
   Float_80 Evaluate() const {
     const COUNTED_ERRORS raised(nullptr);
-    return F80_PARSER::Evaluate(Root);
+    return Value();
   }
   // The same with EARGUMENT, EPOLE and EFUNCTION of the built-ins returned as Status instead
   // of raised; every other error (EVALUE, the pool's) is raised as by Evaluate.
   COUNTED_VALUE EvaluateCounted() const {
     EVAL_STATUS status = ESOK;
     const COUNTED_ERRORS counted(&status);
-    const Float_80 value = F80_PARSER::Evaluate(Root);
+    const Float_80 value = Value();
     if (status != ESOK) [[unlikely]] {
       return {std::numeric_limits<Float_80>::quiet_NaN(), status};
     }
@@ -193,12 +198,19 @@ class PARSED_FUNCTION {
   const KEY_BASED_VECTORS& TextVector() const { return TextBytes; }
   PARSE_ERROR ErrorInfo() const { return Error; }
   const FUNC_NODE* Tree() const { return Root; }
+  const PROGRAM* Program() const { return Compiled; }
 
  private:
   friend struct PARSE_CONTEXT;
+  Float_80 Value() const {
+    if (Compiled == nullptr) return F80_PARSER::Evaluate(Root);
+    return RunProgram(Compiled, Root);
+  }
+
   KEY_BASED_VECTORS TextBytes;
   PARSE_ERROR Error;
   FUNC_NODE* Root = nullptr;
+  PROGRAM* Compiled = nullptr;  // nullptr without a tree
 };
 
 struct FUNC_LIST_ITEM {

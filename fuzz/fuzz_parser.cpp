@@ -2,8 +2,9 @@
 // dictionary, the pool configured as the program configures it (with traces); what parses is
 // copied and evaluated at a few values of x, integrals within a time budget per input. Parse
 // and evaluation errors are expected. A crash, a sanitizer report, an engine error that only a
-// broken tree or a broken pool raises, a copy that evaluates differently, or a block left in
-// the pool after an input is a finding (abort).
+// broken tree or a broken pool raises, a copy that evaluates differently, a compiled program
+// that evaluates differently from its tree, or a block left in the pool after an input is a
+// finding (abort).
 #include "fuzz_support.h"
 
 #include <app/calculation.h>
@@ -43,6 +44,18 @@ Float_80 ValueOf(const PARSED_FUNCTION& function) {
   return std::numeric_limits<Float_80>::quiet_NaN();
 }
 
+// The same through the tree evaluation, which the compiled program must match bit for bit.
+Float_80 TreeValueOf(const PARSED_FUNCTION& function) {
+  const COUNTED_ERRORS raised(nullptr);
+  try {
+    return Evaluate(function.Tree());
+  } catch (const EVALUE&) {
+  } catch (const FUNC_LIB::EARGUMENT&) {
+  } catch (const FUNC_LIB::EPOLE&) {
+  }
+  return std::numeric_limits<Float_80>::quiet_NaN();
+}
+
 bool SameValue(Float_80 a, Float_80 b) {
   return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, 10) == 0;
 }
@@ -53,6 +66,9 @@ void EvaluateAtSamples(ENGINE& engine, const PARSED_FUNCTION& function) {
     engine.XCell = x;
     const Float_80 value = ValueOf(function);
     if (!SameValue(value, ValueOf(copy))) FUZZ::Finding(TARGET, "a copy evaluates differently");
+    if (!SameValue(value, TreeValueOf(function))) {
+      FUZZ::Finding(TARGET, "the compiled program and its tree evaluate differently");
+    }
   }
 }
 

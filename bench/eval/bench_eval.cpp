@@ -1,7 +1,8 @@
 // Nanoseconds per evaluation over a sweep of 1920 values of x (one graph width), for the engine
-// (pool validation included), for the same expressions compiled as long double code, and for
-// muparser; then the ratios engine/native and engine/muparser with their geometric means, and
-// the parse cost of each expression.
+// (its compiled program, as every caller evaluates), for the engine's tree evaluation (pool
+// validation of every node included), for the same expressions compiled as long double code,
+// and for muparser; then the ratios engine/native and engine/muparser with their geometric
+// means, the goals' rows, and the parse cost of each expression (compilation included).
 //
 // muparser has no integral: its row runs the same trapezoid as the engine in C++ with muparser
 // evaluating the integrand, so that the row compares integrand evaluation. muparser computes in
@@ -111,6 +112,27 @@ void EngineEval(benchmark::State& state, const EXPRESSION& e) {
   state.SetItemsProcessed(state.iterations() * SWEEP);
 }
 
+// The same through the tree, as the program evaluated before it compiled its trees.
+void TreeEval(benchmark::State& state, const EXPRESSION& e) {
+  ENGINE& engine = Engine();
+  FUNC_LIST list;
+  list.Parse(e.Engine, engine.Dictionary);
+  PARSED_FUNCTION function;
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    function = f;
+    return false;
+  });
+  const std::vector<Float_80> xs = Sweep();
+  const COUNTED_ERRORS raised(nullptr);
+  for (auto _ : state) {
+    for (Float_80 x : xs) {
+      engine.XCell = x;
+      benchmark::DoNotOptimize(Evaluate(function.Tree()));
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * SWEEP);
+}
+
 void MuParserEval(benchmark::State& state, const EXPRESSION& e) {
   double x = 0;
   mu::Parser parser;
@@ -182,9 +204,9 @@ std::map<std::string, double> Nanoseconds(
 }
 
 void PrintSummary(const std::map<std::string, double>& ns) {
-  std::printf("\n%-10s %10s %10s %11s %14s %16s %12s %14s\n", "expression", "engine ns",
-              "native ns", "muparser ns", "engine/native", "engine/muparser", "parse ns",
-              "untraced ns");
+  std::printf("\n%-10s %10s %10s %10s %11s %14s %16s %12s %14s\n", "expression", "engine ns",
+              "tree ns", "native ns", "muparser ns", "engine/native", "engine/muparser",
+              "parse ns", "untraced ns");
   double logNative = 0, logMu = 0, logNativePow = 0;
   int count = 0;
   for (const EXPRESSION& e : EXPRESSIONS) {
@@ -194,13 +216,14 @@ void PrintSummary(const std::map<std::string, double>& ns) {
     const double mu = ns.at("muparser/" + n);
     const double parse = ns.count("parse/" + n) ? ns.at("parse/" + n) : NAN;
     const double untraced = ns.count("parse_untraced/" + n) ? ns.at("parse_untraced/" + n) : NAN;
-    std::printf("%-10s %10.2f %10.2f %11.2f %14.3f %16.3f %12.0f %14.0f\n", e.Name, engine, native,
-                mu, engine / native, engine / mu, parse, untraced);
+    const double tree = ns.count("tree/" + n) ? ns.at("tree/" + n) : NAN;
+    std::printf("%-10s %10.2f %10.2f %10.2f %11.2f %14.3f %16.3f %12.0f %14.0f\n", e.Name, engine,
+                tree, native, mu, engine / native, engine / mu, parse, untraced);
     logNative += std::log(engine / native);
     const double nativePow = ns.count("native_pow/" + n) ? ns.at("native_pow/" + n) : native;
     if (nativePow != native) {
-      std::printf("%-10s %10s %10.2f %11s %14.3f   (native with std::pow)\n", "", "", nativePow,
-                  "", engine / nativePow);
+      std::printf("%-10s %10s %10s %10.2f %11s %14.3f   (native with std::pow)\n", "", "", "",
+                  nativePow, "", engine / nativePow);
     }
     logNativePow += std::log(engine / nativePow);
     logMu += std::log(engine / mu);
@@ -215,15 +238,31 @@ void PrintSummary(const std::map<std::string, double>& ns) {
                   path[7] == 'c' ? "   (goal <= 3)" : "");
     }
   }
+  const auto ratio = [&](const std::string& a, const std::string& b) {
+    return ns.count(a) && ns.count(b) ? ns.at(a) / ns.at(b) : NAN;
+  };
+  std::printf("x^2+3*x-1 against native: %.2fx   (goal <= 3)\n",
+              ratio("engine/quadratic", "native/quadratic"));
+  std::printf("degree-8 polynomial against native: %.2fx   (goal <= 5)\n",
+              ratio("engine/poly8", "native/poly8"));
+  // poly8_mul has 44 operators; the cost of evaluating "x" alone is taken off both.
+  const std::string mul = "poly8_mul";
+  if (ns.count("engine/" + mul) && ns.count("muparser/" + mul) && ns.count("engine/x") &&
+      ns.count("muparser/x")) {
+    const double engine = (ns.at("engine/" + mul) - ns.at("engine/x")) / 44;
+    const double mu = (ns.at("muparser/" + mul) - ns.at("muparser/x")) / 44;
+    std::printf("arithmetic per node (poly8_mul less x): engine %.2f ns, muparser %.2f ns: "
+                "%.2fx   (goal <= 1.5)\n", engine, mu, engine / mu);
+  }
   if (ns.count("engine/poly8") && ns.count("engine/poly8_mul")) {
     std::printf("poly8 written with ^ against *: %.2fx   (goal <= 3)\n",
                 ns.at("engine/poly8") / ns.at("engine/poly8_mul"));
   }
   if (count == 0) return;
-  std::printf("%-10s %10s %10s %11s %14.3f %16.3f\n", "geomean", "", "", "",
+  std::printf("%-10s %10s %10s %10s %11s %14.3f %16.3f\n", "geomean", "", "", "", "",
               std::exp(logNative / count), std::exp(logMu / count));
-  std::printf("%-10s %10s %10s %11s %14.3f   (native with std::pow)\n", "geomean", "", "", "",
-              std::exp(logNativePow / count));
+  std::printf("%-10s %10s %10s %10s %11s %14.3f   (native with std::pow)\n", "geomean", "", "", "",
+              "", std::exp(logNativePow / count));
 }
 
 void RegisterAll() {
@@ -235,6 +274,7 @@ void RegisterAll() {
   for (const EXPRESSION& e : EXPRESSIONS) {
     const std::string n = e.Name;
     benchmark::RegisterBenchmark(("engine/" + n).c_str(), EngineEval, e);
+    benchmark::RegisterBenchmark(("tree/" + n).c_str(), TreeEval, e);
     benchmark::RegisterBenchmark(("native/" + n).c_str(), e.Native);
     if (e.NativePow) benchmark::RegisterBenchmark(("native_pow/" + n).c_str(), e.NativePow);
     benchmark::RegisterBenchmark(("muparser/" + n).c_str(), MuParserEval, e);

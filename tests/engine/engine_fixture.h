@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,9 @@ class ENGINE : public ::testing::Test {
     return texts;
   }
 
-  // The value of the only (or first) expression of a text; parse errors propagate.
+  // The value of the only (or first) expression of a text; parse errors propagate. The
+  // compiled program's value must be the tree evaluation's, bit for bit, unless a test that
+  // counts what its evaluators or hooks see clears TreeToo.
   Float_80 Value(const std::string& text) {
     FUNC_LIST list;
     list.Parse(std::string_view(text), Dictionary);
@@ -39,11 +43,21 @@ class ENGINE : public ::testing::Test {
     bool any = false;
     list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
       value = f.Evaluate();
+      if (TreeToo) {
+        const COUNTED_ERRORS raised(nullptr);
+        const Float_80 tree = Evaluate(f.Tree());
+        EXPECT_TRUE(SameBits(value, tree)) << text << ": " << value << " against the tree's " << tree;
+      }
       any = true;
       return false;
     });
     EXPECT_TRUE(any) << text;
     return value;
+  }
+
+  // Equal in all 80 bits, or both NaN.
+  static bool SameBits(Float_80 a, Float_80 b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, 10) == 0;
   }
 
   // The parse failure of a text, with the list as it was left.
@@ -58,6 +72,7 @@ class ENGINE : public ::testing::Test {
   }
 
   Float_80 X = 0;
+  bool TreeToo = true;
   FUNC_DICTIONARY Dictionary;
   std::size_t BaseBlocks = 0;
 };

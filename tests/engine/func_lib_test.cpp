@@ -455,6 +455,7 @@ Float_80 Record(const FUNC_TREE_VECTORS& arguments) {
 }
 
 TEST_F(ENGINE, IntegralSamplesEachPointOnceAndDoublesWithinTheLimit) {
+  TreeToo = false;  // rec records every sample
   AddFunction(Dictionary, "rec", "", Record, 1, 1);
   const std::pair<const char*, std::size_t> limits[] = {
       {"2", 2}, {"0", 2}, {"0-5", 2}, {"1/0", 1073741825u}, {"3", 3}, {"4", 3}, {"5", 5},
@@ -471,6 +472,7 @@ TEST_F(ENGINE, IntegralSamplesEachPointOnceAndDoublesWithinTheLimit) {
 }
 
 TEST_F(ENGINE, IntegralStopsRefiningOnceTheSumIsNaN) {
+  TreeToo = false;  // rec records every sample
   AddFunction(Dictionary, "rec", "", Record, 1, 1);
   Samples.clear();
   EXPECT_TRUE(std::isnan(Value("integral(rec(0/(intvar-0.5)),0,1,100)")));
@@ -500,6 +502,7 @@ bool PollAndStopAtTheThird() {
 }
 
 TEST_F(ENGINE, PollHookRunsEveryPollSamplesAndItsAnswerInterrupts) {
+  TreeToo = false;  // the hook counts every sample
   AddFunction(Dictionary, "rec", "", Record, 1, 1);
   const std::size_t n = POLL_SAMPLES;
   // Plain and counted evaluations alike, with the samples of nested integrals counted together:
