@@ -201,8 +201,10 @@ void ClearGraph() {
   FillRect(Module.GraphBitmap.DC, &whole, brush.Handle);
 }
 
-void NewGraphBitmap(std::int32_t width, std::int32_t height) {
+void NewGraphBitmap(std::int32_t width, std::int32_t height,
+                    const std::function<void(HDC)>& made = {}) {
   WINAPI::BITMAPS::SetSize(Module.GraphBitmap, width, height, 32);
+  if (made && Module.GraphBitmap.DC) made(Module.GraphBitmap.DC);
   ++Module.BitmapGeneration;
   ClearGraph();
   // The dotted grid paints the gaps between its dots in the background colour, which the
@@ -276,7 +278,7 @@ void CreateMainWindow(const START_OPTIONS& options) {
   // The handlers come later: this size is the one the window opens with, not a resize.
   WINAPI::FORMS::SetClientSize(Module.MainForm, options.GraphWidth + Module.PanelWidth,
                                options.GraphHeight);
-  NewGraphBitmap(options.GraphWidth, options.GraphHeight);
+  NewGraphBitmap(options.GraphWidth, options.GraphHeight, options.GraphMade);
   Module.View.Width = options.GraphWidth;
   Module.View.Height = options.GraphHeight;
   SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);

@@ -17,6 +17,7 @@
 #include <winapi/forms.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,9 @@ struct START_OPTIONS {
   Float_80 ScaleX = 100.0L;
   Float_80 ScaleY = 100.0L;
   std::optional<std::string> Text = "x";
+  // Called with the graph bitmap's DC once it is made, before anything is drawn into it
+  // (vendrix-render records the drawing there); empty for none.
+  std::function<void(HDC graph)> GraphMade;
 };
 
 // The main procedure, the tools and the tests run the window in three steps: CreateMainWindow

@@ -1,12 +1,15 @@
-// vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT] -o FILE.png TEXT
+// vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]
+//                [--format png|svg|pdf] -o FILE TEXT
 // vendrix-render --help | --version
 //
 // Renders TEXT through the real main window on the headless display: the graph bitmap is
 // W x H (default 300 x 300), the view centred on (X, Y) (default 0,0) with SX, SY pixels per
 // unit (default 100,100); the points text, if given, is accepted in the points window, whose
-// Accept runs the draw command, else the window draws TEXT as it opens. The graph bitmap goes
-// to FILE.png, the table box's text to standard output with LF line ends, then the storage
-// pool's leak report.
+// Accept runs the draw command, else the window draws TEXT as it opens. The graph goes to FILE,
+// the table box's text to standard output with LF line ends, then the storage pool's leak
+// report. FILE is a PNG of the graph bitmap, or for SVG and PDF (by the name's extension, or
+// --format) a vector picture: the graph bitmap's drawing is recorded as it is drawn, and the
+// recording played onto cairo's surface.
 //
 // TEXT is what the user would have typed into the expression edit, special words included. An
 // empty or blank TEXT draws the empty graph (grid, axes and labels on the background) with an
@@ -27,11 +30,14 @@
 #include <tools/png_picture.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
+#include <platform/cairo/playback.h>
+#include <platform/gdi/recording.h>
 #include <platform/headless/headless.h>
 #include <winapi/forms.h>
 #include <winapi/strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -89,19 +95,22 @@ constexpr long MAX_AREA = 1L << 26;
 
 constexpr const char* USAGE =
     "usage: vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]\n"
-    "                      -o FILE.png [--] TEXT\n"
+    "                      [--format png|svg|pdf] -o FILE [--] TEXT\n"
     "       vendrix-render --help | -h | --version\n"
     "  --size WxH     graph size in pixels, each side 100 .. 16384 and at most 67108864\n"
     "                 pixels in all, such as 8192x8192 (default 300x300)\n"
     "  --center X,Y   plane point at the centre of the graph (default 0,0)\n"
     "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
     "  --points TEXT  points, one per line as two expressions, accepted before drawing\n"
-    "  -o FILE.png    where the graph's picture goes\n"
+    "  --format F     png, svg or pdf (default: by FILE's extension .svg or .pdf, else png)\n"
+    "  -o FILE        where the graph's picture goes\n"
     "Numbers are decimal. Every other argument is the TEXT, -x as well; after -- every one is.\n"
     "TEXT \"help\" prints the help over the start-up graph of x; \"exit\" writes no picture.\n"
     "Exit status: 0; 1 for bad options; 2 for a refused expression or point line; 3 for any\n"
     "other error box; 4 when the picture cannot be written; 5 when TEXT closed the program;\n"
     "6 when the table cannot be written to standard output; 7 when no font is found.\n";
+
+enum class FORMAT { PNG, SVG, PDF };
 
 struct OPTIONS {
   int Width = 300;
@@ -112,8 +121,30 @@ struct OPTIONS {
   Float_80 ScaleY = 100;
   std::optional<std::string> Points;
   std::string Output;
+  std::optional<FORMAT> Format;
   std::optional<std::string> Text;
 };
+
+// The format --format names.
+std::optional<FORMAT> FormatNamed(std::string_view name) {
+  if (name == "png") return FORMAT::PNG;
+  if (name == "svg") return FORMAT::SVG;
+  if (name == "pdf") return FORMAT::PDF;
+  return std::nullopt;
+}
+
+// Without --format, the file name's extension, in either case, chooses; PNG for any other.
+FORMAT FormatOf(const OPTIONS& options) {
+  if (options.Format) return *options.Format;
+  const std::string& name = options.Output;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return FORMAT::PNG;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "svg") return FORMAT::SVG;
+  if (extension == "pdf") return FORMAT::PDF;
+  return FORMAT::PNG;
+}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -192,7 +223,7 @@ bool ReadRealPair(const std::string& text, Float_80& a, Float_80& b, bool positi
 
 bool IsOption(std::string_view name) {
   return name == "--size" || name == "--center" || name == "--scale" || name == "--points" ||
-         name == "-o";
+         name == "--format" || name == "-o";
 }
 
 // One option with its value; false for anything it does not know or cannot read, with
@@ -209,6 +240,11 @@ bool ReadOption(std::string_view name, const std::string& value, OPTIONS& option
   if (name == "-o") {
     options.Output = value;
     return !value.empty();
+  }
+  if (name == "--format") {
+    options.Format = FormatNamed(value);
+    if (!options.Format) error = "--format takes png, svg or pdf, not \"" + value + "\"";
+    return options.Format.has_value();
   }
   return false;
 }
@@ -250,12 +286,12 @@ COMMAND_LINE ReadCommandLine(int argc, char** argv) {
       line.Error = "one TEXT only; \"" + std::string(argument) + "\" is a second one";
       // A misspelt option reads as a TEXT.
       if (argument.starts_with('-') || options.Text->starts_with('-')) {
-        line.Error += " (the options are --size, --center, --scale, --points and -o)";
+        line.Error += " (the options are --size, --center, --scale, --points, --format and -o)";
       }
       return line;
     }
   }
-  if (options.Output.empty()) line.Error = "no picture file (-o FILE.png)";
+  if (options.Output.empty()) line.Error = "no picture file (-o FILE)";
   if (!options.Text) line.Error = "no TEXT to draw";
   return line;
 }
@@ -266,6 +302,26 @@ bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitma
   const auto* top = static_cast<const std::uint32_t*>(bitmap.Bits) +
                     std::size_t(std::max(bitmap.Height - 1, 0)) * std::size_t(bitmap.Width);
   return png_picture::Write(path, top, bitmap.Width, bitmap.Height, -bitmap.Width);
+}
+
+// The recording of the graph's drawing as a vector picture; an empty text, or why not.
+std::string WriteVector(const std::string& path, FORMAT format) {
+  std::optional<PLATFORM::GDI::RECORDING> recording =
+      PLATFORM::GDI::StopRecording(main_window::State.GraphBitmap.DC);
+  if (!recording) return "the graph's drawing was not recorded";
+  std::string error;
+  const bool written = png_picture::WriteFile(path, [&](std::FILE* file) {
+    error = PLATFORM::CAIRO::WriteVectorPicture(
+        *recording,
+        format == FORMAT::SVG ? PLATFORM::CAIRO::VECTOR_FORMAT::SVG
+                              : PLATFORM::CAIRO::VECTOR_FORMAT::PDF,
+        [file](const unsigned char* bytes, unsigned length) {
+          return std::fwrite(bytes, 1, length, file) == length;
+        });
+    return error.empty();
+  });
+  if (!written && error.empty()) error = std::strerror(errno != 0 ? errno : EIO);
+  return error;
 }
 
 // Answers every message box the program opens with Enter, so that the run goes on to its end.
@@ -286,6 +342,9 @@ bool IsRefusal(const std::string& text) { return text.rfind("Exception name: ", 
 // over it afterwards.
 main_window::START_OPTIONS StartOptions(const OPTIONS& options) {
   main_window::START_OPTIONS start;
+  if (FormatOf(options) != FORMAT::PNG) {
+    start.GraphMade = [](HDC graph) { PLATFORM::GDI::StartRecording(graph); };
+  }
   start.GraphWidth = options.Width;
   start.GraphHeight = options.Height;
   start.CenterX = options.CenterX;
@@ -365,8 +424,17 @@ int Render(const OPTIONS& options) {
                  options.Text->c_str());
     status = PROGRAM_CLOSED;
   } else if (status == 0) {
-    if (!WritePicture(options.Output, main_window::State.GraphBitmap)) {
-      std::fprintf(stderr, "vendrix-render: cannot write %s\n", options.Output.c_str());
+    const FORMAT format = FormatOf(options);
+    std::string error;
+    errno = 0;
+    if (format != FORMAT::PNG) {
+      error = WriteVector(options.Output, format);
+    } else if (!WritePicture(options.Output, main_window::State.GraphBitmap)) {
+      error = std::strerror(errno != 0 ? errno : EIO);
+    }
+    if (!error.empty()) {
+      std::fprintf(stderr, "vendrix-render: cannot write %s: %s\n", options.Output.c_str(),
+                   error.c_str());
       status = CANNOT_WRITE;
     } else {
       WriteOut(WithLineFeeds(WINAPI::STRINGS::GetText(main_window::State.TableBox)));

@@ -266,7 +266,7 @@ TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
   };
   const std::vector<CASE> cases = {
       {{}, "no TEXT to draw"},
-      {{"x"}, "no picture file (-o FILE.png)"},
+      {{"x"}, "no picture file (-o FILE)"},
       {{"-o", png}, "no TEXT to draw"},
       {{"-o", png, "x", "y"}, "one TEXT only; \"y\" is a second one"},
       {{"-o"}, "option -o needs a value"},
@@ -292,8 +292,11 @@ TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
       {{"--scale", "1,1 ", "-o", png, "x"}, "bad value for --scale: \"1,1 \""},
       {{"--colour", "red", "-o", png, "x"},
        "one TEXT only; \"red\" is a second one (the options are --size, --center, --scale, "
-       "--points and -o)"},
+       "--points, --format and -o)"},
       {{"--points"}, "option --points needs a value"},
+      {{"--format", "gif", "-o", png, "x"}, "--format takes png, svg or pdf, not \"gif\""},
+      {{"--format", "SVG", "-o", png, "x"}, "--format takes png, svg or pdf, not \"SVG\""},
+      {{"-o", png, "x", "--format"}, "option --format needs a value"},
   };
   for (const CASE& c : cases) {
     const TOOL_RUN run = Render(c.Arguments);
