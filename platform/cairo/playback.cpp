@@ -125,6 +125,10 @@ class PIXELS {
 
   bool Ready() const { return Dc != nullptr; }
   void Play(const RECORD& record) { PlayRecord(Dc, record); }
+  void CopyRow(int x, int y, int count, std::uint32_t* out) const {
+    const std::uint32_t* row = Surface.Pixels + std::ptrdiff_t(y) * Surface.Stride + x;
+    std::copy(row, row + count, out);
+  }
   // True when every pixel of the box inside the clip already has the colour.
   bool Already(BOX box, const RECT& clip, COLORREF colour) const {
     box = {std::max<std::int64_t>(box.Left, clip.left), std::max<std::int64_t>(box.Top, clip.top),
@@ -157,6 +161,11 @@ class VECTOR_PLAYER {
   bool Ready() const { return Pixels.Ready(); }
 
   void Play(const RECORD& record) {
+    if (const auto* blit = std::get_if<RECORDS::BLIT>(&record)) {
+      Pixels.Play(record);
+      Draw(*blit);
+      return;
+    }
     std::visit([this](const auto& r) { Draw(r); }, record);
     Pixels.Play(record);
   }
@@ -295,32 +304,34 @@ class VECTOR_PLAYER {
     }
   }
 
+  // A blit is painted as the pixels it left, played first: one picture pixel per pixel, which
+  // every rasteriser copies as it is, where a scaled picture would be smoothed.
   void Draw(const RECORDS::BLIT& record) {
-    const RECORDS::PICTURE& picture = *record.Picture;
-    double x = record.Target.left, y = record.Target.top;
-    double w = record.Target.right, h = record.Target.bottom;
-    double sx = record.Source.left, sy = record.Source.top;
-    double sw = record.Stretch ? record.Source.right : w, sh = record.Stretch ? record.Source.bottom : h;
-    if (w == 0 || h == 0 || sw == 0 || sh == 0 || picture.Width == 0 || picture.Height == 0) return;
-    // A negative extent on both sides of a BitBlt names the same rectangle from its other corner.
-    if (!record.Stretch) {
-      if (w < 0) x += w, sx += w, w = -w, sw = w;
-      if (h < 0) y += h, sy += h, h = -h, sh = h;
-    }
+    std::int64_t x = record.Target.left, y = record.Target.top;
+    std::int64_t w = record.Target.right, h = record.Target.bottom;
+    if (w < 0) x += w, w = -w;
+    if (h < 0) y += h, h = -h;
+    const RECT clip = Clip();
+    const BOX box{std::max<std::int64_t>(x, clip.left), std::max<std::int64_t>(y, clip.top),
+                  std::min<std::int64_t>(x + w, clip.right),
+                  std::min<std::int64_t>(y + h, clip.bottom)};
+    if (box.Empty()) return;
     Flush();
-    cairo_surface_t* image = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(picture.Pixels.data())),
-        CAIRO_FORMAT_RGB24, picture.Width, picture.Height, picture.Width * 4);
-    Clipped([&] {
-      cairo_rectangle(Cr, std::min(x, x + w), std::min(y, y + h), std::abs(w), std::abs(h));
-      cairo_clip(Cr);
-      cairo_translate(Cr, x, y);
-      cairo_scale(Cr, w / sw, h / sh);
-      cairo_translate(Cr, -sx, -sy);
-      cairo_set_source_surface(Cr, image, 0, 0);
-      cairo_pattern_set_filter(cairo_get_source(Cr), CAIRO_FILTER_NEAREST);
-      cairo_paint(Cr);
-    });
+    const int width = int(box.Right - box.Left), height = int(box.Bottom - box.Top);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+      cairo_surface_flush(image);
+      unsigned char* data = cairo_image_surface_get_data(image);
+      const int stride = cairo_image_surface_get_stride(image);
+      for (int row = 0; row < height; ++row) {
+        Pixels.CopyRow(int(box.Left), int(box.Top) + row, width,
+                       reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(row) * stride));
+      }
+      cairo_surface_mark_dirty(image);
+      cairo_set_source_surface(Cr, image, double(box.Left), double(box.Top));
+      cairo_rectangle(Cr, double(box.Left), double(box.Top), width, height);
+      cairo_fill(Cr);
+    }
     cairo_surface_destroy(image);
   }
 

@@ -6,7 +6,7 @@
 // counted from each line's start, with the gaps painted in OPAQUE mode; ellipses become curves;
 // text is drawn with the glyphs of the same face at the positions the DC gave them (in PDF as
 // text with the face embedded, in SVG as that face's glyph outlines, the only text cairo's SVG
-// surface writes); blits become pictures. A fill that changes no pixel, such as the background
+// surface writes); blits become pictures of the pixels they left. A fill that changes no pixel, such as the background
 // painted again over the background, is left out.
 #pragma once
 
