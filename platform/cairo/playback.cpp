@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -112,9 +113,15 @@ std::vector<char32_t> CodePoints(std::u16string_view text) {
 // The pixel picture the recording gives so far, to see which fills change nothing.
 class PIXELS {
  public:
+  // Plain memory, touched as the drawing reaches it: the graph's own bitmap is populated up
+  // front, which costs more here than the picture's few fills.
   PIXELS(int width, int height) {
-    if (!Memory.Allocate(std::size_t(width) * std::size_t(height))) return;
-    Surface = {Memory.Data(), width, height, width};
+    try {
+      Memory.resize(std::size_t(width) * std::size_t(height));
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    Surface = {Memory.data(), width, height, width};
     Dc = CreateSurfaceDC(&Surface, {0, 0}, {0, 0, width, height});
   }
   ~PIXELS() {
@@ -145,7 +152,7 @@ class PIXELS {
   }
 
  private:
-  PIXEL_MEMORY Memory;
+  std::vector<std::uint32_t> Memory;
   PIXEL_SURFACE Surface;
   HDC Dc = nullptr;
 };

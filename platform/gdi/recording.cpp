@@ -23,6 +23,15 @@ bool SameFont(const FONT_REQUEST& a, const FONT_REQUEST& b) {
          a.StrikeOut == b.StrikeOut;
 }
 
+bool SameState(const DC_STATE& a, const DRAWING_STATE& b) {
+  return a.PenValue.Style == b.Pen.Style && a.PenValue.Colour == b.Pen.Colour &&
+         a.BrushValue.Hollow == b.Brush.Hollow && a.BrushValue.Colour == b.Brush.Colour &&
+         a.TextColour == b.TextColour && a.BackColour == b.BackColour &&
+         a.BackMode == b.BackMode && a.StretchMode == b.StretchMode &&
+         a.HasUserClip == b.HasClip && (!a.HasUserClip || SameRect(a.UserClip, b.Clip)) &&
+         SameFont(a.FontValue.Request, b.Font);
+}
+
 DRAWING_STATE StateOf(const DC_STATE& state) {
   return {state.PenValue,  state.BrushValue, state.FontValue.Request, state.TextColour,
           state.BackColour, state.BackMode,  state.StretchMode,       state.HasUserClip,
@@ -63,7 +72,8 @@ struct PLAYER {
     DC_STATE& state = Dc.State;
     state.PenValue = value.Pen;
     state.BrushValue = value.Brush;
-    state.FontValue = FONT_OBJECT{value.Font, OpenFont(value.Font)};
+    // The font is found again only when it changes: most states differ in a pen or a brush.
+    if (!SameFont(state.FontValue.Request, value.Font)) state.FontValue = FONT_OBJECT{value.Font};
     state.TextColour = value.TextColour;
     state.BackColour = value.BackColour;
     state.BackMode = value.BackMode;
@@ -114,22 +124,12 @@ struct PLAYER {
 
 }  // namespace
 
-bool operator==(const DRAWING_STATE& a, const DRAWING_STATE& b) {
-  return a.Pen.Style == b.Pen.Style && a.Pen.Colour == b.Pen.Colour &&
-         a.Brush.Hollow == b.Brush.Hollow && a.Brush.Colour == b.Brush.Colour &&
-         SameFont(a.Font, b.Font) && a.TextColour == b.TextColour &&
-         a.BackColour == b.BackColour && a.BackMode == b.BackMode &&
-         a.StretchMode == b.StretchMode && a.HasClip == b.HasClip &&
-         (!a.HasClip || SameRect(a.Clip, b.Clip));
-}
-
 void Record(DEVICE_CONTEXT& dc, RECORD record) {
   if (!dc.Recorder) return;
   RECORDER& recorder = *dc.Recorder;
-  DRAWING_STATE state = StateOf(dc.State);
-  if (!recorder.HasState || !(state == recorder.Last)) {
-    recorder.Recording.Records.emplace_back(RECORDS::STATE{state});
-    recorder.Last = std::move(state);
+  if (!recorder.HasState || !SameState(dc.State, recorder.Last)) {
+    recorder.Last = StateOf(dc.State);
+    recorder.Recording.Records.emplace_back(RECORDS::STATE{recorder.Last});
     recorder.HasState = true;
   }
   recorder.Recording.Records.push_back(std::move(record));

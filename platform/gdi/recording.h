@@ -39,8 +39,6 @@ struct DRAWING_STATE {
   RECT Clip{};  // the user clip; the bitmap's edges always clip
 };
 
-bool operator==(const DRAWING_STATE& a, const DRAWING_STATE& b);
-
 namespace RECORDS {
 // The state every later call draws with, until the next one.
 struct STATE {
