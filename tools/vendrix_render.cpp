@@ -26,6 +26,7 @@
 // text goes to standard error and no picture is written); 4 when the picture cannot be written
 // (a file already there is kept as it was); 5 when the text closed the program ("exit"); 6 when
 // the table cannot be written to standard output; 7 when no font is found to draw the labels.
+#include <app/command_line.h>
 #include <app/main_window.h>
 #include <tools/png_picture.h>
 #include <engine/storage_pool.h>
@@ -86,21 +87,12 @@ bool OutputWritten() {
 // start-up picture rather than opening the window with it.
 constexpr std::string_view HELP_TEXT = "help";
 
-// The graph keeps at least this much of the client area; larger pictures than the maximum are
-// refused rather than allocated. The display makes no bitmap of more than 2^26 pixels
-// (256 MB), so a graph larger than that could never be drawn.
-constexpr int MIN_SIDE = 100;
-constexpr int MAX_SIDE = 16384;
-constexpr long MAX_AREA = 1L << 26;
-
-constexpr const char* USAGE =
+// The usage: the synopsis, the view options as vendrix has them too, then the tool's own.
+constexpr const char* USAGE_SYNOPSIS =
     "usage: vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]\n"
     "                      [--format png|svg|pdf] -o FILE [--] TEXT\n"
-    "       vendrix-render --help | -h | --version\n"
-    "  --size WxH     graph size in pixels, each side 100 .. 16384 and at most 67108864\n"
-    "                 pixels in all, such as 8192x8192 (default 300x300)\n"
-    "  --center X,Y   plane point at the centre of the graph (default 0,0)\n"
-    "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
+    "       vendrix-render --help | -h | --version\n";
+constexpr const char* USAGE_REST =
     "  --points TEXT  points, one per line as two expressions, accepted before drawing\n"
     "  --format F     png, svg or pdf (default: by FILE's extension .svg or .pdf, else png)\n"
     "  -o FILE        where the graph's picture goes\n"
@@ -112,13 +104,12 @@ constexpr const char* USAGE =
 
 enum class FORMAT { PNG, SVG, PDF };
 
+std::string Usage() {
+  return std::string(USAGE_SYNOPSIS) + command_line::VIEW_USAGE + USAGE_REST;
+}
+
 struct OPTIONS {
-  int Width = 300;
-  int Height = 300;
-  Float_80 CenterX = 0;
-  Float_80 CenterY = 0;
-  Float_80 ScaleX = 100;
-  Float_80 ScaleY = 100;
+  command_line::VIEW_OPTIONS View;
   std::optional<std::string> Points;
   std::string Output;
   std::optional<FORMAT> Format;
@@ -146,93 +137,18 @@ FORMAT FormatOf(const OPTIONS& options) {
   return FORMAT::PNG;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The digits from `at` on, skipped; how many there were.
-std::size_t SkipDigits(std::string_view text, std::size_t& at) {
-  const std::size_t from = at;
-  while (at < text.size() && IsDigit(text[at])) ++at;
-  return at - from;
-}
-
-// A decimal number as written by hand: a sign, digits with a point among or after them, an
-// exponent. No blank, no hexadecimal, no inf or nan, which strtold would all take.
-bool IsDecimal(std::string_view text) {
-  std::size_t at = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  std::size_t digits = SkipDigits(text, at);
-  if (at < text.size() && text[at] == '.') digits += SkipDigits(text, ++at);
-  if (digits == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    if (SkipDigits(text, at) == 0) return false;
-  }
-  return at == text.size();
-}
-
-std::optional<long> ParseInteger(const std::string& text) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (errno != 0) return std::nullopt;
-  return value;
-}
-
-std::optional<Float_80> ParseReal(const std::string& text) {
-  if (!IsDecimal(text)) return std::nullopt;
-  errno = 0;
-  const Float_80 value = std::strtold(text.c_str(), nullptr);
-  if (errno != 0 || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-// "A<separator>B" split into its two halves.
-std::optional<std::pair<std::string, std::string>> SplitPair(const std::string& text,
-                                                             char separator) {
-  const std::size_t at = text.find(separator);
-  if (at == std::string::npos) return std::nullopt;
-  return std::pair{text.substr(0, at), text.substr(at + 1)};
-}
-
-// A size the display cannot hold gets its own message in `error`.
-bool ReadSize(const std::string& text, OPTIONS& options, std::string& error) {
-  const auto halves = SplitPair(text, 'x');
-  if (!halves) return false;
-  const auto w = ParseInteger(halves->first), h = ParseInteger(halves->second);
-  if (!w || !h || *w < MIN_SIDE || *h < MIN_SIDE || *w > MAX_SIDE || *h > MAX_SIDE) return false;
-  if (*w * *h > MAX_AREA) {
-    error = "a " + text + " graph does not fit the display, which holds at most " +
-            std::to_string(MAX_AREA) + " pixels";
-    return false;
-  }
-  options.Width = int(*w);
-  options.Height = int(*h);
-  return true;
-}
-
-bool ReadRealPair(const std::string& text, Float_80& a, Float_80& b, bool positive) {
-  const auto halves = SplitPair(text, ',');
-  if (!halves) return false;
-  const auto x = ParseReal(halves->first), y = ParseReal(halves->second);
-  if (!x || !y || (positive && (*x <= 0 || *y <= 0))) return false;
-  a = *x;
-  b = *y;
-  return true;
-}
-
 bool IsOption(std::string_view name) {
-  return name == "--size" || name == "--center" || name == "--scale" || name == "--points" ||
-         name == "--format" || name == "-o";
+  return command_line::IsViewOption(name) || name == "--points" || name == "--format" ||
+         name == "-o";
 }
 
 // One option with its value; false for anything it does not know or cannot read, with
 // `error` set where there is more to say than that the value is bad.
 bool ReadOption(std::string_view name, const std::string& value, OPTIONS& options,
                 std::string& error) {
-  if (name == "--size") return ReadSize(value, options, error);
-  if (name == "--center") return ReadRealPair(value, options.CenterX, options.CenterY, false);
-  if (name == "--scale") return ReadRealPair(value, options.ScaleX, options.ScaleY, true);
+  if (command_line::IsViewOption(name)) {
+    return command_line::ReadViewOption(name, value, options.View, error);
+  }
   if (name == "--points") {
     options.Points = value;
     return true;
@@ -345,12 +261,12 @@ main_window::START_OPTIONS StartOptions(const OPTIONS& options) {
   if (FormatOf(options) != FORMAT::PNG) {
     start.GraphMade = [](HDC graph) { PLATFORM::GDI::StartRecording(graph); };
   }
-  start.GraphWidth = options.Width;
-  start.GraphHeight = options.Height;
-  start.CenterX = options.CenterX;
-  start.CenterY = options.CenterY;
-  start.ScaleX = options.ScaleX;
-  start.ScaleY = options.ScaleY;
+  start.GraphWidth = options.View.Width;
+  start.GraphHeight = options.View.Height;
+  start.CenterX = options.View.CenterX;
+  start.CenterY = options.View.CenterY;
+  start.ScaleX = options.View.ScaleX;
+  start.ScaleY = options.View.ScaleY;
   if (*options.Text == HELP_TEXT) {
     start.Text = main_window::START_OPTIONS{}.Text;
   } else if (options.Points) {
@@ -453,11 +369,11 @@ int main(int argc, char** argv) {
   const COMMAND_LINE line = ReadCommandLine(argc, argv);
   int status = 0;
   if (line.Help) {
-    WriteOut(USAGE);
+    WriteOut(Usage());
   } else if (line.Version) {
     WriteOut("vendrix-render " VENDRIX_VERSION "\n");
   } else if (!line.Error.empty()) {
-    std::fprintf(stderr, "vendrix-render: %s\n%s", line.Error.c_str(), USAGE);
+    std::fprintf(stderr, "vendrix-render: %s\n%s", line.Error.c_str(), Usage().c_str());
     status = BAD_OPTIONS;
   } else {
     storage_pool::Configure();
