@@ -68,6 +68,9 @@ struct MAIN_WINDOW_STATE {
   // The table box's text, assembled during a redraw pass.
   std::string TableText;
 
+  // The control that had the focus when Ctrl+Shift+S was pressed, focused again for the save.
+  HWND FocusBeforeSave = nullptr;
+
   // The engine objects, alive between CreateMainWindow and DestroyEngineObjects.
   std::optional<FUNC_DICTIONARY> Dictionary;
   std::optional<FUNC_LIST> FunctionList;
@@ -154,5 +157,9 @@ void OnMouseMove(THANDLER_VALUES& values);
 void OnDrawButton(THANDLER_VALUES& values);
 void OnCalcButton(THANDLER_VALUES& values);
 void OnPointsButton(THANDLER_VALUES& values);
+// Ctrl+Shift+S: the graph as shown saved as a PNG in the pictures folder (graph_picture.h); a
+// message box says where, or an error box why not.
+void OnSaveAccelerator(THANDLER_VALUES& values);
+void OnSaveGraph(THANDLER_VALUES& values);
 
 }  // namespace main_window

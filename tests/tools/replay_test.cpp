@@ -26,7 +26,7 @@ struct RENDER_CASE {
   int Width = 300;
   int Height = 300;
   Float_80 CenterX = 0, CenterY = 0, ScaleX = 100, ScaleY = 100;
-  std::optional<std::string> Points;
+  std::optional<std::string> Points = std::nullopt;
 };
 
 void PrintTo(const RENDER_CASE& c, std::ostream* out) { *out << c.Name; }
