@@ -1,3 +1,15 @@
+#ifdef _WIN32
+// The system's COM headers use its WINAPI macro, which the program's interface header takes
+// away (the framework's namespace has that name): they come first.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <knownfolders.h>
+#include <objbase.h>
+#include <shlobj.h>
+#include <wincodec.h>
+#endif
+
 #include <app/graph_picture.h>
 
 #include <algorithm>
@@ -10,12 +22,7 @@
 #include <system_error>
 #include <vector>
 
-#ifdef _WIN32
-#include <knownfolders.h>
-#include <objbase.h>
-#include <shlobj.h>
-#include <wincodec.h>
-#else
+#ifndef _WIN32
 #include <tools/png_picture.h>
 
 #include <fcntl.h>
@@ -44,6 +51,13 @@ std::string Utf8(const std::wstring& wide) {
   WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), text.data(), length, nullptr,
                       nullptr);
   return text;
+}
+
+std::wstring Wide(const std::string& text) {
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0);
+  std::wstring wide(std::size_t(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), int(text.size()), wide.data(), length);
+  return wide;
 }
 
 std::string SystemReason(DWORD code) {
@@ -140,9 +154,9 @@ SAVED Save(const WINAPI::BITMAPS::TBITMAP& bitmap, std::time_t when) {
   SAVED saved;
   const std::string folderText = PicturesFolder(saved.Reason);
   if (folderText.empty()) return saved;
-  const fs::path folder = fs::u8path(folderText);
-  const fs::path target = folder / FileName(when);
-  saved.Path = target.u8string();
+  const fs::path folder(Wide(folderText));
+  const fs::path target = folder / Wide(FileName(when));
+  saved.Path = Utf8(target.wstring());
   std::error_code error;
   fs::create_directories(folder, error);
   wchar_t temporary[MAX_PATH];
