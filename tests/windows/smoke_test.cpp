@@ -222,6 +222,12 @@ TEST_F(WineVendrix, KeepsItsMinimumSizeWhenTheWindowManagerShrinksIt) {
   ASSERT_TRUE(WINDOW_MANAGER::Installed()) << "openbox is not installed";
   WINDOW_MANAGER manager;
   ASSERT_TRUE(manager.Start(server_));
+  // Openbox takes the window over a moment after it announces itself, and a request made
+  // before then is lost: its frame extents on the window say it is managed.
+  ASSERT_TRUE(Eventually([&] {
+    return RunTool(server_, {"xprop", "-id", std::to_string(main_), "_NET_FRAME_EXTENTS"})
+               .Output.find('=') != std::string::npos;
+  })) << "openbox did not take the main window over";
   const GEOMETRY before = Geometry();
   ASSERT_GT(before.Width, 400);
   EXPECT_EQ(RunTool(server_, {"wmctrl", "-i", "-r", std::to_string(main_), "-e",
@@ -301,14 +307,11 @@ TEST_F(WineVendrix, ThePointsWindowMarksTheOrigin) {
   EXPECT_EQ(Graph(shot, 146, 150), BLACK) << "marker outline";
 }
 
-}  // namespace
-
-// A long session: a pass whose integral evaluates a 21-link chain some ten million times, each
-// evaluation taking and returning storage for the links beyond the first 16 (several gigabytes
-// in all, more than a 32-bit program's whole address space), then a seeded mix of a user's
-// actions: valid and invalid texts, drags with either button, wheel steps, resizes, Enter during
-// a slow pass and "help". No error box but a parse error's comes up, and "exit" ends the program
-// cleanly (TearDown).
+// A long session: a pass whose integral evaluates a 21-link chain some ten million times, then
+// a seeded mix of a user's actions: valid and invalid texts, drags with either button, wheel
+// steps, resizes, Enter during a slow pass and "help". A parse error's box comes up and is
+// answered before the next action, no other box comes up, and "exit" ends the program cleanly
+// (TearDown).
 TEST_F(WineVendrix, ALongSessionOfMixedActionsEndsCleanly) {
   std::string chain = "0.5";
   for (int i = 0; i < 10; ++i) chain += "+intvar-intvar";
@@ -337,8 +340,14 @@ TEST_F(WineVendrix, ALongSessionOfMixedActionsEndsCleanly) {
   };
   for (int action = 0; action < 40; ++action) {
     const int x = PANEL_WIDTH + 20 + int(next(260)), y = 20 + int(next(260));
+    bool parseError = false;
     switch (next(5)) {
-      case 0: Enter(TEXTS[next(std::size(TEXTS))]); break;
+      case 0: {
+        const std::string text = TEXTS[next(std::size(TEXTS))];
+        parseError = text == "sin(" || text == "((x)";
+        Enter(text);
+        break;
+      }
       case 1: {
         const std::string button = next(2) ? "1" : "3";
         MoveTo(x, y);
@@ -357,21 +366,25 @@ TEST_F(WineVendrix, ALongSessionOfMixedActionsEndsCleanly) {
         break;
       default: Enter("x+" + std::to_string(next(100))); break;
     }
-    if (const unsigned long box = FindWindowByTitle(server_, ERROR_TITLE, true)) {
+    // The box of a text typed during a slow pass comes when the pass gives way to it.
+    if (parseError) {
+      unsigned long box = 0;
+      ASSERT_TRUE(Eventually([&] { return (box = FindWindowByTitle(server_, ERROR_TITLE, true)); },
+                             120s)) << "no error box after action " << action;
       KeysIn(box, {"Return"});
       ASSERT_TRUE(Gone(ERROR_TITLE)) << "the error box stayed after action " << action;
+    } else {
+      ASSERT_EQ(FindWindowByTitle(server_, ERROR_TITLE, true), 0u)
+          << "an error box came up after action " << action;
     }
     ASSERT_TRUE(program_.Running()) << "ended at action " << action << ": " << program_.Errors();
   }
-  // The program still draws: y = x comes back, once any error box left is answered.
+  // The program still draws: y = x comes back.
   Enter("x");
   EXPECT_TRUE(Eventually([&] {
-    if (const unsigned long box = FindWindowByTitle(server_, ERROR_TITLE, true)) {
-      KeysIn(box, {"Return"});
-      Enter("x");
-      return false;
-    }
     const OLIVE_PIXELS last = Olive("last");
     return last.Sums.size() >= 200 && ShareNearMedian(last.Sums, 3) > 0.9;
   }, 120s)) << "y = x was not drawn after the session";
 }
+
+}  // namespace
