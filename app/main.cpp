@@ -1,12 +1,23 @@
 // Vendrix: the main procedure.
+//
+// vendrix [--size WxH] [--center X,Y] [--scale SX,SY] [--] [EXPRESSION]
+// vendrix --help | -h | --version
+//
+// The main window opens with the graph of EXPRESSION instead of x, at the graph size and view
+// the options give, read as vendrix-render reads them; without arguments it opens as always.
+#include <app/command_line.h>
 #include <app/failure_report.h>
 #include <app/leak_report.h>
 #include <app/main_window.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
 #include <winapi/forms.h>
+#include <winapi/strings.h>
 
 #include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #ifndef _WIN32
 #include <platform/sdl/sdl_driver.h>
@@ -23,7 +34,84 @@ namespace {
 
 constexpr int NO_DISPLAY = 1;
 constexpr int NO_FONT = 2;
+constexpr int BAD_OPTIONS = 3;
 constexpr int INTERRUPTED = 130;
+
+constexpr const char* USAGE_SYNOPSIS =
+    "usage: vendrix [--size WxH] [--center X,Y] [--scale SX,SY] [--] [EXPRESSION]\n"
+    "       vendrix --help | -h | --version\n";
+constexpr const char* USAGE_REST =
+    "The window opens with EXPRESSION drawn instead of x; \"help\" lists the names over it.\n"
+    "Numbers are decimal. Every other argument is the EXPRESSION, -x as well; after -- every\n"
+    "one is. Exit status: 0; 1 without a display; 2 without a font; 3 for bad options; 130\n"
+    "after Ctrl+C.\n";
+
+std::string Usage() {
+  return std::string(USAGE_SYNOPSIS) + command_line::VIEW_USAGE + USAGE_REST;
+}
+
+// The draw command lists the names for this text without drawing: the program opens with its
+// own picture and the help is typed over it.
+constexpr std::string_view HELP_TEXT = "help";
+
+// What the command line asks for: the window with its options, the help, the version, or a
+// usage error (`Error` says what is wrong).
+struct COMMAND_LINE {
+  bool Given = false;  // any argument at all
+  command_line::VIEW_OPTIONS View;
+  std::optional<std::string> Expression;
+  bool Help = false;
+  bool Version = false;
+  std::string Error;
+};
+
+COMMAND_LINE ReadCommandLine(int argc, char** argv) {
+  COMMAND_LINE line;
+  line.Given = argc > 1;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+      line.Help = true;
+      return line;
+    } else if (!optionsEnded && argument == "--version") {
+      line.Version = true;
+      return line;
+    } else if (!optionsEnded && command_line::IsViewOption(argument)) {
+      if (i + 1 >= argc) {
+        line.Error = "option " + std::string(argument) + " needs a value";
+        return line;
+      }
+      if (!command_line::ReadViewOption(argument, argv[++i], line.View, line.Error)) return line;
+    } else if (!line.Expression) {
+      line.Expression = std::string(argument);
+    } else {
+      line.Error = "one EXPRESSION only; \"" + std::string(argument) + "\" is a second one";
+      // A misspelt option reads as an expression; expressions with blanks are one argument.
+      if (argument.starts_with('-') || line.Expression->starts_with('-')) {
+        line.Error += " (the options are --size, --center and --scale)";
+      } else {
+        line.Error += " (quote expressions separated by blanks as one argument)";
+      }
+      return line;
+    }
+  }
+  return line;
+}
+
+main_window::START_OPTIONS StartOptions(const COMMAND_LINE& line) {
+  main_window::START_OPTIONS start;
+  start.GraphWidth = line.View.Width;
+  start.GraphHeight = line.View.Height;
+  start.CenterX = line.View.CenterX;
+  start.CenterY = line.View.CenterY;
+  start.ScaleX = line.View.ScaleX;
+  start.ScaleY = line.View.ScaleY;
+  if (line.Expression && *line.Expression != HELP_TEXT) start.Text = *line.Expression;
+  return start;
+}
 
 // The display: on Linux our platform layer shows the windows through SDL2; on Windows the
 // system shows them.
@@ -90,7 +178,16 @@ class END_SIGNALS {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const COMMAND_LINE line = ReadCommandLine(argc, argv);
+  if (line.Help || line.Version) {
+    std::cout << (line.Help ? Usage() : "vendrix " VENDRIX_VERSION "\n") << std::flush;
+    return 0;
+  }
+  if (!line.Error.empty()) {
+    std::cerr << "vendrix: " << line.Error << '\n' << Usage();
+    return BAD_OPTIONS;
+  }
   app::ReportFailures("vendrix");
   END_SIGNALS signals;
   // The checked storage pool watches every engine block from the first one on.
@@ -105,7 +202,15 @@ int main() {
     return NO_FONT;
   }
 
-  main_window::CreateMainWindow();
+  if (line.Given) {
+    main_window::CreateMainWindow(StartOptions(line));
+    if (line.Expression == HELP_TEXT && IsWindow(main_window::State.MainForm)) {
+      WINAPI::STRINGS::SetText(main_window::State.ExpressionEdit, std::string(HELP_TEXT));
+      main_window::DrawCommand();
+    }
+  } else {
+    main_window::CreateMainWindow();
+  }
   signals.Watch(main_window::State.MainForm);
   WINAPI::FORMS::MessageLoop();
   main_window::DestroyEngineObjects();

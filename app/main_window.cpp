@@ -3,6 +3,7 @@
 #include <app/calc_window.h>
 #include <app/calculation.h>
 #include <app/expression_input.h>
+#include <app/graph_picture.h>
 #include <app/long_work.h>
 #include <app/sizing.h>
 #include <app/window_styles.h>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -202,8 +204,10 @@ void ClearGraph() {
   FillRect(Module.GraphBitmap.DC, &whole, brush.Handle);
 }
 
-void NewGraphBitmap(std::int32_t width, std::int32_t height) {
+void NewGraphBitmap(std::int32_t width, std::int32_t height,
+                    const std::function<void(HDC)>& made = {}) {
   WINAPI::BITMAPS::SetSize(Module.GraphBitmap, width, height, 32);
+  if (made && Module.GraphBitmap.DC) made(Module.GraphBitmap.DC);
   ++Module.BitmapGeneration;
   ClearGraph();
   // The dotted grid paints the gaps between its dots in the background colour, which the
@@ -214,6 +218,10 @@ void NewGraphBitmap(std::int32_t width, std::int32_t height) {
 void MoveControl(HWND control, int x, int y, int width, int height) {
   MoveWindow(control, x, y, width, height, TRUE);
 }
+
+// Posted by the save accelerator, so that the save runs after the accelerator has focused its
+// target, the form: the save gives the focus back first. WM_APP + 1.
+constexpr UINT SAVE_GRAPH = 0x8000 + 1;
 
 // The message handlers of the form, in the order they are registered.
 struct FORM_HANDLER {
@@ -229,6 +237,7 @@ constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_RBUTTONDBLCLK, OnRightDown}, {WM_RBUTTONUP, OnRightUp},   {WM_MOUSEMOVE, OnMouseMove},
     {WM_CAPTURECHANGED, OnCaptureChanged}, {WM_MOUSEHWHEEL, OnHorizontalWheel},
     {WM_TIMER, OnTimer},            {WM_SETCURSOR, OnSetCursor},  {WM_CLOSE, OnMainClose},
+    {WM_COMMAND, OnSaveAccelerator}, {SAVE_GRAPH, OnSaveGraph},
 };
 
 void CreateControls(const std::string& text) {
@@ -278,7 +287,7 @@ void CreateMainWindow(const START_OPTIONS& options) {
   // The handlers come later: this size is the one the window opens with, not a resize.
   WINAPI::FORMS::SetClientSize(Module.MainForm, options.GraphWidth + Module.PanelWidth,
                                options.GraphHeight);
-  NewGraphBitmap(options.GraphWidth, options.GraphHeight);
+  NewGraphBitmap(options.GraphWidth, options.GraphHeight, options.GraphMade);
   Module.View.Width = options.GraphWidth;
   Module.View.Height = options.GraphHeight;
   SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
@@ -292,6 +301,8 @@ void CreateMainWindow(const START_OPTIONS& options) {
                                                       {FVIRTKEY | FALT, 'C', Module.CalcButton},
                                                       {FVIRTKEY | FALT, 'P', Module.PointsButton},
                                                       {FVIRTKEY | FALT, 'T', Module.TableBox},
+                                                      {FVIRTKEY | FCONTROL | FSHIFT, 'S',
+                                                       Module.MainForm},
                                                   });
   long_work::Install();
   calc_window::CreateCalcWindow(Module.MainForm, Dictionary(), Module.XCell);
@@ -629,6 +640,31 @@ void OnCalcButton(THANDLER_VALUES&) {
 void OnPointsButton(THANDLER_VALUES&) {
   WINAPI::FORMS::ShowForm(points_window::State.Form, false);
   SetFocus(points_window::State.Edit);
+}
+
+void OnSaveAccelerator(THANDLER_VALUES& values) {
+  const WORD id = LOWORD(values.WParam);
+  const bool accelerator = HIWORD(values.WParam) == 1 && values.LParam == 0;
+  if (!accelerator || id >= WINAPI::FORMS::WINDOW_COUNT ||
+      WINAPI::FORMS::State.Windows[id].Wnd != Module.MainForm) {
+    return;
+  }
+  Module.FocusBeforeSave = GetFocus();
+  PostMessageW(Module.MainForm, SAVE_GRAPH, 0, 0);
+}
+
+void OnSaveGraph(THANDLER_VALUES& values) {
+  values.CallDefault = false;
+  const HWND focus = std::exchange(Module.FocusBeforeSave, nullptr);
+  if (focus && IsChild(Module.MainForm, focus)) SetFocus(focus);
+  const graph_picture::SAVED saved = graph_picture::Save(Module.GraphBitmap, std::time(nullptr));
+  if (!saved.Ok) {
+    const std::string where = saved.Path.empty() ? "" : " (" + saved.Path + ")";
+    WINAPI::FORMS::ShowError("Рисунок не сохранён" + where + ": " + saved.Reason);
+    return;
+  }
+  MessageBoxW(Module.MainForm, WINAPI::STRINGS::ToWide("Рисунок сохранён: " + saved.Path).Text,
+              WINAPI::STRINGS::ToWide("Vendrix").Text, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace main_window

@@ -17,6 +17,7 @@
 #include <winapi/forms.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -72,6 +73,9 @@ struct MAIN_WINDOW_STATE {
   // The table box's text, assembled during a redraw pass.
   std::string TableText;
 
+  // The control that had the focus when Ctrl+Shift+S was pressed, focused again for the save.
+  HWND FocusBeforeSave = nullptr;
+
   // The engine objects, alive between CreateMainWindow and DestroyEngineObjects.
   std::optional<FUNC_DICTIONARY> Dictionary;
   std::optional<FUNC_LIST> FunctionList;
@@ -106,6 +110,9 @@ struct START_OPTIONS {
   Float_80 ScaleX = 100.0L;
   Float_80 ScaleY = 100.0L;
   std::optional<std::string> Text = "x";
+  // Called with the graph bitmap's DC once it is made, before anything is drawn into it
+  // (vendrix-render records the drawing there); empty for none.
+  std::function<void(HDC graph)> GraphMade;
 };
 
 // The main procedure, the tools and the tests run the window in three steps: CreateMainWindow
@@ -162,5 +169,9 @@ void OnMouseMove(THANDLER_VALUES& values);
 void OnDrawButton(THANDLER_VALUES& values);
 void OnCalcButton(THANDLER_VALUES& values);
 void OnPointsButton(THANDLER_VALUES& values);
+// Ctrl+Shift+S: the graph as shown saved as a PNG in the pictures folder (graph_picture.h); a
+// message box says where, or an error box why not.
+void OnSaveAccelerator(THANDLER_VALUES& values);
+void OnSaveGraph(THANDLER_VALUES& values);
 
 }  // namespace main_window

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -561,6 +562,11 @@ bool WriteWithAlpha(const std::string& path, const std::uint32_t* pixels, int wi
   }
   png_write_end(writer.Png, nullptr);
   return png.Close();
+}
+
+bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+  PICTURE_FILE file(path);
+  return file.Stream() && write(file.Stream()) && file.Close();
 }
 
 }  // namespace png_picture

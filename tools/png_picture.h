@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 namespace png_picture {
@@ -17,5 +19,10 @@ bool Write(const std::string& path, const std::uint32_t* top, int width, int hei
 // Writes 0xAARRGGBB pixels of `width` x `height`, top-down rows, as 8-bit RGBA, for pictures
 // with transparent parts such as icons. False when the file cannot be written.
 bool WriteWithAlpha(const std::string& path, const std::uint32_t* pixels, int width, int height);
+
+// Writes any picture file as the PNG files are written: `write` fills the stream of a temporary
+// file beside `path`, which is renamed over it once complete, so that a failure keeps the file
+// that was there. False when `write` failed or the file could not be made or completed.
+bool WriteFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
 }  // namespace png_picture

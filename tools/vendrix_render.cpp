@@ -1,12 +1,15 @@
-// vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT] -o FILE.png TEXT
+// vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]
+//                [--format png|svg|pdf] -o FILE TEXT
 // vendrix-render --help | --version
 //
 // Renders TEXT through the real main window on the headless display: the graph bitmap is
 // W x H (default 300 x 300), the view centred on (X, Y) (default 0,0) with SX, SY pixels per
 // unit (default 100,100); the points text, if given, is accepted in the points window, whose
-// Accept runs the draw command, else the window draws TEXT as it opens. The graph bitmap goes
-// to FILE.png, the table box's text to standard output with LF line ends, then the storage
-// pool's leak report.
+// Accept runs the draw command, else the window draws TEXT as it opens. The graph goes to FILE,
+// the table box's text to standard output with LF line ends, then the storage pool's leak
+// report. FILE is a PNG of the graph bitmap, or for SVG and PDF (by the name's extension, or
+// --format) a vector picture: the graph bitmap's drawing is recorded as it is drawn, and the
+// recording played onto cairo's surface.
 //
 // TEXT is what the user would have typed into the expression edit, special words included. An
 // empty or blank TEXT draws the empty graph (grid, axes and labels on the background) with an
@@ -23,15 +26,19 @@
 // text goes to standard error and no picture is written); 4 when the picture cannot be written
 // (a file already there is kept as it was); 5 when the text closed the program ("exit"); 6 when
 // the table cannot be written to standard output; 7 when no font is found to draw the labels.
+#include <app/command_line.h>
 #include <app/main_window.h>
 #include <tools/png_picture.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
+#include <platform/cairo/playback.h>
+#include <platform/gdi/recording.h>
 #include <platform/headless/headless.h>
 #include <winapi/forms.h>
 #include <winapi/strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -80,118 +87,58 @@ bool OutputWritten() {
 // start-up picture rather than opening the window with it.
 constexpr std::string_view HELP_TEXT = "help";
 
-// The graph keeps at least this much of the client area; larger pictures than the maximum are
-// refused rather than allocated. The display makes no bitmap of more than 2^26 pixels
-// (256 MB), so a graph larger than that could never be drawn.
-constexpr int MIN_SIDE = 100;
-constexpr int MAX_SIDE = 16384;
-constexpr long MAX_AREA = 1L << 26;
-
-constexpr const char* USAGE =
+// The usage: the synopsis, the view options as vendrix has them too, then the tool's own.
+constexpr const char* USAGE_SYNOPSIS =
     "usage: vendrix-render [--size WxH] [--center X,Y] [--scale SX,SY] [--points TEXT]\n"
-    "                      -o FILE.png [--] TEXT\n"
-    "       vendrix-render --help | -h | --version\n"
-    "  --size WxH     graph size in pixels, each side 100 .. 16384 and at most 67108864\n"
-    "                 pixels in all, such as 8192x8192 (default 300x300)\n"
-    "  --center X,Y   plane point at the centre of the graph (default 0,0)\n"
-    "  --scale SX,SY  pixels per unit, positive (default 100,100)\n"
+    "                      [--format png|svg|pdf] -o FILE [--] TEXT\n"
+    "       vendrix-render --help | -h | --version\n";
+constexpr const char* USAGE_REST =
     "  --points TEXT  points, one per line as two expressions, accepted before drawing\n"
-    "  -o FILE.png    where the graph's picture goes\n"
+    "  --format F     png, svg or pdf (default: by FILE's extension .svg or .pdf, else png)\n"
+    "  -o FILE        where the graph's picture goes\n"
     "Numbers are decimal. Every other argument is the TEXT, -x as well; after -- every one is.\n"
     "TEXT \"help\" prints the help over the start-up graph of x; \"exit\" writes no picture.\n"
     "Exit status: 0; 1 for bad options; 2 for a refused expression or point line; 3 for any\n"
     "other error box; 4 when the picture cannot be written; 5 when TEXT closed the program;\n"
     "6 when the table cannot be written to standard output; 7 when no font is found.\n";
 
+enum class FORMAT { PNG, SVG, PDF };
+
+std::string Usage() {
+  return std::string(USAGE_SYNOPSIS) + command_line::VIEW_USAGE + USAGE_REST;
+}
+
 struct OPTIONS {
-  int Width = 300;
-  int Height = 300;
-  Float_80 CenterX = 0;
-  Float_80 CenterY = 0;
-  Float_80 ScaleX = 100;
-  Float_80 ScaleY = 100;
+  command_line::VIEW_OPTIONS View;
   std::optional<std::string> Points;
   std::string Output;
+  std::optional<FORMAT> Format;
   std::optional<std::string> Text;
 };
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The digits from `at` on, skipped; how many there were.
-std::size_t SkipDigits(std::string_view text, std::size_t& at) {
-  const std::size_t from = at;
-  while (at < text.size() && IsDigit(text[at])) ++at;
-  return at - from;
+// The format --format names.
+std::optional<FORMAT> FormatNamed(std::string_view name) {
+  if (name == "png") return FORMAT::PNG;
+  if (name == "svg") return FORMAT::SVG;
+  if (name == "pdf") return FORMAT::PDF;
+  return std::nullopt;
 }
 
-// A decimal number as written by hand: a sign, digits with a point among or after them, an
-// exponent. No blank, no hexadecimal, no inf or nan, which strtold would all take.
-bool IsDecimal(std::string_view text) {
-  std::size_t at = 0;
-  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-  std::size_t digits = SkipDigits(text, at);
-  if (at < text.size() && text[at] == '.') digits += SkipDigits(text, ++at);
-  if (digits == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    if (SkipDigits(text, at) == 0) return false;
-  }
-  return at == text.size();
-}
-
-std::optional<long> ParseInteger(const std::string& text) {
-  if (text.empty() || !std::all_of(text.begin(), text.end(), IsDigit)) return std::nullopt;
-  errno = 0;
-  const long value = std::strtol(text.c_str(), nullptr, 10);
-  if (errno != 0) return std::nullopt;
-  return value;
-}
-
-std::optional<Float_80> ParseReal(const std::string& text) {
-  if (!IsDecimal(text)) return std::nullopt;
-  errno = 0;
-  const Float_80 value = std::strtold(text.c_str(), nullptr);
-  if (errno != 0 || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-// "A<separator>B" split into its two halves.
-std::optional<std::pair<std::string, std::string>> SplitPair(const std::string& text,
-                                                             char separator) {
-  const std::size_t at = text.find(separator);
-  if (at == std::string::npos) return std::nullopt;
-  return std::pair{text.substr(0, at), text.substr(at + 1)};
-}
-
-// A size the display cannot hold gets its own message in `error`.
-bool ReadSize(const std::string& text, OPTIONS& options, std::string& error) {
-  const auto halves = SplitPair(text, 'x');
-  if (!halves) return false;
-  const auto w = ParseInteger(halves->first), h = ParseInteger(halves->second);
-  if (!w || !h || *w < MIN_SIDE || *h < MIN_SIDE || *w > MAX_SIDE || *h > MAX_SIDE) return false;
-  if (*w * *h > MAX_AREA) {
-    error = "a " + text + " graph does not fit the display, which holds at most " +
-            std::to_string(MAX_AREA) + " pixels";
-    return false;
-  }
-  options.Width = int(*w);
-  options.Height = int(*h);
-  return true;
-}
-
-bool ReadRealPair(const std::string& text, Float_80& a, Float_80& b, bool positive) {
-  const auto halves = SplitPair(text, ',');
-  if (!halves) return false;
-  const auto x = ParseReal(halves->first), y = ParseReal(halves->second);
-  if (!x || !y || (positive && (*x <= 0 || *y <= 0))) return false;
-  a = *x;
-  b = *y;
-  return true;
+// Without --format, the file name's extension, in either case, chooses; PNG for any other.
+FORMAT FormatOf(const OPTIONS& options) {
+  if (options.Format) return *options.Format;
+  const std::string& name = options.Output;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.find('/', dot) != std::string::npos) return FORMAT::PNG;
+  std::string extension = name.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "svg") return FORMAT::SVG;
+  if (extension == "pdf") return FORMAT::PDF;
+  return FORMAT::PNG;
 }
 
 bool IsOption(std::string_view name) {
-  return name == "--size" || name == "--center" || name == "--scale" || name == "--points" ||
+  return command_line::IsViewOption(name) || name == "--points" || name == "--format" ||
          name == "-o";
 }
 
@@ -199,9 +146,9 @@ bool IsOption(std::string_view name) {
 // `error` set where there is more to say than that the value is bad.
 bool ReadOption(std::string_view name, const std::string& value, OPTIONS& options,
                 std::string& error) {
-  if (name == "--size") return ReadSize(value, options, error);
-  if (name == "--center") return ReadRealPair(value, options.CenterX, options.CenterY, false);
-  if (name == "--scale") return ReadRealPair(value, options.ScaleX, options.ScaleY, true);
+  if (command_line::IsViewOption(name)) {
+    return command_line::ReadViewOption(name, value, options.View, error);
+  }
   if (name == "--points") {
     options.Points = value;
     return true;
@@ -209,6 +156,11 @@ bool ReadOption(std::string_view name, const std::string& value, OPTIONS& option
   if (name == "-o") {
     options.Output = value;
     return !value.empty();
+  }
+  if (name == "--format") {
+    options.Format = FormatNamed(value);
+    if (!options.Format) error = "--format takes png, svg or pdf, not \"" + value + "\"";
+    return options.Format.has_value();
   }
   return false;
 }
@@ -250,12 +202,12 @@ COMMAND_LINE ReadCommandLine(int argc, char** argv) {
       line.Error = "one TEXT only; \"" + std::string(argument) + "\" is a second one";
       // A misspelt option reads as a TEXT.
       if (argument.starts_with('-') || options.Text->starts_with('-')) {
-        line.Error += " (the options are --size, --center, --scale, --points and -o)";
+        line.Error += " (the options are --size, --center, --scale, --points, --format and -o)";
       }
       return line;
     }
   }
-  if (options.Output.empty()) line.Error = "no picture file (-o FILE.png)";
+  if (options.Output.empty()) line.Error = "no picture file (-o FILE)";
   if (!options.Text) line.Error = "no TEXT to draw";
   return line;
 }
@@ -266,6 +218,26 @@ bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitma
   const auto* top = static_cast<const std::uint32_t*>(bitmap.Bits) +
                     std::size_t(std::max(bitmap.Height - 1, 0)) * std::size_t(bitmap.Width);
   return png_picture::Write(path, top, bitmap.Width, bitmap.Height, -bitmap.Width);
+}
+
+// The recording of the graph's drawing as a vector picture; an empty text, or why not.
+std::string WriteVector(const std::string& path, FORMAT format) {
+  std::optional<PLATFORM::GDI::RECORDING> recording =
+      PLATFORM::GDI::StopRecording(main_window::State.GraphBitmap.DC);
+  if (!recording) return "the graph's drawing was not recorded";
+  std::string error;
+  const bool written = png_picture::WriteFile(path, [&](std::FILE* file) {
+    error = PLATFORM::CAIRO::WriteVectorPicture(
+        *recording,
+        format == FORMAT::SVG ? PLATFORM::CAIRO::VECTOR_FORMAT::SVG
+                              : PLATFORM::CAIRO::VECTOR_FORMAT::PDF,
+        [file](const unsigned char* bytes, unsigned length) {
+          return std::fwrite(bytes, 1, length, file) == length;
+        });
+    return error.empty();
+  });
+  if (!written && error.empty()) error = std::strerror(errno != 0 ? errno : EIO);
+  return error;
 }
 
 // Answers every message box the program opens with Enter, so that the run goes on to its end.
@@ -286,12 +258,15 @@ bool IsRefusal(const std::string& text) { return text.rfind("Exception name: ", 
 // over it afterwards.
 main_window::START_OPTIONS StartOptions(const OPTIONS& options) {
   main_window::START_OPTIONS start;
-  start.GraphWidth = options.Width;
-  start.GraphHeight = options.Height;
-  start.CenterX = options.CenterX;
-  start.CenterY = options.CenterY;
-  start.ScaleX = options.ScaleX;
-  start.ScaleY = options.ScaleY;
+  if (FormatOf(options) != FORMAT::PNG) {
+    start.GraphMade = [](HDC graph) { PLATFORM::GDI::StartRecording(graph); };
+  }
+  start.GraphWidth = options.View.Width;
+  start.GraphHeight = options.View.Height;
+  start.CenterX = options.View.CenterX;
+  start.CenterY = options.View.CenterY;
+  start.ScaleX = options.View.ScaleX;
+  start.ScaleY = options.View.ScaleY;
   if (*options.Text == HELP_TEXT) {
     start.Text = main_window::START_OPTIONS{}.Text;
   } else if (options.Points) {
@@ -365,8 +340,17 @@ int Render(const OPTIONS& options) {
                  options.Text->c_str());
     status = PROGRAM_CLOSED;
   } else if (status == 0) {
-    if (!WritePicture(options.Output, main_window::State.GraphBitmap)) {
-      std::fprintf(stderr, "vendrix-render: cannot write %s\n", options.Output.c_str());
+    const FORMAT format = FormatOf(options);
+    std::string error;
+    errno = 0;
+    if (format != FORMAT::PNG) {
+      error = WriteVector(options.Output, format);
+    } else if (!WritePicture(options.Output, main_window::State.GraphBitmap)) {
+      error = std::strerror(errno != 0 ? errno : EIO);
+    }
+    if (!error.empty()) {
+      std::fprintf(stderr, "vendrix-render: cannot write %s: %s\n", options.Output.c_str(),
+                   error.c_str());
       status = CANNOT_WRITE;
     } else {
       WriteOut(WithLineFeeds(WINAPI::STRINGS::GetText(main_window::State.TableBox)));
@@ -385,11 +369,11 @@ int main(int argc, char** argv) {
   const COMMAND_LINE line = ReadCommandLine(argc, argv);
   int status = 0;
   if (line.Help) {
-    WriteOut(USAGE);
+    WriteOut(Usage());
   } else if (line.Version) {
     WriteOut("vendrix-render " VENDRIX_VERSION "\n");
   } else if (!line.Error.empty()) {
-    std::fprintf(stderr, "vendrix-render: %s\n%s", line.Error.c_str(), USAGE);
+    std::fprintf(stderr, "vendrix-render: %s\n%s", line.Error.c_str(), Usage().c_str());
     status = BAD_OPTIONS;
   } else {
     storage_pool::Configure();

@@ -5,6 +5,7 @@
 // modes the nearest source pixel stands for them alone.
 #include <platform/gdi/device_context.h>
 #include <platform/gdi/raster.h>
+#include <platform/gdi/recording.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -169,6 +170,8 @@ BOOL BitBlt(HDC target, int x, int y, int width, int height, HDC source, int sou
   TARGET to, from;
   bool drawable = false;
   if (!Targets(target, source, rop, to, from, drawable)) return FALSE;
+  RecordBlit(*DcOf(target), *DcOf(source), {x, y, width, height}, {sourceX, sourceY, width, height},
+             false);
   if (!drawable) return TRUE;
   std::int64_t left = to.X(x), top = to.Y(y), w = width, h = height;
   std::int64_t fromLeft = from.X(sourceX), fromTop = from.Y(sourceY);
@@ -195,6 +198,8 @@ BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int
   TARGET to, from;
   bool drawable = false;
   if (!Targets(target, source, rop, to, from, drawable)) return FALSE;
+  RecordBlit(*DcOf(target), *DcOf(source), {x, y, width, height},
+             {sourceX, sourceY, sourceWidth, sourceHeight}, true);
   if (!drawable || width == 0 || height == 0 || sourceWidth == 0 || sourceHeight == 0) {
     return TRUE;
   }

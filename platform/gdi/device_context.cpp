@@ -1,6 +1,7 @@
 // Creating, retargeting and deleting DCs; selection, saved states, clipping and attributes.
 #include <platform/gdi/device_context.h>
 #include <platform/gdi/raster.h>
+#include <platform/gdi/recording.h>
 #include <platform/never_destroyed.h>
 
 #include <algorithm>
@@ -43,6 +44,7 @@ HGDIOBJ SelectBitmap(DEVICE_CONTEXT& dc, HDC handle, HBITMAP bitmap) {
   BITMAP_OBJECT* object = Bitmaps().Find(bitmap);
   if (!object || !dc.Memory) return nullptr;
   if (object->SelectedInto && object->SelectedInto != handle) return nullptr;
+  RecordIncomplete(dc);
   HBITMAP previous = dc.Bitmap;
   UseBitmap(dc, handle, bitmap, *object);
   return previous;

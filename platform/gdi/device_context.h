@@ -6,6 +6,7 @@
 #include <platform/win32.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace PLATFORM::GDI {
@@ -46,6 +47,8 @@ struct TARGET {
             std::uint32_t pixel) const;
 };
 
+struct RECORDER;
+
 struct DEVICE_CONTEXT {
   bool Memory = false;
   PIXEL_SURFACE* Surface = nullptr;
@@ -54,6 +57,7 @@ struct DEVICE_CONTEXT {
   HBITMAP Bitmap = nullptr;
   DC_STATE State;
   std::vector<DC_STATE> Saved;
+  std::shared_ptr<RECORDER> Recorder;  // set while the DC records (recording.h)
 
   // False when nothing can be drawn (no surface, or an empty clip).
   bool DrawTarget(TARGET& target) const;

@@ -130,14 +130,19 @@ std::optional<FACE_FILE> FindFace(const std::string& family, bool bold, bool ita
 class FREETYPE_FONT final : public FONT_INSTANCE {
  public:
   // The face is shared by every size made of it; the size is this font's own.
-  FREETYPE_FONT(FT_Face face, FT_Size size, bool embolden)
-      : Face(face), Size(size), Embolden(embolden) {}
+  FREETYPE_FONT(FT_Face face, FT_Size size, const FACE_FILE& file, bool embolden)
+      : Face(face), Size(size), Embolden(embolden) {
+    Origin.Path = file.Path;
+    Origin.Index = file.Index;
+    Origin.Embolden = embolden;
+  }
   ~FREETYPE_FONT() override { FT_Done_Size(Size); }
   FREETYPE_FONT(const FREETYPE_FONT&) = delete;
   FREETYPE_FONT& operator=(const FREETYPE_FONT&) = delete;
 
   bool SetSize(const FONT_REQUEST& request);
   const FONT_METRICS& Metrics() const override;
+  const FACE_SOURCE& Source() const override { return Origin; }
   const GLYPH& Glyph(char32_t codePoint) override;
 
  private:
@@ -146,6 +151,7 @@ class FREETYPE_FONT final : public FONT_INSTANCE {
   FT_Face Face;
   FT_Size Size;
   bool Embolden;
+  FACE_SOURCE Origin;
   // The average width is the advance of "x", rendered when the metrics are first asked for:
   // most sizes made are never drawn with, and their hinting is the dearest part of a size.
   mutable FONT_METRICS Measures;
@@ -172,6 +178,8 @@ bool FREETYPE_FONT::SetSize(const FONT_REQUEST& request) {
     emX = std::clamp(request.Width * units / os2->xAvgCharWidth, 1.0, LARGEST_EM);
   }
   if (FT_Set_Char_Size(Face, std::lround(emX * 64), std::lround(em * 64), 72, 72)) return false;
+  Origin.EmX = double(std::lround(emX * 64)) / 64;
+  Origin.EmY = double(std::lround(em * 64)) / 64;
   double scale = em / units;
   FONT_METRICS& m = Measures;
   // Rounding the cell as a whole keeps it growing with every pixel of em height.
@@ -210,10 +218,11 @@ GLYPH FREETYPE_FONT::Render(char32_t codePoint) {
   GLYPH glyph;
   if (FT_Activate_Size(Size)) return glyph;
   FT_UInt index = FT_Get_Char_Index(Face, codePoint);
-  if (FT_Load_Glyph(Face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) &&
-      FT_Load_Glyph(Face, 0, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL)) {
-    return glyph;
+  if (FT_Load_Glyph(Face, index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL)) {
+    index = 0;
+    if (FT_Load_Glyph(Face, 0, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL)) return glyph;
   }
+  glyph.Index = index;
   FT_GlyphSlot slot = Face->glyph;
   if (Embolden) FT_GlyphSlot_Embolden(slot);
   glyph.Advance = int((slot->advance.x + 32) >> 6);
@@ -333,7 +342,7 @@ std::unique_ptr<FREETYPE_FONT> LoadFont(const FACE_FILE& file, const FONT_REQUES
   FT_Face face = OpenFace(file);
   FT_Size size = nullptr;
   if (!face || FT_New_Size(face, &size)) return nullptr;
-  auto font = std::make_unique<FREETYPE_FONT>(face, size, embolden);
+  auto font = std::make_unique<FREETYPE_FONT>(face, size, file, embolden);
   if (!font->SetSize(request)) return nullptr;
   return font;
 }

@@ -30,6 +30,7 @@ struct GLYPH {
   int Width = 0;
   int Rows = 0;
   int Advance = 0;  // whole pixels, as text extents count them
+  unsigned Index = 0;  // in the face; 0 is its missing-glyph box
   std::vector<std::uint8_t> Coverage;  // Rows rows of Width bytes
 };
 
@@ -45,11 +46,22 @@ struct FONT_METRICS {
   int StrikeOutTop = 0;  // rows above the baseline
 };
 
+// Where a font's glyphs come from, for drawing the same text elsewhere (vector pictures): the
+// face in its file and the em size in pixels on each axis, emboldened where the face has no bold.
+struct FACE_SOURCE {
+  std::string Path;
+  int Index = 0;
+  double EmX = 0;
+  double EmY = 0;
+  bool Embolden = false;
+};
+
 // The rendered size of a face: metrics and glyphs. Text is drawn horizontally.
 class FONT_INSTANCE {
  public:
   virtual ~FONT_INSTANCE() = default;
   virtual const FONT_METRICS& Metrics() const = 0;
+  virtual const FACE_SOURCE& Source() const = 0;
   // Never fails: a character the face lacks gets the face's missing-glyph box.
   virtual const GLYPH& Glyph(char32_t codePoint) = 0;
 };

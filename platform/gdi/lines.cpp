@@ -2,6 +2,7 @@
 // pixel instead of walking from a start point that may lie far outside.
 #include <platform/gdi/lines.h>
 #include <platform/gdi/raster.h>
+#include <platform/gdi/recording.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -192,6 +193,7 @@ BOOL LineTo(HDC handle, int x, int y) {
   DEVICE_CONTEXT* dc = DcOf(handle);
   if (!dc) return FALSE;
   POINT from = dc->State.Position;
+  Record(*dc, RECORDS::LINE{from, {x, y}});
   dc->State.Position = {x, y};
   TARGET target;
   if (dc->DrawTarget(target)) {

@@ -2,6 +2,7 @@
 #include <platform/gdi/device_context.h>
 #include <platform/gdi/lines.h>
 #include <platform/gdi/raster.h>
+#include <platform/gdi/recording.h>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,7 @@ using namespace PLATFORM::GDI;
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
   DEVICE_CONTEXT* dc = DcOf(handle);
   if (!dc) return FALSE;
+  Record(*dc, RECORDS::RECTANGLE{{left, top, right, bottom}});
   TARGET target;
   if (!dc->DrawTarget(target)) return TRUE;
   if (left > right) std::swap(left, right);
@@ -113,6 +115,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
   DEVICE_CONTEXT* dc = DcOf(handle);
   if (!dc) return FALSE;
+  Record(*dc, RECORDS::ELLIPSE{{left, top, right, bottom}});
   TARGET target;
   if (!dc->DrawTarget(target)) return TRUE;
   if (left > right) std::swap(left, right);
@@ -134,6 +137,7 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
   DEVICE_CONTEXT* dc = DcOf(handle);
   TARGET target;
   RECT r;
+  if (dc) Record(*dc, RECORDS::PIXEL{{x, y}, colour});
   if (!dc || !dc->DrawTarget(target)) return CLR_INVALID;
   if (!target.ClipRect(target.X(x), target.Y(y), target.X(x) + 1, target.Y(y) + 1, r)) {
     return CLR_INVALID;
@@ -159,6 +163,7 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brush) {
   DEVICE_CONTEXT* dc = DcOf(handle);
   BRUSH_OBJECT value;
   if (!dc || !rect || !BrushOf(brush, value)) return 0;
+  Record(*dc, RECORDS::FILL{*rect, value, false});
   TARGET target;
   if (value.Hollow || !dc->DrawTarget(target)) return 1;
   // As Windows does, an inverted rectangle is filled too, still with its left and top edges
@@ -175,6 +180,7 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
   DEVICE_CONTEXT* dc = DcOf(handle);
   BRUSH_OBJECT value;
   if (!dc || !rect || !BrushOf(brush, value)) return 0;
+  Record(*dc, RECORDS::FILL{*rect, value, true});
   TARGET target;
   if (value.Hollow || !dc->DrawTarget(target)) return 1;
   std::uint32_t ink = ToPixel(value.Colour);
@@ -189,6 +195,7 @@ int FrameRect(HDC handle, const RECT* rect, HBRUSH brush) {
 BOOL DrawFocusRect(HDC handle, const RECT* rect) {
   DEVICE_CONTEXT* dc = DcOf(handle);
   if (!dc || !rect) return FALSE;
+  RecordIncomplete(*dc);
   TARGET target;
   if (!dc->DrawTarget(target)) return TRUE;
   std::int64_t originX = target.X(rect->left), originY = target.Y(rect->top);

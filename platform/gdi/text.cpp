@@ -1,6 +1,7 @@
 // Fonts and text: CreateFontW, TextOutW and the measurements that agree with it.
 #include <platform/gdi/device_context.h>
 #include <platform/gdi/raster.h>
+#include <platform/gdi/recording.h>
 #include <platform/kernel/utf.h>
 
 #include <algorithm>
@@ -95,6 +96,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
   if (!dc || !TextOf(text, count, view)) return FALSE;
   FONT_INSTANCE* font = FontOf(dc->State.FontValue);
   if (!font) return FALSE;
+  Record(*dc, RECORDS::TEXT{{x, y}, std::u16string(view)});
   TARGET target;
   if (view.empty() || !dc->DrawTarget(target)) return TRUE;
   DrawText(target, dc->State, font->Metrics(), Layout(*font, view), target.X(x), target.Y(y));

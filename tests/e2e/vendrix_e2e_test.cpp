@@ -101,12 +101,16 @@ class VendrixDesktop : public ::testing::Test {
     if (!Screen().ScaleVariable.empty()) {
       environment.push_back("VENDRIX_SCALE=" + Screen().ScaleVariable);
     }
-    ASSERT_TRUE(program_.Start({VENDRIX_PROGRAM}, environment, true));
+    std::vector<std::string> command{VENDRIX_PROGRAM};
+    const std::vector<std::string> arguments = Arguments();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ASSERT_TRUE(program_.Start(command, environment, true));
     // Generous deadlines: a loaded two-core machine starts the program slowly.
     ASSERT_TRUE(Eventually([&] { return (main_ = FindWindowByTitle(server_, MAIN_TITLE)); }, 30s))
         << "no main window; standard error:\n" << program_.Errors();
     ASSERT_TRUE(Eventually([&] {
-      return Geometry(main_).Width == Native(600) && Graph(Shot("start"), 20, 20) == BACKGROUND;
+      return Geometry(main_).Width == Native(StartWidth()) &&
+             Graph(Shot("start"), 20, 20) == BACKGROUND;
     }, 30s)) << "no picture";
   }
 
@@ -122,6 +126,9 @@ class VendrixDesktop : public ::testing::Test {
 
   virtual bool UnderWindowManager() const { return false; }
   virtual SCREEN Screen() const { return {}; }
+  virtual std::vector<std::string> Arguments() const { return {}; }
+  // The width of the client area the program opens with: the panel and the graph.
+  virtual int StartWidth() const { return 600; }
   double Scale() const { return Screen().Scale; }
   // The first screen pixel of a client pixel, along one side.
   int Native(int client) const { return int(std::ceil(client * Scale())); }
@@ -856,6 +863,72 @@ TEST_F(VendrixDesktop, NoFontOrNoDesktopIsSaidInOneLine) {
     EXPECT_EQ(program.Errors(), c.Message);
     EXPECT_EQ(program.Output(), "");
   }
+}
+
+// An expression on the command line is drawn as the window opens; "exit" ends the program at
+// once, as typed. Bad options say what is wrong with the usage, and no window opens.
+TEST_F(VendrixDesktop, TheCommandLineNamesTheExpressionOrIsRefused) {
+  const struct {
+    std::vector<std::string> Arguments;
+    int Status;
+    std::string Start;  // of standard error, or of standard output for a status of 0
+  } cases[] = {
+      {{"exit"}, 0, ""},
+      {{"--", "exit"}, 0, ""},
+      {{"--version"}, 0, "vendrix " VENDRIX_VERSION "\n"},
+      {{"x", "--help"}, 0, "usage: vendrix [--size WxH] [--center X,Y] [--scale SX,SY] [--]"},
+      {{"--size", "99x300"}, 3, "vendrix: bad value for --size: \"99x300\"\nusage: vendrix "},
+      {{"--size", "16384x16384"}, 3,
+       "vendrix: a 16384x16384 graph does not fit the display, which holds at most 67108864 "
+       "pixels\nusage: "},
+      {{"--center", "1,inf", "x"}, 3, "vendrix: bad value for --center: \"1,inf\"\n"},
+      {{"--scale", "0,1"}, 3, "vendrix: bad value for --scale: \"0,1\"\n"},
+      {{"x", "--scale"}, 3, "vendrix: option --scale needs a value\n"},
+      {{"sin(x)", "x^2"}, 3,
+       "vendrix: one EXPRESSION only; \"x^2\" is a second one (quote expressions separated by "
+       "blanks as one argument)\n"},
+      {{"--colour", "red"}, 3,
+       "vendrix: one EXPRESSION only; \"red\" is a second one (the options are --size, "
+       "--center and --scale)\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> command{VENDRIX_PROGRAM};
+    command.insert(command.end(), c.Arguments.begin(), c.Arguments.end());
+    CHILD_PROCESS program;
+    ASSERT_TRUE(program.Start(command, {"DISPLAY=" + server_.Display()}, true));
+    const std::optional<int> status = program.Wait(30s);
+    ASSERT_TRUE(status.has_value()) << c.Arguments[0] << " did not end";
+    EXPECT_EQ(*status, c.Status) << c.Arguments[0];
+    const std::string shown = c.Status == 0 ? program.Output() : program.Errors();
+    EXPECT_EQ(shown.substr(0, c.Start.size()), c.Start) << c.Arguments[0];
+    if (c.Status != 0) {
+      EXPECT_EQ(program.Output(), "") << c.Arguments[0];
+    }
+  }
+}
+
+class VendrixStartedOnAnExpression : public VendrixDesktop {
+ protected:
+  std::vector<std::string> Arguments() const override {
+    return {"--size", "500x400", "--center", "1,0", "--scale", "50,50", "0.5"};
+  }
+  int StartWidth() const override { return PANEL_WIDTH + 500; }
+};
+
+// The graph is 500 x 400 about (1, 0) at 50 pixels per unit: the y axis in column 200, the line
+// y = 0.5 in row 175, and no line y = x.
+TEST_F(VendrixStartedOnAnExpression, OpensOnItWithTheSizeAndView) {
+  EXPECT_EQ(Geometry(main_).Height, 400);
+  SCREENSHOT shot;
+  EXPECT_TRUE(Eventually([&] {
+    shot = Shot("opened");
+    return Graph(shot, 330, 175) == OLIVE;
+  })) << "no line y = 0.5";
+  for (int x : {60, 120, 260, 330, 480}) {
+    EXPECT_EQ(Graph(shot, x, 175), OLIVE) << "y = 0.5 at column " << x;
+  }
+  EXPECT_EQ(VerticalAxis(shot, 190, 210, 250, 390), 200);
+  EXPECT_FALSE(GraphHas(shot, {250, 120, 300, 160}, OLIVE)) << "y = x is drawn";
 }
 
 // A display that goes away ends the program at once with one line that says so and Xlib's

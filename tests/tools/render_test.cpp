@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,11 @@ PICTURE ReadPicture(const fs::path& path) {
   picture.Rgb.resize(PNG_IMAGE_SIZE(image));
   EXPECT_TRUE(png_image_finish_read(&image, nullptr, picture.Rgb.data(), 0, nullptr));
   return picture;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 constexpr long BACKGROUND = 0xEEEECC;  // as RGB
@@ -266,7 +272,7 @@ TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
   };
   const std::vector<CASE> cases = {
       {{}, "no TEXT to draw"},
-      {{"x"}, "no picture file (-o FILE.png)"},
+      {{"x"}, "no picture file (-o FILE)"},
       {{"-o", png}, "no TEXT to draw"},
       {{"-o", png, "x", "y"}, "one TEXT only; \"y\" is a second one"},
       {{"-o"}, "option -o needs a value"},
@@ -292,8 +298,11 @@ TEST(VendrixRender, BadOptionsSayWhatIsWrongAndPrintTheUsage) {
       {{"--scale", "1,1 ", "-o", png, "x"}, "bad value for --scale: \"1,1 \""},
       {{"--colour", "red", "-o", png, "x"},
        "one TEXT only; \"red\" is a second one (the options are --size, --center, --scale, "
-       "--points and -o)"},
+       "--points, --format and -o)"},
       {{"--points"}, "option --points needs a value"},
+      {{"--format", "gif", "-o", png, "x"}, "--format takes png, svg or pdf, not \"gif\""},
+      {{"--format", "SVG", "-o", png, "x"}, "--format takes png, svg or pdf, not \"SVG\""},
+      {{"-o", png, "x", "--format"}, "option --format needs a value"},
   };
   for (const CASE& c : cases) {
     const TOOL_RUN run = Render(c.Arguments);
@@ -437,23 +446,25 @@ TEST(VendrixRender, PictureThatCannotBeWritten) {
 // A picture cut short, here by a file size limit of 4 blocks, is no picture: the file that was
 // there stays as it was and no partial or temporary file is left.
 TEST(VendrixRender, APictureCutShortKeepsTheFileThatWasThere) {
-  const fs::path png = Scratch("limited.png");
-  ASSERT_EQ(Render({"-o", png.string(), "x"}).Status, 0);
-  std::ifstream before(png, std::ios::binary);
-  const std::string old{std::istreambuf_iterator<char>(before), {}};
-  const TOOL_RUN run = RunTool({"/bin/sh", "-c", "ulimit -f 4; exec \"$@\"", "sh", VENDRIX_RENDER},
-                               {"--size", "2000x2000", "-o", png.string(), "sin(x*40)"});
-  EXPECT_EQ(run.Status, 4);
-  EXPECT_NE(run.Err.find("cannot write " + png.string()), std::string::npos) << run.Err;
-  EXPECT_EQ(run.Out, "");
-  std::ifstream after(png, std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(after), {}) == old);
-  EXPECT_EQ(std::distance(fs::directory_iterator(png.parent_path()), fs::directory_iterator()),
-            std::count_if(fs::directory_iterator(png.parent_path()), fs::directory_iterator(),
-                          [](const fs::directory_entry& e) {
-                            return e.path().extension() == ".png";
-                          }))
-      << "a temporary file is left";
+  for (const char* extension : {".png", ".svg", ".pdf"}) {
+    const fs::path file = Scratch(std::string("limited") + extension);
+    ASSERT_EQ(Render({"-o", file.string(), "x"}).Status, 0);
+    const std::string old = Contents(file);
+    const TOOL_RUN run =
+        RunTool({"/bin/sh", "-c", "ulimit -f 4; exec \"$@\"", "sh", VENDRIX_RENDER},
+                {"--size", "2000x2000", "-o", file.string(), "sin(x*40)"});
+    EXPECT_EQ(run.Status, 4) << extension;
+    EXPECT_NE(run.Err.find("cannot write " + file.string()), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out, "") << extension;
+    EXPECT_TRUE(Contents(file) == old) << extension;
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()),
+              std::count_if(fs::directory_iterator(file.parent_path()), fs::directory_iterator(),
+                            [](const fs::directory_entry& e) {
+                              const fs::path name = e.path().extension();
+                              return name == ".png" || name == ".svg" || name == ".pdf";
+                            }))
+        << "a temporary file is left";
+  }
 }
 
 // The table and the help lost on standard output are a failure of their own.
@@ -482,6 +493,144 @@ TEST(VendrixRender, NoFontIsAFailureOfItsOwn) {
                      "and neither it nor a substitute was found\n");
   EXPECT_EQ(run.Out, "");
   EXPECT_FALSE(fs::exists(png));
+}
+
+// The colours the graph paints areas and lines with; the anti-aliased glyphs of the labels and
+// the legend add blends of them.
+bool FlatColour(long colour) {
+  static const std::set<long> flat = {BACKGROUND, 0x000000, 0x777777, 0xFFFFFF, 0x888800,
+                                      0x882200, 0x002266, 0x228800, 0x444444};
+  return flat.count(colour) != 0;
+}
+
+// True when a rasteriser may paint the pixel otherwise than the DC: next to an edge between two
+// colours (anti-aliasing), or up to two pixels from a glyph (the DC's glyphs are hinted, the
+// vector picture's outlines are not).
+bool OnAnEdge(const PICTURE& picture, int x, int y) {
+  for (int dy = -2; dy <= 2; ++dy) {
+    for (int dx = -2; dx <= 2; ++dx) {
+      const long neighbour = picture.At(x + dx, y + dy);
+      if (neighbour == -1) continue;
+      if (!FlatColour(neighbour)) return true;
+      if (std::abs(dx) <= 1 && std::abs(dy) <= 1 && neighbour != picture.At(x, y)) return true;
+    }
+  }
+  return false;
+}
+
+// How a rasterised picture differs from the PNG: the share of pixels of another colour, and
+// how many of them lie away from every edge, where nothing explains them.
+struct DIFFERENCE {
+  double Share = 1;
+  long AwayFromEdges = 0;
+};
+
+DIFFERENCE Difference(const PICTURE& raster, const PICTURE& png) {
+  DIFFERENCE difference;
+  if (raster.Width != png.Width || raster.Height != png.Height || png.Width == 0) return difference;
+  long differing = 0;
+  for (int y = 0; y < png.Height; ++y) {
+    for (int x = 0; x < png.Width; ++x) {
+      if (raster.At(x, y) == png.At(x, y)) continue;
+      ++differing;
+      difference.AwayFromEdges += !OnAnEdge(png, x, y);
+    }
+  }
+  difference.Share = double(differing) / (double(png.Width) * png.Height);
+  return difference;
+}
+
+// The SVG and the PDF, rasterised at their size by librsvg and poppler, give the PNG's pixels
+// but on the anti-aliased edges of text, dots and curves; the table is the PNG run's.
+TEST(VendrixRender, VectorPicturesRasteriseToThePng) {
+  struct CASE {
+    std::vector<std::string> Options;
+    std::string Text;
+  };
+  const CASE cases[] = {
+      {{"--size", "1920x1080"}, "sin(x) x^2/4 cos(3*x)"},
+      {{"--points", "0 0\r\n1 1\r\n-0.5 2"}, "x^2"},
+      {{}, ""},
+      {{"--size", "640x300", "--center", "2.5,-1", "--scale", "37,12.5"}, "1/x tg(x) sqrt(x)"},
+      {{"--size", "400x400"}, "x x+1 x+2 x+3 x+4 x+5 x+6 x+7"},
+  };
+  for (const CASE& c : cases) {
+    const fs::path png = Scratch("vector.png"), svg = Scratch("vector.svg"),
+                   pdf = Scratch("vector.pdf");
+    std::vector<TOOL_RUN> runs;
+    for (const fs::path& file : {png, svg, pdf}) {
+      std::vector<std::string> arguments = c.Options;
+      arguments.insert(arguments.end(), {"-o", file.string(), c.Text});
+      runs.push_back(Render(arguments));
+      EXPECT_EQ(runs.back().Status, 0) << file << c.Text << runs.back().Err;
+      EXPECT_EQ(runs.back().Out, runs.front().Out) << file << c.Text;
+    }
+    // librsvg paints the pixel grid's paths exactly, and differs only next to edges. poppler
+    // lets pixel-aligned edges and dashes bleed into the next pixel, sometimes a pixel or two
+    // further: only its share is bounded.
+    const fs::path fromSvg = Scratch("from-svg.png"), fromPdf = Scratch("from-pdf");
+    ASSERT_EQ(RunTool({"rsvg-convert"}, {"-o", fromSvg.string(), svg.string()}).Status, 0);
+    ASSERT_EQ(RunTool({"pdftoppm"}, {"-r", "72", "-png", "-singlefile", pdf.string(),
+                                     fromPdf.string()}).Status, 0);
+    const PICTURE picture = ReadPicture(png);
+    const DIFFERENCE svgs = Difference(ReadPicture(fromSvg), picture);
+    const DIFFERENCE pdfs = Difference(ReadPicture(fromPdf.string() + ".png"), picture);
+    std::printf("\"%s\": %.2f %% of the pixels differ in the SVG (%ld away from edges), "
+                "%.2f %% in the PDF\n",
+                c.Text.c_str(), svgs.Share * 100, svgs.AwayFromEdges, pdfs.Share * 100);
+    EXPECT_LT(svgs.Share, 0.02) << c.Text;
+    EXPECT_EQ(svgs.AwayFromEdges, 0) << c.Text;
+    EXPECT_LT(pdfs.Share, 0.04) << c.Text;
+  }
+}
+
+// Text stays text in the PDF, in the face the labels are drawn with; the SVG, which cairo writes
+// with glyph outlines, defines each glyph once. A graph of three curves at 1920 x 1080 is a small
+// file.
+TEST(VendrixRender, VectorPicturesKeepTheTextAndStaySmall) {
+  const fs::path svg = Scratch("text.svg"), pdf = Scratch("text.pdf");
+  for (const fs::path& file : {svg, pdf}) {
+    ASSERT_EQ(Render({"--size", "1920x1080", "-o", file.string(), "sin(x) x^2/4 cos(3*x)"}).Status,
+              0);
+  }
+  EXPECT_LT(fs::file_size(svg), 2u << 20);
+  const TOOL_RUN text = RunTool({"pdftotext"}, {pdf.string(), "-"});
+  ASSERT_EQ(text.Status, 0);
+  for (const char* shown : {"sin(x)", "x^2/4", "cos(3*x)", "-9", "-4"}) {
+    EXPECT_NE(text.Out.find(shown), std::string::npos) << shown << " in " << text.Out;
+  }
+  const TOOL_RUN fonts = RunTool({"pdffonts"}, {pdf.string()});
+  EXPECT_NE(fonts.Out.find("DejaVuSansMono"), std::string::npos) << fonts.Out;
+  const std::string picture = Contents(svg);
+  EXPECT_EQ(picture.find("<image"), std::string::npos) << "no picture of pixels in the SVG";
+  EXPECT_NE(picture.find("<symbol overflow=\"visible\" id=\"glyph0-1\""), std::string::npos);
+}
+
+// The extension chooses, in either case, and --format overrides it; any other name is a PNG.
+TEST(VendrixRender, TheFormatFollowsTheNameOrTheOption) {
+  struct CASE {
+    std::vector<std::string> Options;
+    std::string Name;
+    std::string Start;
+  };
+  const std::string PNG_START = "\x89PNG", SVG_START = "<?xml", PDF_START = "%PDF-";
+  const CASE cases[] = {
+      {{}, "a.svg", SVG_START},           {{}, "a.PDF", PDF_START},
+      {{}, "a.Svg", SVG_START},           {{}, "graph", PNG_START},
+      {{}, "a.svg.png", PNG_START},       {{}, "a.jpg", PNG_START},
+      {{"--format", "png"}, "a.svg", PNG_START},
+      {{"--format", "svg"}, "a.png", SVG_START},
+      {{"--format", "pdf"}, "graph", PDF_START},
+  };
+  for (const CASE& c : cases) {
+    const fs::path file = Scratch(c.Name);
+    std::vector<std::string> arguments = c.Options;
+    arguments.insert(arguments.end(), {"-o", file.string(), "x"});
+    const TOOL_RUN run = Render(arguments);
+    EXPECT_EQ(run.Status, 0) << c.Name << run.Err;
+    EXPECT_EQ(Contents(file).substr(0, c.Start.size()), c.Start) << c.Name;
+    fs::remove(file);
+  }
 }
 
 }  // namespace
