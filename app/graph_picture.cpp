@@ -170,7 +170,7 @@ SAVED Save(const WINAPI::BITMAPS::TBITMAP& bitmap, std::time_t when) {
   } else if (!MoveFileExW(temporary, target.c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD code = GetLastError();
     saved.Reason = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS
-                       ? "a file of that name is already there"
+                       ? "файл с таким именем уже есть"
                        : SystemReason(code);
   } else {
     saved.Ok = true;
@@ -185,7 +185,7 @@ SAVED Save(const WINAPI::BITMAPS::TBITMAP& bitmap, std::time_t when) {
 std::string PicturesFolder(std::string& reason) {
   const char* home = std::getenv("HOME");
   if (!home || !*home) {
-    reason = "HOME is not set";
+    reason = "не задана переменная HOME";
     return {};
   }
   std::string named;
@@ -231,12 +231,12 @@ SAVED Save(const WINAPI::BITMAPS::TBITMAP& bitmap, std::time_t when) {
     saved.Ok = true;
     return saved;
   } else if (errno != EINVAL && errno != ENOSYS) {
-    saved.Reason = errno == EEXIST ? "a file of that name is already there" : std::strerror(errno);
+    saved.Reason = errno == EEXIST ? "файл с таким именем уже есть" : std::strerror(errno);
   } else if (link(temporary.c_str(), saved.Path.c_str()) == 0) {
     // A file system that cannot rename without replacing still links without replacing.
     saved.Ok = true;
   } else {
-    saved.Reason = errno == EEXIST ? "a file of that name is already there" : std::strerror(errno);
+    saved.Reason = errno == EEXIST ? "файл с таким именем уже есть" : std::strerror(errno);
   }
   unlink(temporary.c_str());
   return saved;

@@ -119,7 +119,7 @@ TEST_F(SaveTest, AFailureSaysWhyAndLosesNothing) {
     ASSERT_TRUE(BoxOpen());
     const std::string text = HEADLESS::MessageBoxes().back().Text;
     EXPECT_TRUE(text.starts_with("Рисунок не сохранён (")) << text;
-    EXPECT_TRUE(text.ends_with("): a file of that name is already there")) << text;
+    EXPECT_TRUE(text.ends_with("): файл с таким именем уже есть")) << text;
     AnswerBox();
   });
   RunProgram();
