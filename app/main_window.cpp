@@ -232,23 +232,21 @@ constexpr app::FORM_HANDLER FORM_HANDLERS[] = {
     {WM_COMMAND, OnSaveAccelerator}, {SAVE_GRAPH, OnSaveGraph},
 };
 
-// The panel, beside or above the graph; Ctrl+Shift+S is the form's own key.
+// The panel, stacked in the box of either layout (OnSize); Ctrl+Shift+S is the form's own key.
 void CreateControls(const std::string& text) {
-  using WINAPI::FORMS::Alt;
-  using WINAPI::FORMS::Fixed;
-  using WINAPI::FORMS::TKIND;
-  const WINAPI::FORMS::TROW rows[] = {
+  using namespace WINAPI::FORMS;
+  const TROW rows[] = {
       {TKIND::EDIT, text, app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE, Fixed(25), nullptr, Alt('E'),
        &Module.ExpressionEdit},
       {TKIND::BUTTON, "Нарисовать!", app::DEFAULT_BUTTON_STYLE, 0, Fixed(20), OnDrawButton,
-       WINAPI::FORMS::Key(VK_RETURN), &Module.DrawButton},
+       Key(VK_RETURN), &Module.DrawButton},
       {TKIND::BUTTON, "Вычислить выражение... (&C)", app::BUTTON_STYLE, 0, Fixed(20),
        OnCalcButton, Alt('C'), &Module.CalcButton},
       {TKIND::BUTTON, "Отметить точки... (&P)", app::BUTTON_STYLE, 0, Fixed(20), OnPointsButton,
        Alt('P'), &Module.PointsButton},
-      {TKIND::EDIT, "Таблица", app::READ_ONLY_TEXT_STYLE, WS_EX_CLIENTEDGE,
-       WINAPI::FORMS::Share(1), nullptr, Alt('T'), &Module.TableBox},
-      {TKIND::KEY, "", 0, 0, {}, nullptr, WINAPI::FORMS::ControlShift('S'), nullptr},
+      {TKIND::EDIT, "Таблица", app::READ_ONLY_TEXT_STYLE, WS_EX_CLIENTEDGE, Share(1), nullptr,
+       Alt('T'), &Module.TableBox},
+      {TKIND::KEY, "", 0, 0, Fixed(0), nullptr, ControlShift('S'), nullptr},
   };
   WINAPI::FORMS::CreateRows(Module.MainForm, rows);
 }
