@@ -2,7 +2,7 @@
 
 #include <app/calculation.h>
 #include <app/expression_input.h>
-#include <app/sizing.h>
+#include <app/table_window.h>
 #include <app/window_styles.h>
 #include <winapi/strings.h>
 
@@ -12,57 +12,40 @@ namespace calc_window {
 
 namespace {
 
-using WINAPI::FORMS::TBOUNDS;
+using WINAPI::FORMS::Alt;
+using WINAPI::FORMS::Fixed;
+using WINAPI::FORMS::Key;
+using WINAPI::FORMS::NO_KEY;
+using WINAPI::FORMS::Share;
 using WINAPI::FORMS::THANDLER_VALUES;
+using WINAPI::FORMS::TKIND;
+using WINAPI::FORMS::TROW;
 
 CALC_WINDOW_STATE Module;
 
+// The hidden button is the target of Escape.
+constexpr TROW ROWS[] = {
+    {TKIND::EDIT, "0", app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE, Fixed(25), nullptr, Alt('E'),
+     &Module.InputEdit},
+    {TKIND::BUTTON, "Вычислить!", app::DEFAULT_BUTTON_STYLE, 0, Fixed(20), Calculate,
+     Key(VK_RETURN), &Module.CalcButton},
+    {TKIND::EDIT, "", app::READ_ONLY_TEXT_STYLE, WS_EX_CLIENTEDGE, Share(1), nullptr, Alt('R'),
+     &Module.ResultEdit},
+    {TKIND::BUTTON, "", WS_CHILD, 0, Fixed(0), CancelCalculation, Key(VK_ESCAPE),
+     &Module.CancelButton},
+};
+
 // The window opens at its smallest client size.
-constexpr std::int32_t MIN_CLIENT_WIDTH = 200;
-constexpr std::int32_t MIN_CLIENT_HEIGHT = 100;
-
-void OnSizing(THANDLER_VALUES& values) {
-  app::KeepMinimumClientSize(values, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
-}
-
-void OnSize(THANDLER_VALUES&) {
-  RECT client{};
-  GetClientRect(Module.Form, &client);
-  const int width = client.right - client.left;
-  const int height = client.bottom - client.top;
-  MoveWindow(Module.InputEdit, 0, 0, width, 25, TRUE);
-  MoveWindow(Module.CalcButton, 0, 25, width, 20, TRUE);
-  MoveWindow(Module.ResultEdit, 0, 45, width, height - 45, TRUE);
-}
+constexpr app::TABLE_WINDOW WINDOW{"Calc", "Вычислить выражение", {200, 100}, ROWS, {}};
 
 }  // namespace
 
 const CALC_WINDOW_STATE& State = Module;
 
 void CreateCalcWindow(HWND parent, const FUNC_DICTIONARY& dictionary, Float_80& xCell) {
-  using WINAPI::FORMS::CreateControl;
   Module.Dictionary = &dictionary;
   Module.XCell = &xCell;
-  Module.Form = WINAPI::FORMS::CreateForm("Calc", app::FORM_STYLE, parent);
-  Module.InputEdit = CreateControl(app::EDIT_CLASS, "0", app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE,
-                                   Module.Form, TBOUNDS{}, nullptr);
-  Module.CalcButton = CreateControl(app::BUTTON_CLASS, "Вычислить!", app::DEFAULT_BUTTON_STYLE, 0,
-                                    Module.Form, TBOUNDS{}, Calculate);
-  Module.ResultEdit = CreateControl(app::EDIT_CLASS, "", app::READ_ONLY_TEXT_STYLE,
-                                    WS_EX_CLIENTEDGE, Module.Form, TBOUNDS{}, nullptr);
-  Module.CancelButton = CreateControl(app::BUTTON_CLASS, "", WS_CHILD, 0, Module.Form, TBOUNDS{},
-                                      CancelCalculation);
-  WINAPI::FORMS::SetHandler(Module.Form, WM_SIZING, OnSizing);
-  WINAPI::FORMS::SetHandler(Module.Form, WM_SIZE, OnSize);
-  WINAPI::FORMS::SetHandler(Module.Form, WM_ERASEBKGND, nullptr);
-  WINAPI::STRINGS::SetText(Module.Form, "Вычислить выражение");
-  WINAPI::FORMS::SetClientSize(Module.Form, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
-  WINAPI::FORMS::SetAccelerators(Module.Form, {
-                                                  {FVIRTKEY, VK_RETURN, Module.CalcButton},
-                                                  {FVIRTKEY | FALT, 'E', Module.InputEdit},
-                                                  {FVIRTKEY | FALT, 'R', Module.ResultEdit},
-                                                  {FVIRTKEY, VK_ESCAPE, Module.CancelButton},
-                                              });
+  Module.Form = app::CreateTableWindow(WINDOW, parent);
 }
 
 void Calculate(THANDLER_VALUES&) {

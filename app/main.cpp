@@ -20,7 +20,7 @@
 #include <string_view>
 
 #ifndef _WIN32
-#include <platform/sdl/sdl_driver.h>
+#include <platform/drivers/drivers.h>
 
 #include <pthread.h>
 #include <signal.h>
@@ -113,8 +113,8 @@ main_window::START_OPTIONS StartOptions(const COMMAND_LINE& line) {
   return start;
 }
 
-// The display: on Linux our platform layer shows the windows through SDL2; on Windows the
-// system shows them.
+// The display: on Linux our platform layer shows the windows through the driver it chooses
+// (SDL2 unless VENDRIX_DRIVER names another); on Windows the system shows them.
 #ifdef _WIN32
 bool StartDisplay() { return true; }
 void StopDisplay() {}
@@ -127,13 +127,13 @@ struct END_SIGNALS {
 #else
 bool StartDisplay() {
   std::string reason;
-  if (!PLATFORM::SDL::Install(reason, main_window::NeededClientSize())) {
+  if (!PLATFORM::Start(reason, main_window::NeededClientSize())) {
     std::cerr << "vendrix: " << reason << '\n';
     return false;
   }
   return true;
 }
-void StopDisplay() { PLATFORM::SDL::Uninstall(); }
+void StopDisplay() { PLATFORM::Stop(); }
 
 // SIGTERM and SIGHUP (the end of a session) and SIGINT (Ctrl+C) press the main window's close
 // box, so that the program ends through its normal path, leak report included. No handler
@@ -154,7 +154,7 @@ class END_SIGNALS {
     Waiter = std::thread([this, window] {
       for (int signal = 0; sigwait(&Set, &signal) == 0 && !Stopping;) {
         Received = signal;
-        PLATFORM::SDL::CloseFromAnyThread(window);
+        PLATFORM::CloseFromAnyThread(window);
       }
     });
   }

@@ -6,6 +6,7 @@
 #include <app/graph_picture.h>
 #include <app/long_work.h>
 #include <app/sizing.h>
+#include <app/table_window.h>
 #include <app/window_styles.h>
 #include <func_graph/axes.h>
 #include <func_graph/curves.h>
@@ -28,7 +29,6 @@ using FUNC_GRAPH::PLANE_POINT;
 using FUNC_LIB::F80_PARSER::FUNC_NODE;
 using FUNC_LIB::F80_PARSER::TKEMPTY;
 using WINAPI::BITMAPS::TBITMAP;
-using WINAPI::FORMS::TBOUNDS;
 using WINAPI::STRINGS::GetText;
 using WINAPI::STRINGS::SetText;
 
@@ -215,22 +215,14 @@ void NewGraphBitmap(std::int32_t width, std::int32_t height,
   SetBkColor(Module.GraphBitmap.DC, FUNC_GRAPH::BACKGROUND_COLOR);
 }
 
-void MoveControl(HWND control, int x, int y, int width, int height) {
-  MoveWindow(control, x, y, width, height, TRUE);
-}
-
 // Posted by the save accelerator, so that the save runs after the accelerator has focused its
 // target, the form: the save gives the focus back first. WM_APP + 1.
 constexpr UINT SAVE_GRAPH = 0x8000 + 1;
 
 // The message handlers of the form, in the order they are registered.
-struct FORM_HANDLER {
-  UINT Message;
-  WINAPI::FORMS::THANDLER Handler;
-};
 // The form's class takes double clicks (CS_DBLCLKS): the second of two quick presses is a
 // press like the first, or a quick second drag would be lost.
-constexpr FORM_HANDLER FORM_HANDLERS[] = {
+constexpr app::FORM_HANDLER FORM_HANDLERS[] = {
     {WM_SIZING, OnSizing},          {WM_ERASEBKGND, nullptr},     {WM_SIZE, OnSize},
     {WM_PAINT, OnPaint},            {WM_MOUSEWHEEL, OnWheel},     {WM_LBUTTONDOWN, OnLeftDown},
     {WM_LBUTTONDBLCLK, OnLeftDown}, {WM_LBUTTONUP, OnLeftUp},     {WM_RBUTTONDOWN, OnRightDown},
@@ -240,21 +232,23 @@ constexpr FORM_HANDLER FORM_HANDLERS[] = {
     {WM_COMMAND, OnSaveAccelerator}, {SAVE_GRAPH, OnSaveGraph},
 };
 
+// The panel, stacked in the box of either layout (OnSize); Ctrl+Shift+S is the form's own key.
 void CreateControls(const std::string& text) {
-  using WINAPI::FORMS::CreateControl;
-  using app::BUTTON_CLASS;
-  using app::EDIT_CLASS;
-  const HWND form = Module.MainForm;
-  Module.ExpressionEdit = CreateControl(EDIT_CLASS, text, app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE,
-                                        form, TBOUNDS{}, nullptr);
-  Module.DrawButton = CreateControl(BUTTON_CLASS, "Нарисовать!", app::DEFAULT_BUTTON_STYLE, 0,
-                                    form, TBOUNDS{}, OnDrawButton);
-  Module.CalcButton = CreateControl(BUTTON_CLASS, "Вычислить выражение... (&C)",
-                                    app::BUTTON_STYLE, 0, form, TBOUNDS{}, OnCalcButton);
-  Module.PointsButton = CreateControl(BUTTON_CLASS, "Отметить точки... (&P)", app::BUTTON_STYLE,
-                                      0, form, TBOUNDS{}, OnPointsButton);
-  Module.TableBox = CreateControl(EDIT_CLASS, "Таблица", app::READ_ONLY_TEXT_STYLE,
-                                  WS_EX_CLIENTEDGE, form, TBOUNDS{}, nullptr);
+  using namespace WINAPI::FORMS;
+  const TROW rows[] = {
+      {TKIND::EDIT, text, app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE, Fixed(25), nullptr, Alt('E'),
+       &Module.ExpressionEdit},
+      {TKIND::BUTTON, "Нарисовать!", app::DEFAULT_BUTTON_STYLE, 0, Fixed(20), OnDrawButton,
+       Key(VK_RETURN), &Module.DrawButton},
+      {TKIND::BUTTON, "Вычислить выражение... (&C)", app::BUTTON_STYLE, 0, Fixed(20),
+       OnCalcButton, Alt('C'), &Module.CalcButton},
+      {TKIND::BUTTON, "Отметить точки... (&P)", app::BUTTON_STYLE, 0, Fixed(20), OnPointsButton,
+       Alt('P'), &Module.PointsButton},
+      {TKIND::EDIT, "Таблица", app::READ_ONLY_TEXT_STYLE, WS_EX_CLIENTEDGE, Share(1), nullptr,
+       Alt('T'), &Module.TableBox},
+      {TKIND::KEY, "", 0, 0, Fixed(0), nullptr, ControlShift('S'), nullptr},
+  };
+  WINAPI::FORMS::CreateRows(Module.MainForm, rows);
 }
 
 }  // namespace
@@ -292,18 +286,7 @@ void CreateMainWindow(const START_OPTIONS& options) {
   Module.View.Height = options.GraphHeight;
   SetView(options.CenterX, options.CenterY, options.ScaleX, options.ScaleY);
   CreateControls(options.Text.value_or(std::string()));
-  for (const FORM_HANDLER& entry : FORM_HANDLERS) {
-    WINAPI::FORMS::SetHandler(Module.MainForm, entry.Message, entry.Handler);
-  }
-  WINAPI::FORMS::SetAccelerators(Module.MainForm, {
-                                                      {FVIRTKEY, VK_RETURN, Module.DrawButton},
-                                                      {FVIRTKEY | FALT, 'E', Module.ExpressionEdit},
-                                                      {FVIRTKEY | FALT, 'C', Module.CalcButton},
-                                                      {FVIRTKEY | FALT, 'P', Module.PointsButton},
-                                                      {FVIRTKEY | FALT, 'T', Module.TableBox},
-                                                      {FVIRTKEY | FCONTROL | FSHIFT, 'S',
-                                                       Module.MainForm},
-                                                  });
+  app::SetHandlers(Module.MainForm, FORM_HANDLERS);
   long_work::Install();
   calc_window::CreateCalcWindow(Module.MainForm, Dictionary(), Module.XCell);
   points_window::CreatePointsWindow(
@@ -480,13 +463,8 @@ void OnSize(THANDLER_VALUES&) {
   if (vertical && ch - Module.PanelHeight < MIN_GRAPH_SIZE) {
     Module.PanelHeight = std::max(ch - MIN_GRAPH_SIZE, MIN_PANEL_HEIGHT);
   }
-  const std::int32_t panelWidth = vertical ? cw : Module.PanelWidth;
-  MoveControl(Module.ExpressionEdit, 0, 0, panelWidth, 25);
-  MoveControl(Module.DrawButton, 0, 25, panelWidth, 20);
-  MoveControl(Module.CalcButton, 0, 45, panelWidth, 20);
-  MoveControl(Module.PointsButton, 0, 65, panelWidth, 20);
-  MoveControl(Module.TableBox, 0, 85, panelWidth,
-              std::max((vertical ? Module.PanelHeight : ch) - 85, 0));
+  WINAPI::FORMS::StackRows(Module.MainForm, vertical ? RECT{0, 0, cw, Module.PanelHeight}
+                                                     : RECT{0, 0, Module.PanelWidth, ch});
   if (vertical) {
     ResizeBitmap(cw, std::max(ch - Module.PanelHeight, 1));
   } else {

@@ -1,7 +1,7 @@
 #include <app/points_window.h>
 
 #include <app/expression_input.h>
-#include <app/sizing.h>
+#include <app/table_window.h>
 #include <app/window_styles.h>
 #include <winapi/strings.h>
 
@@ -12,49 +12,32 @@ namespace points_window {
 
 namespace {
 
-using WINAPI::FORMS::TBOUNDS;
+using WINAPI::FORMS::Alt;
+using WINAPI::FORMS::Fixed;
+using WINAPI::FORMS::Share;
 using WINAPI::FORMS::THANDLER_VALUES;
+using WINAPI::FORMS::TKIND;
+using WINAPI::FORMS::TROW;
 
 POINTS_WINDOW_STATE Module;
 
+constexpr TROW ROWS[] = {
+    {TKIND::EDIT, "0 0", app::TEXT_EDIT_STYLE, WS_EX_CLIENTEDGE, Share(1), nullptr, Alt('P'),
+     &Module.Edit},
+    {TKIND::BUTTON, "Принять (&A)", app::BUTTON_STYLE, 0, Fixed(20), AcceptPoints, Alt('A'),
+     &Module.AcceptButton},
+};
+
 // The window opens at its smallest client size.
-constexpr std::int32_t MIN_CLIENT_WIDTH = 200;
-constexpr std::int32_t MIN_CLIENT_HEIGHT = 150;
-
-void OnSizing(THANDLER_VALUES& values) {
-  app::KeepMinimumClientSize(values, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
-}
-
-void OnSize(THANDLER_VALUES&) {
-  RECT client{};
-  GetClientRect(Module.Form, &client);
-  const int width = client.right - client.left;
-  const int height = client.bottom - client.top;
-  MoveWindow(Module.Edit, 0, 0, width, height - 20, TRUE);
-  MoveWindow(Module.AcceptButton, 0, height - 20, width, 20, TRUE);
-}
+constexpr app::TABLE_WINDOW WINDOW{"Points", "Отметить точки", {200, 150}, ROWS, {}};
 
 }  // namespace
 
 const POINTS_WINDOW_STATE& State = Module;
 
 void CreatePointsWindow(const POINTS_CONTEXT& context) {
-  using WINAPI::FORMS::CreateControl;
   Module.Context = context;
-  Module.Form = WINAPI::FORMS::CreateForm("Points", app::FORM_STYLE, context.Parent);
-  Module.Edit = CreateControl(app::EDIT_CLASS, "0 0", app::TEXT_EDIT_STYLE, WS_EX_CLIENTEDGE,
-                              Module.Form, TBOUNDS{}, nullptr);
-  Module.AcceptButton = CreateControl(app::BUTTON_CLASS, "Принять (&A)", app::BUTTON_STYLE, 0,
-                                      Module.Form, TBOUNDS{}, AcceptPoints);
-  WINAPI::STRINGS::SetText(Module.Form, "Отметить точки");
-  WINAPI::FORMS::SetClientSize(Module.Form, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
-  WINAPI::FORMS::SetHandler(Module.Form, WM_SIZING, OnSizing);
-  WINAPI::FORMS::SetHandler(Module.Form, WM_SIZE, OnSize);
-  WINAPI::FORMS::SetHandler(Module.Form, WM_ERASEBKGND, nullptr);
-  WINAPI::FORMS::SetAccelerators(Module.Form, {
-                                                  {FVIRTKEY | FALT, 'P', Module.Edit},
-                                                  {FVIRTKEY | FALT, 'A', Module.AcceptButton},
-                                              });
+  Module.Form = app::CreateTableWindow(WINDOW, context.Parent);
 }
 
 void AcceptPoints(THANDLER_VALUES&) {

@@ -1,9 +1,7 @@
-// The window styles of the program's forms and controls, and the class names of the controls.
+// The window styles of the program's forms and controls.
 #pragma once
 
 #include <platform/win32.h>
-
-#include <string_view>
 
 namespace app {
 
@@ -17,9 +15,5 @@ inline constexpr DWORD LINE_EDIT_STYLE = CONTROL_STYLE | WS_BORDER | ES_AUTOHSCR
 inline constexpr DWORD TEXT_EDIT_STYLE = CONTROL_STYLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL |
                                          ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL;
 inline constexpr DWORD READ_ONLY_TEXT_STYLE = TEXT_EDIT_STYLE | ES_READONLY;
-
-// The system control classes (Win32 compares class names without case).
-inline constexpr std::string_view EDIT_CLASS = "edit";
-inline constexpr std::string_view BUTTON_CLASS = "button";
 
 }  // namespace app

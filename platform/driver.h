@@ -117,12 +117,9 @@ class DISPLAY_DRIVER {
   virtual void SetPrimarySelectionText(const std::string& utf8) { Primary_ = utf8; }
   virtual std::string GetPrimarySelectionText() { return Primary_; }
 
-  // Told when a message box opens and closes (the box is an ordinary top-level window).
-  virtual void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
-                                const std::u16string& caption) {
-    (void)box, (void)owner, (void)text, (void)caption;
-  }
-  virtual void MessageBoxClosed(HWND box) { (void)box; }
+  // A message box (an ordinary top-level window) has opened for `owner` (null: for none),
+  // which the desktop should keep it above.
+  virtual void MessageBoxOpened(HWND box, HWND owner) { (void)box, (void)owner; }
 
   // A popup such as a menu: a native window without frame or taskbar entry, kept above its
   // owner's native window (nullptr: none), that does not take the focus when shown.
@@ -141,6 +138,7 @@ class DISPLAY_DRIVER {
 // The driver in use; a do-nothing driver until a program or a test installs another.
 DISPLAY_DRIVER& Driver();
 // Installs a driver (not owned; it must outlive its use). nullptr restores the default.
+// Programs do not call it: PLATFORM::Start (platform/drivers/drivers.h) picks their driver.
 void SetDriver(DISPLAY_DRIVER* driver);
 
 }  // namespace PLATFORM

@@ -5,7 +5,7 @@
 
 namespace PLATFORM {
 
-void Start() { RegisterControlClasses(); }
+void RegisterSystemClasses() { RegisterControlClasses(); }
 
 void PreloadFonts() { GDI::PreloadFontConfiguration(); }
 

@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -206,6 +207,65 @@ void SetClientSize(HWND window, std::int32_t width, std::int32_t height);
 POINT ScreenToClientPoint(HWND window, DWORD packedPoint);
 
 // ---------------------------------------------------------------------------------------------
+// Windows as tables of rows
+
+// A form's controls are described by a table, one row per control, from top to bottom:
+//   HWND Edit, Accept;
+//   constexpr TROW ROWS[] = {
+//       {TKIND::EDIT, "0 0", TEXT_STYLE, WS_EX_CLIENTEDGE, Share(1), nullptr, Alt('P'), &Edit},
+//       {TKIND::BUTTON, "Accept (&A)", BUTTON_STYLE, 0, Fixed(20), OnAccept, Alt('A'), &Accept},
+//   };
+//   CreateRows(form, ROWS);  ...  SetHandler(form, WM_SIZE, OnSizeStackRows);
+// A KEY row makes no control: it is one more accelerator of the form, whose WM_COMMAND the
+// form's own handler sees (its identifier is the form's index).
+
+enum class TKIND : BYTE { EDIT, BUTTON, KEY };
+
+// A row's height: fixed pixels, or a share of what the fixed rows leave.
+struct THEIGHT {
+  std::int32_t Pixels;
+  std::int32_t Share;  // 0: fixed
+};
+constexpr THEIGHT Fixed(std::int32_t pixels) { return {pixels, 0}; }
+constexpr THEIGHT Share(std::int32_t share) { return {0, share}; }
+
+// An accelerator key; Flags 0 for none.
+struct TKEY {
+  BYTE Flags;  // FVIRTKEY, FSHIFT, FCONTROL, FALT
+  WORD Key;    // a virtual-key code
+};
+constexpr TKEY NO_KEY{0, 0};
+constexpr TKEY Key(WORD key) { return {FVIRTKEY, key}; }
+constexpr TKEY Alt(WORD key) { return {FVIRTKEY | FALT, key}; }
+constexpr TKEY ControlShift(WORD key) { return {FVIRTKEY | FCONTROL | FSHIFT, key}; }
+
+struct TROW {
+  TKIND Kind;
+  std::string_view Text;
+  DWORD Style;  // a row without WS_VISIBLE takes no room
+  DWORD ExStyle;
+  THEIGHT Height;
+  THANDLER Command;  // as for CreateControl; none for a KEY row
+  TKEY Key;
+  HWND* Handle;  // where the control is kept for the window's code, or nullptr
+};
+
+// Creates the rows' controls on `form` in order (CreateControl, with its errors) and replaces
+// the form's accelerators by the rows' keys. The form remembers its visible controls for
+// StackRows; the table itself need not outlive the call.
+void CreateRows(HWND form, std::span<const TROW> rows);
+
+// The one layout rule: the form's visible rows placed in `box` (client coordinates) one below
+// the other, each as wide as the box. A fixed row takes its pixels; the share rows divide what
+// the fixed rows leave in proportion to their shares, the last one taking what rounding leaves.
+// Each row's top is the sum of the heights above it, also when less than nothing is left; a
+// height below 0 is given as 0. Nothing for a form without rows.
+void StackRows(HWND form, RECT box);
+
+// A WM_SIZE handler: the form's rows stacked over its whole client area.
+void OnSizeStackRows(THANDLER_VALUES& values);
+
+// ---------------------------------------------------------------------------------------------
 // The registry. Callers read it (tests, diagnostics) through State; only the framework
 // writes it.
 
@@ -289,6 +349,13 @@ using HWND_AWI_MAPS = HASH_MAP<HWND, TWINDOW_INFO*, HashWindow>;
 using HWND_FOCUS_MAPS = HASH_MAP<HWND, HWND, HashWindow>;
 using HM_HANDLER_MAPS = HASH_MAP<HANDLER_KEY, THANDLER, HashHandlerKey>;
 
+// A control as StackRows places it.
+struct TPLACED_ROW {
+  HWND Control;
+  THEIGHT Height;
+};
+using HWND_ROWS_MAPS = HASH_MAP<HWND, std::vector<TPLACED_ROW>, HashWindow>;
+
 constexpr std::size_t WINDOW_COUNT = 65536;
 
 // COUNT entries of a plain type, every one all zero bits (null pointers, 0) until written,
@@ -323,6 +390,7 @@ struct TFORMS_STATE {
   HWND_AWI_MAPS WindowMap;
   HWND_FOCUS_MAPS LastFocus;  // form -> its control that had the focus when it was deactivated
   HM_HANDLER_MAPS Handlers;
+  HWND_ROWS_MAPS Rows;  // form -> its visible rows, from CreateRows
   TWINDOW_INFO* Front = nullptr;  // head of the activation list
   int BlockCount = 0;             // live THANDLER_BLOCK guards
   bool FirstForm = true;          // until the first CreateForm has succeeded

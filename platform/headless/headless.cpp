@@ -107,19 +107,6 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   void SetPrimarySelectionText(const std::string& utf8) override { PrimaryText = utf8; }
   std::string GetPrimarySelectionText() override { return PrimaryText; }
 
-  void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
-                        const std::u16string& caption) override {
-    Boxes.push_back({box, owner, PLATFORM::KERNEL::Utf16ToUtf8(text),
-                     PLATFORM::KERNEL::Utf16ToUtf8(caption), true});
-  }
-  void MessageBoxClosed(HWND box) override {
-    for (auto it = Boxes.rbegin(); it != Boxes.rend(); ++it) {
-      if (it->Box == box && it->Open) {
-        it->Open = false;
-        return;
-      }
-    }
-  }
   void Beep() override { ++BeepCount; }
   void SetNativeCursor(UINT_PTR systemCursor) override { ShownCursorId = systemCursor; }
 
@@ -198,6 +185,22 @@ HEADLESS_DRIVER& Desktop() {
   return driver;
 }
 
+// The record behind MessageBoxes, kept by the window manager's watch.
+void BoxOpened(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption) {
+  Desktop().Boxes.push_back({box, owner, PLATFORM::KERNEL::Utf16ToUtf8(text),
+                             PLATFORM::KERNEL::Utf16ToUtf8(caption), true});
+}
+
+void BoxClosed(HWND box) {
+  auto& boxes = Desktop().Boxes;
+  for (auto it = boxes.rbegin(); it != boxes.rend(); ++it) {
+    if (it->Box == box && it->Open) {
+      it->Open = false;
+      return;
+    }
+  }
+}
+
 void Inject(std::function<void()> event) { Desktop().Pending.push_back(std::move(event)); }
 
 // Runs `deliver` with the native window under the cursor and the cursor in its client
@@ -257,7 +260,8 @@ void Install(const OPTIONS& options) {
   PLATFORM::SetDriver(&Desktop());
   PLATFORM::USER::ResetWindowManager();
   Desktop().WindowPixels = options.WindowPixels;
-  PLATFORM::Start();
+  PLATFORM::USER::WatchMessageBoxes({BoxOpened, BoxClosed});
+  PLATFORM::RegisterSystemClasses();
   Desktop().Clear();
 }
 

@@ -199,8 +199,7 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   std::string GetClipboardText() override;
   void SetPrimarySelectionText(const std::string& utf8) override;
   std::string GetPrimarySelectionText() override;
-  void MessageBoxOpened(HWND box, HWND owner, const std::u16string& text,
-                        const std::u16string& caption) override;
+  void MessageBoxOpened(HWND box, HWND owner) override;
   NATIVE_WINDOW CreateNativePopup(HWND window, RECT client, NATIVE_WINDOW owner) override;
   void Beep() override;
 
@@ -459,8 +458,7 @@ std::string SDL_DRIVER::GetPrimarySelectionText() {
                      : DISPLAY_DRIVER::GetPrimarySelectionText();
 }
 
-void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner, const std::u16string&,
-                                  const std::u16string&) {
+void SDL_DRIVER::MessageBoxOpened(HWND box, HWND owner) {
   NATIVE_RECORD* record = FindByWindow(box);
   if (!record) return;
   record->SetModalOwner(owner ? GetTopLevelWindow(owner) : nullptr);
@@ -749,7 +747,7 @@ bool Install(std::string& reason, SIZE fit) {
   PLATFORM::PreloadFonts();
   installed.Driver = std::move(driver);
   SetDriver(installed.Driver.get());
-  PLATFORM::Start();
+  PLATFORM::RegisterSystemClasses();
   return true;
 }
 

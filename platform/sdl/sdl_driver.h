@@ -1,5 +1,6 @@
 // The real desktop: the display driver that shows top-level windows as native SDL2 windows
 // (X11 or Wayland, whatever SDL finds; Xvfb works too). Only files of this folder include SDL.
+// Programs do not call it: PLATFORM::Start (platform/drivers/drivers.h) installs it as "sdl".
 #pragma once
 
 #include <platform/win32.h>

@@ -136,11 +136,22 @@ std::u16string PrimarySelectionText() {
   return KERNEL::Utf8ToUtf16(Driver().GetPrimarySelectionText());
 }
 
+namespace {
+
+MESSAGE_BOX_WATCH BoxWatch;
+
+}  // namespace
+
 void MessageBoxOpened(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption) {
-  Driver().MessageBoxOpened(box, owner, std::u16string(text), std::u16string(caption));
+  Driver().MessageBoxOpened(box, owner);
+  if (BoxWatch.Opened) BoxWatch.Opened(box, owner, text, caption);
 }
 
-void MessageBoxClosed(HWND box) { Driver().MessageBoxClosed(box); }
+void MessageBoxClosed(HWND box) {
+  if (BoxWatch.Closed) BoxWatch.Closed(box);
+}
+
+void WatchMessageBoxes(const MESSAGE_BOX_WATCH& watch) { BoxWatch = watch; }
 
 std::u16string_view Terminated(LPCWSTR text) {
   return text ? std::u16string_view(text) : std::u16string_view();

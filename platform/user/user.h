@@ -45,10 +45,19 @@ std::u16string ClipboardText();
 void SetPrimarySelectionText(std::u16string_view text);
 std::u16string PrimarySelectionText();
 
-// A message box (an ordinary top-level window) tells the display driver that it opened and
-// closed.
+// A message box (an ordinary top-level window) tells the display driver that it opened, and the
+// watch that it opened and closed.
 void MessageBoxOpened(HWND box, HWND owner, std::u16string_view text, std::u16string_view caption);
 void MessageBoxClosed(HWND box);
+
+// What the test display records of every message box: its texts, and whether it is still open.
+// No desktop needs this, so it is no part of the driver table. Null functions: not watched.
+struct MESSAGE_BOX_WATCH {
+  void (*Opened)(HWND box, HWND owner, std::u16string_view text,
+                 std::u16string_view caption) = nullptr;
+  void (*Closed)(HWND box) = nullptr;
+};
+void WatchMessageBoxes(const MESSAGE_BOX_WATCH& watch);
 
 }  // namespace USER
 }  // namespace PLATFORM

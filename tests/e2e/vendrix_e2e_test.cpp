@@ -865,6 +865,36 @@ TEST_F(VendrixDesktop, NoFontOrNoDesktopIsSaidInOneLine) {
   }
 }
 
+// VENDRIX_DRIVER chooses the display by name, without case; the headless one shows nothing and
+// takes no input, so the program ends once its first picture is drawn. A name of no driver
+// ends the program with the list of names; an empty one counts as unset.
+TEST_F(VendrixDesktop, TheDriverIsChosenByNameFromTheEnvironment) {
+  const struct {
+    std::vector<std::string> Environment;
+    int Status;
+    std::string Message;
+  } cases[] = {
+      {{"VENDRIX_DRIVER=headless", "DISPLAY=", "WAYLAND_DISPLAY="}, 0, ""},
+      {{"VENDRIX_DRIVER=Headless", "DISPLAY=" + server_.Display()}, 0, ""},
+      {{"VENDRIX_DRIVER=x11", "DISPLAY=" + server_.Display()},
+       1,
+       "vendrix: VENDRIX_DRIVER=x11 names no display driver (there are sdl, headless)\n"},
+      {{"VENDRIX_DRIVER=", "DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR="},
+       1,
+       "vendrix: cannot open the display (x11 not available); run it on a desktop, or set "
+       "DISPLAY or WAYLAND_DISPLAY\n"},
+  };
+  for (const auto& c : cases) {
+    CHILD_PROCESS program;
+    ASSERT_TRUE(program.Start({VENDRIX_PROGRAM, "sin(x)"}, c.Environment, true));
+    const std::optional<int> status = program.Wait(30s);
+    ASSERT_TRUE(status.has_value()) << c.Environment.front();
+    EXPECT_EQ(*status, c.Status) << c.Environment.front();
+    EXPECT_EQ(program.Errors(), c.Message);
+    EXPECT_EQ(program.Output(), "");
+  }
+}
+
 // An expression on the command line is drawn as the window opens; "exit" ends the program at
 // once, as typed. Bad options say what is wrong with the usage, and no window opens.
 TEST_F(VendrixDesktop, TheCommandLineNamesTheExpressionOrIsRefused) {
