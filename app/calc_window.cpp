@@ -2,6 +2,7 @@
 
 #include <app/calculation.h>
 #include <app/expression_input.h>
+#include <app/graph_copy.h>
 #include <app/sizing.h>
 #include <app/window_styles.h>
 #include <winapi/strings.h>
@@ -55,6 +56,7 @@ void CreateCalcWindow(HWND parent, const FUNC_DICTIONARY& dictionary, Float_80& 
   WINAPI::FORMS::SetHandler(Module.Form, WM_SIZING, OnSizing);
   WINAPI::FORMS::SetHandler(Module.Form, WM_SIZE, OnSize);
   WINAPI::FORMS::SetHandler(Module.Form, WM_ERASEBKGND, nullptr);
+  WINAPI::FORMS::SetHandler(Module.Form, WM_COMMAND, graph_copy::OnAccelerator);
   WINAPI::STRINGS::SetText(Module.Form, "Вычислить выражение");
   WINAPI::FORMS::SetClientSize(Module.Form, MIN_CLIENT_WIDTH, MIN_CLIENT_HEIGHT);
   WINAPI::FORMS::SetAccelerators(Module.Form, {
@@ -62,6 +64,8 @@ void CreateCalcWindow(HWND parent, const FUNC_DICTIONARY& dictionary, Float_80& 
                                                   {FVIRTKEY | FALT, 'E', Module.InputEdit},
                                                   {FVIRTKEY | FALT, 'R', Module.ResultEdit},
                                                   {FVIRTKEY, VK_ESCAPE, Module.CancelButton},
+                                                  {FVIRTKEY | FCONTROL | FSHIFT, 'C',
+                                                   graph_copy::CreateTarget(Module.Form)},
                                               });
 }
 

@@ -3,6 +3,7 @@
 #include <app/calc_window.h>
 #include <app/calculation.h>
 #include <app/expression_input.h>
+#include <app/graph_copy.h>
 #include <app/graph_picture.h>
 #include <app/long_work.h>
 #include <app/sizing.h>
@@ -303,6 +304,8 @@ void CreateMainWindow(const START_OPTIONS& options) {
                                                       {FVIRTKEY | FALT, 'T', Module.TableBox},
                                                       {FVIRTKEY | FCONTROL | FSHIFT, 'S',
                                                        Module.MainForm},
+                                                      {FVIRTKEY | FCONTROL | FSHIFT, 'C',
+                                                       graph_copy::CreateTarget(Module.MainForm)},
                                                   });
   long_work::Install();
   calc_window::CreateCalcWindow(Module.MainForm, Dictionary(), Module.XCell);
@@ -643,6 +646,7 @@ void OnPointsButton(THANDLER_VALUES&) {
 }
 
 void OnSaveAccelerator(THANDLER_VALUES& values) {
+  graph_copy::OnAccelerator(values);
   const WORD id = LOWORD(values.WParam);
   const bool accelerator = HIWORD(values.WParam) == 1 && values.LParam == 0;
   if (!accelerator || id >= WINAPI::FORMS::WINDOW_COUNT ||

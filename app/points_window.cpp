@@ -1,6 +1,7 @@
 #include <app/points_window.h>
 
 #include <app/expression_input.h>
+#include <app/graph_copy.h>
 #include <app/sizing.h>
 #include <app/window_styles.h>
 #include <winapi/strings.h>
@@ -51,9 +52,12 @@ void CreatePointsWindow(const POINTS_CONTEXT& context) {
   WINAPI::FORMS::SetHandler(Module.Form, WM_SIZING, OnSizing);
   WINAPI::FORMS::SetHandler(Module.Form, WM_SIZE, OnSize);
   WINAPI::FORMS::SetHandler(Module.Form, WM_ERASEBKGND, nullptr);
+  WINAPI::FORMS::SetHandler(Module.Form, WM_COMMAND, graph_copy::OnAccelerator);
   WINAPI::FORMS::SetAccelerators(Module.Form, {
                                                   {FVIRTKEY | FALT, 'P', Module.Edit},
                                                   {FVIRTKEY | FALT, 'A', Module.AcceptButton},
+                                                  {FVIRTKEY | FCONTROL | FSHIFT, 'C',
+                                                   graph_copy::CreateTarget(Module.Form)},
                                               });
 }
 
