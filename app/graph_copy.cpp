@@ -100,7 +100,7 @@ std::string Dib(const WINAPI::BITMAPS::TBITMAP& bitmap) {
 
 std::string Copy(HWND owner, const WINAPI::BITMAPS::TBITMAP& bitmap) {
   const std::string dib = Dib(bitmap);
-  if (dib.empty()) return "графика нет";
+  if (dib.empty()) return "нет графика";
   const std::optional<std::string> png = graph_picture::PngBytes(bitmap);
   if (!png) return "не удалось записать PNG";
   const UINT pngFormat = RegisterClipboardFormatW(WINAPI::STRINGS::ToWide("PNG").Text);
