@@ -1641,8 +1641,7 @@ std::string BytesOf(HANDLE block, std::size_t count) {
 }
 
 // The clipboard as a program copies a picture: opened for a window, emptied (the window becomes
-// the owner), a DIB and a registered format set, closed; then read back. Opened for no window,
-// emptying leaves it without owner, and setting data fails.
+// the owner), a DIB and a registered format set, closed; then read back.
 void ClipboardCalls() {
   HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
   Pump();
@@ -1684,8 +1683,15 @@ void ClipboardCalls() {
   const bool dibBack = BytesOf(GetClipboardData(CF_DIB), dibBytes.size()) == dibBytes;
   Trace("read back: CF_DIB the same " + Yes(dibBack) + ", PNG " +
         BytesOf(GetClipboardData(png), 9));
-  const BOOL emptiedForNone = EmptyClipboard();
-  Trace("opened for no window: EmptyClipboard " + Number(emptiedForNone) + ", owner " +
+  CloseClipboard();
+  DestroyWindow(top);
+}
+
+// Opened for no window, emptying leaves the clipboard without owner, and setting data fails.
+void ClipboardWithoutOwner() {
+  OpenClipboard(nullptr);
+  const BOOL emptied = EmptyClipboard();
+  Trace("opened for no window: EmptyClipboard " + Number(emptied) + ", owner " +
         NameOf(GetClipboardOwner()));
   HGLOBAL refused = BlockOf(std::string("refused"));
   const bool set = SetClipboardData(CF_DIB, refused) != nullptr;
@@ -1693,7 +1699,6 @@ void ClipboardCalls() {
         Yes(IsClipboardFormatAvailable(CF_DIB)));
   if (!set) GlobalFree(refused);
   CloseClipboard();
-  DestroyWindow(top);
 }
 
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
@@ -1757,6 +1762,7 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"class-background", ClassBackground},
     {"global-memory", GlobalMemory},
     {"clipboard", ClipboardCalls},
+    {"clipboard-no-owner", ClipboardWithoutOwner},
 };
 
 }  // namespace
