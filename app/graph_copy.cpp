@@ -107,11 +107,15 @@ std::string Copy(HWND owner, const WINAPI::BITMAPS::TBITMAP& bitmap) {
   if (pngFormat == 0) return "формат PNG не зарегистрирован";
   GLOBAL_BLOCK dibBlock(dib), pngBlock(*png);
   if (!dibBlock.Get() || !pngBlock.Get()) return "не хватает памяти";
-  OPEN_CLIPBOARD clipboard(owner);
-  if (!clipboard) return "буфер обмена занят другой программой";
-  if (!EmptyClipboard() || !dibBlock.SetAs(CF_DIB) || !pngBlock.SetAs(pngFormat)) {
-    return "буфер обмена не принял рисунок";
+  {
+    OPEN_CLIPBOARD clipboard(owner);
+    if (!clipboard) return "буфер обмена занят другой программой";
+    if (!EmptyClipboard() || !dibBlock.SetAs(CF_DIB) || !pngBlock.SetAs(pngFormat)) {
+      return "буфер обмена не принял рисунок";
+    }
   }
+  // Closed, the clipboard has gone to the desktop, which may have refused it.
+  if (!IsClipboardFormatAvailable(CF_DIB)) return "рабочий стол не принял рисунок";
   return {};
 }
 
