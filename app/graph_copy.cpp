@@ -110,7 +110,8 @@ std::string Copy(HWND owner, const WINAPI::BITMAPS::TBITMAP& bitmap) {
   {
     OPEN_CLIPBOARD clipboard(owner);
     if (!clipboard) return "буфер обмена занят другой программой";
-    if (!EmptyClipboard() || !dibBlock.SetAs(CF_DIB) || !pngBlock.SetAs(pngFormat)) {
+    // The PNG first: a desktop offers the formats in that order, and it is the smaller.
+    if (!EmptyClipboard() || !pngBlock.SetAs(pngFormat) || !dibBlock.SetAs(CF_DIB)) {
       return "буфер обмена не принял рисунок";
     }
   }

@@ -497,8 +497,10 @@ bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
     int wait = timeoutMilliseconds < 0 ? -1 : std::max(0, left);
     if (Selections_) Selections_->Serve();
     bool sliced = Selections_ && Selections_->Busy();
-    constexpr int SLICE = X11::SELECTIONS::SERVE_INTERVAL_MS;
-    if (sliced) wait = wait < 0 ? SLICE : std::min(wait, SLICE);
+    if (sliced) {
+      const int slice = Selections_->ServeIntervalMs();
+      wait = wait < 0 ? slice : std::min(wait, slice);
+    }
     SDL_Event event;
     int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
     if (!got) {

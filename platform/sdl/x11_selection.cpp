@@ -236,6 +236,10 @@ bool SELECTIONS::Busy() const {
                      [](const OWNED& owned) { return owned.Owned; });
 }
 
+int SELECTIONS::ServeIntervalMs() const {
+  return State_->Outgoing.empty() ? SERVE_INTERVAL_MS : 1;
+}
+
 void SELECTIONS::Serve() {
   STATE& state = *State_;
   Display* display = state.Connection;

@@ -35,6 +35,9 @@ class SELECTIONS {
   // wait for Serve; the caller serves at least this often.
   bool Busy() const;
   static constexpr int SERVE_INTERVAL_MS = 30;
+  // How often to serve now: SERVE_INTERVAL_MS, or every millisecond while a transfer in
+  // pieces is under way, whose requestor waits for each piece.
+  int ServeIntervalMs() const;
   // Answers every request that waits, hands out the next pieces of transfers under way and
   // notes a loss of a selection; cheap when nothing waits.
   void Serve();

@@ -97,7 +97,7 @@ TEST_F(CopyTest, EachWindowCopiesTheGraphAsShownAndKeepsItsFocus) {
     });
     Then([&] {
       EXPECT_FALSE(BoxOpen()) << c.Where;
-      EXPECT_EQ(HEADLESS::ClipboardTypes(), (std::vector<std::string>{"image/bmp", "image/png"}))
+      EXPECT_EQ(HEADLESS::ClipboardTypes(), (std::vector<std::string>{"image/png", "image/bmp"}))
           << c.Where;
       const std::optional<std::string> png = HEADLESS::ClipboardItem("image/png");
       ASSERT_TRUE(png) << c.Where;
