@@ -109,6 +109,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   }
   std::string GetClipboardText() override { return ClipboardText; }
   void SetClipboardData(std::vector<PLATFORM::CLIPBOARD_ITEM> items) override {
+    if (RefusesClipboardData) return;
     ClipboardText.clear();
     ClipboardData = std::move(items);
   }
@@ -144,6 +145,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
     ShownCursorId = 0;
     ClipboardText.clear();
     ClipboardData.reset();
+    RefusesClipboardData = false;
     PrimaryText.clear();
     Cursor = {};
   }
@@ -199,6 +201,7 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   int BeepCount = 0;
   std::string ClipboardText;
   std::optional<std::vector<PLATFORM::CLIPBOARD_ITEM>> ClipboardData;  // in place of the text
+  bool RefusesClipboardData = false;
   std::string PrimaryText;
   POINT Cursor{};
   bool WindowPixels = true;
@@ -456,6 +459,8 @@ std::optional<std::string> ClipboardItem(const std::string& type) {
   }
   return std::nullopt;
 }
+
+void RefuseClipboardData(bool refuse) { Desktop().RefusesClipboardData = refuse; }
 
 std::vector<std::string> ClipboardTypes() {
   std::vector<std::string> types;

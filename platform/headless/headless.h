@@ -162,6 +162,8 @@ std::string Clipboard();
 // and the types it holds in their order.
 std::optional<std::string> ClipboardItem(const std::string& type);
 std::vector<std::string> ClipboardTypes();
+// A desktop whose clipboard takes text only: data set there is dropped, the text kept.
+void RefuseClipboardData(bool refuse);
 // The PRIMARY selection as the desktop holds it (UTF-8).
 void SetPrimarySelection(const std::string& utf8);
 std::string PrimarySelection();

@@ -153,6 +153,22 @@ TEST_F(CopyTest, AClipboardHeldOpenElsewhereIsSaidAndLosesNothing) {
   RunProgram();
 }
 
+// A desktop that takes no picture: the error box says so, and the clipboard keeps its text.
+TEST_F(CopyTest, ADesktopThatTakesNoPictureIsSaid) {
+  Then([] {
+    HEADLESS::SetClipboard("kept");
+    HEADLESS::RefuseClipboardData(true);
+    SetFocus(State.TableBox);
+    PressCopy();
+  });
+  Then([] { AnswerBox("Рисунок не скопирован: рабочий стол не принял рисунок"); });
+  Then([] {
+    EXPECT_EQ(HEADLESS::Clipboard(), "kept");
+    EXPECT_EQ(GetFocus(), State.TableBox);
+  });
+  RunProgram();
+}
+
 TEST(GraphCopy, AGraphWithoutPixelsIsNoPicture) {
   WINAPI::BITMAPS::TBITMAP none;
   EXPECT_EQ(graph_copy::Dib(none), "");
