@@ -41,9 +41,9 @@ class SELECTIONS {
   // Answers every request that waits, hands out the next pieces of transfers under way and
   // notes a loss of a selection; cheap when nothing waits.
   void Serve();
-  // The selection's text: this program's own (none while it holds data), another owner's (UTF8_STRING, else Latin-1
-  // STRING, in one piece or many), or empty when there is none or its owner leaves a piece
-  // unanswered for READ_TIMEOUT_MS.
+  // The selection's text: this program's own (none while it holds data), another owner's
+  // (UTF8_STRING, else Latin-1 STRING, in one piece or many), or empty when there is none or
+  // its owner leaves a piece unanswered for READ_TIMEOUT_MS.
   std::string Text(SELECTION which);
   static constexpr int READ_TIMEOUT_MS = 1000;
   // Texts longer than this (or than one request may carry) are handed out in pieces of it.
