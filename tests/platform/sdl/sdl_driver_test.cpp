@@ -16,6 +16,8 @@
 #include <functional>
 #include <iterator>
 #include <signal.h>
+#include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -606,7 +608,7 @@ TEST_F(SdlDesktop, ClipboardDataIsServedInPlaceOfTextUntilTextReplacesIt) {
 
   driver.SetClipboardData({{"image/png", "small"}});
   EXPECT_EQ(read("image/png").Output, "small");
-  const std::string file = WriteTemporary("vendrix-clipboard-data-test", "another's");
+  const std::string file = WriteTemporary("vendrix-clipboard-data-" + std::to_string(getpid()), "another's");
   CHILD_PROCESS owner;
   ASSERT_TRUE(owner.Start({"xclip", "-quiet", "-selection", "clipboard", file},
                           {"DISPLAY=" + server_.Display()}, true));
