@@ -2,6 +2,7 @@
 
 #include <app/calculation.h>
 #include <app/expression_input.h>
+#include <app/graph_copy.h>
 #include <app/table_window.h>
 #include <app/window_styles.h>
 #include <winapi/strings.h>
@@ -23,7 +24,7 @@ using WINAPI::FORMS::TROW;
 
 CALC_WINDOW_STATE Module;
 
-// The hidden button is the target of Escape.
+// The hidden buttons are the targets of Escape and of Ctrl+Shift+C.
 constexpr TROW ROWS[] = {
     {TKIND::EDIT, "0", app::LINE_EDIT_STYLE, WS_EX_CLIENTEDGE, Fixed(25), nullptr, Alt('E'),
      &Module.InputEdit},
@@ -33,10 +34,13 @@ constexpr TROW ROWS[] = {
      &Module.ResultEdit},
     {TKIND::BUTTON, "", WS_CHILD, 0, Fixed(0), CancelCalculation, Key(VK_ESCAPE),
      &Module.CancelButton},
+    graph_copy::COPY_ROW,
 };
 
+constexpr app::FORM_HANDLER HANDLERS[] = {{WM_COMMAND, graph_copy::OnAccelerator}};
+
 // The window opens at its smallest client size.
-constexpr app::TABLE_WINDOW WINDOW{"Calc", "Вычислить выражение", {200, 100}, ROWS, {}};
+constexpr app::TABLE_WINDOW WINDOW{"Calc", "Вычислить выражение", {200, 100}, ROWS, HANDLERS};
 
 }  // namespace
 

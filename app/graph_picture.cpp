@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -81,8 +82,10 @@ struct COM_POINTER {
   INTERFACE** operator&() { return &Pointer; }
 };
 
-// The pixels through the system's PNG encoder, rows top-down with an opaque alpha.
-HRESULT WritePng(const fs::path& path, const WINAPI::BITMAPS::TBITMAP& bitmap) {
+// The pixels through the system's PNG encoder, rows top-down with an opaque alpha, into the
+// stream `open` prepares.
+HRESULT WritePng(const std::function<HRESULT(IWICStream*)>& open,
+                 const WINAPI::BITMAPS::TBITMAP& bitmap) {
   const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   const bool initialised = SUCCEEDED(started);
   HRESULT result = S_OK;
@@ -96,7 +99,7 @@ HRESULT WritePng(const fs::path& path, const WINAPI::BITMAPS::TBITMAP& bitmap) {
     result = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                               IID_IWICImagingFactory, reinterpret_cast<void**>(&factory));
     if (SUCCEEDED(result)) result = factory->CreateStream(&stream);
-    if (SUCCEEDED(result)) result = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
+    if (SUCCEEDED(result)) result = open(stream.Pointer);
     if (SUCCEEDED(result)) result = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
     if (SUCCEEDED(result)) result = encoder->Initialize(stream.Pointer, WICBitmapEncoderNoCache);
     if (SUCCEEDED(result)) result = encoder->CreateNewFrame(&frame, nullptr);
@@ -150,6 +153,26 @@ std::string PicturesFolder(std::string& reason) {
   return path;
 }
 
+std::optional<std::string> PngBytes(const WINAPI::BITMAPS::TBITMAP& bitmap) {
+  if (!bitmap.Bits) return std::nullopt;
+  COM_POINTER<IStream> memory;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &memory))) return std::nullopt;
+  const HRESULT written = WritePng(
+      [&memory](IWICStream* stream) { return stream->InitializeFromIStream(memory.Pointer); },
+      bitmap);
+  HGLOBAL block = nullptr;
+  STATSTG status{};
+  if (FAILED(written) || FAILED(GetHGlobalFromStream(memory.Pointer, &block)) ||
+      FAILED(memory->Stat(&status, STATFLAG_NONAME))) {
+    return std::nullopt;
+  }
+  const auto* bytes = static_cast<const char*>(GlobalLock(block));
+  if (!bytes) return std::nullopt;
+  std::string png(bytes, std::size_t(status.cbSize.QuadPart));
+  GlobalUnlock(block);
+  return png;
+}
+
 SAVED Save(const WINAPI::BITMAPS::TBITMAP& bitmap, std::time_t when) {
   SAVED saved;
   const std::string folderText = PicturesFolder(saved.Reason);
@@ -164,7 +187,11 @@ SAVED Save(const WINAPI::BITMAPS::TBITMAP& bitmap, std::time_t when) {
     saved.Reason = error ? error.message() : SystemReason(GetLastError());
     return saved;
   }
-  const HRESULT written = WritePng(temporary, bitmap);
+  const HRESULT written = WritePng(
+      [&temporary](IWICStream* stream) {
+        return stream->InitializeFromFilename(temporary, GENERIC_WRITE);
+      },
+      bitmap);
   if (FAILED(written)) {
     saved.Reason = SystemReason(DWORD(written));
   } else if (!MoveFileExW(temporary, target.c_str(), MOVEFILE_WRITE_THROUGH)) {
@@ -202,6 +229,11 @@ std::string PicturesFolder(std::string& reason) {
     return homeFolder + "/Pictures";
   }
   return named;
+}
+
+std::optional<std::string> PngBytes(const WINAPI::BITMAPS::TBITMAP& bitmap) {
+  if (!bitmap.Bits) return std::nullopt;
+  return png_picture::Encode(TopRow(bitmap), bitmap.Width, bitmap.Height, -bitmap.Width);
 }
 
 SAVED Save(const WINAPI::BITMAPS::TBITMAP& bitmap, std::time_t when) {

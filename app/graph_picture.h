@@ -7,6 +7,7 @@
 #include <winapi/bitmaps.h>
 
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace graph_picture {
@@ -24,6 +25,10 @@ struct SAVED {
   std::string Path;    // the picture's, or the one it would have had
   std::string Reason;  // why it was not saved
 };
+
+// The bitmap's pixels (32 bits, rows bottom-up) as the bytes of a PNG file, as Save writes it;
+// none when they cannot be made.
+std::optional<std::string> PngBytes(const WINAPI::BITMAPS::TBITMAP& bitmap);
 
 // Saves the bitmap's pixels (32 bits, rows bottom-up) in the pictures folder, which is made if
 // it is missing, under the name of `when`.

@@ -3,6 +3,7 @@
 #include <app/calc_window.h>
 #include <app/calculation.h>
 #include <app/expression_input.h>
+#include <app/graph_copy.h>
 #include <app/graph_picture.h>
 #include <app/long_work.h>
 #include <app/sizing.h>
@@ -232,7 +233,8 @@ constexpr app::FORM_HANDLER FORM_HANDLERS[] = {
     {WM_COMMAND, OnSaveAccelerator}, {SAVE_GRAPH, OnSaveGraph},
 };
 
-// The panel, stacked in the box of either layout (OnSize); Ctrl+Shift+S is the form's own key.
+// The panel, stacked in the box of either layout (OnSize); Ctrl+Shift+S is the form's own key,
+// Ctrl+Shift+C the hidden copying target's.
 void CreateControls(const std::string& text) {
   using namespace WINAPI::FORMS;
   const TROW rows[] = {
@@ -247,6 +249,7 @@ void CreateControls(const std::string& text) {
       {TKIND::EDIT, "Таблица", app::READ_ONLY_TEXT_STYLE, WS_EX_CLIENTEDGE, Share(1), nullptr,
        Alt('T'), &Module.TableBox},
       {TKIND::KEY, "", 0, 0, Fixed(0), nullptr, ControlShift('S'), nullptr},
+      graph_copy::COPY_ROW,
   };
   WINAPI::FORMS::CreateRows(Module.MainForm, rows);
 }
@@ -621,6 +624,7 @@ void OnPointsButton(THANDLER_VALUES&) {
 }
 
 void OnSaveAccelerator(THANDLER_VALUES& values) {
+  graph_copy::OnAccelerator(values);
   const WORD id = LOWORD(values.WParam);
   const bool accelerator = HIWORD(values.WParam) == 1 && values.LParam == 0;
   if (!accelerator || id >= WINAPI::FORMS::WINDOW_COUNT ||

@@ -170,7 +170,8 @@ void OnDrawButton(THANDLER_VALUES& values);
 void OnCalcButton(THANDLER_VALUES& values);
 void OnPointsButton(THANDLER_VALUES& values);
 // Ctrl+Shift+S: the graph as shown saved as a PNG in the pictures folder (graph_picture.h); a
-// message box says where, or an error box why not.
+// message box says where, or an error box why not. The form's WM_COMMAND handler, which also
+// notes the focus for Ctrl+Shift+C (graph_copy.h).
 void OnSaveAccelerator(THANDLER_VALUES& values);
 void OnSaveGraph(THANDLER_VALUES& values);
 

@@ -1,6 +1,7 @@
 #include <app/points_window.h>
 
 #include <app/expression_input.h>
+#include <app/graph_copy.h>
 #include <app/table_window.h>
 #include <app/window_styles.h>
 #include <winapi/strings.h>
@@ -26,10 +27,13 @@ constexpr TROW ROWS[] = {
      &Module.Edit},
     {TKIND::BUTTON, "Принять (&A)", app::BUTTON_STYLE, 0, Fixed(20), AcceptPoints, Alt('A'),
      &Module.AcceptButton},
+    graph_copy::COPY_ROW,
 };
 
+constexpr app::FORM_HANDLER HANDLERS[] = {{WM_COMMAND, graph_copy::OnAccelerator}};
+
 // The window opens at its smallest client size.
-constexpr app::TABLE_WINDOW WINDOW{"Points", "Отметить точки", {200, 150}, ROWS, {}};
+constexpr app::TABLE_WINDOW WINDOW{"Points", "Отметить точки", {200, 150}, ROWS, HANDLERS};
 
 }  // namespace
 

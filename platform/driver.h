@@ -24,6 +24,12 @@ struct ICON_PICTURE {
   int Height = 0;
 };
 
+// One form of the clipboard's data: its desktop type and its bytes.
+struct CLIPBOARD_ITEM {
+  std::string Type;
+  std::string Bytes;
+};
+
 class DISPLAY_DRIVER {
  public:
   virtual ~DISPLAY_DRIVER() = default;
@@ -109,9 +115,22 @@ class DISPLAY_DRIVER {
   // must be cheap, a driver may check the time and poll only now and then).
   virtual void PollEvents() {}
 
-  // Clipboard text, UTF-8.
-  virtual void SetClipboardText(const std::string& utf8) { Clipboard_ = utf8; }
+  // Clipboard text, UTF-8. Setting it replaces the clipboard's data (below).
+  virtual void SetClipboardText(const std::string& utf8) {
+    Clipboard_ = utf8;
+    ClipboardData_.clear();
+    HoldsData_ = false;
+  }
   virtual std::string GetClipboardText() { return Clipboard_; }
+  // The clipboard as data in forms named by their desktop types (image/png, ...), in place of
+  // its text; HoldsClipboardData tells whether it still holds what was set last, which text
+  // set since (in this program or another) replaces.
+  virtual void SetClipboardData(std::vector<CLIPBOARD_ITEM> items) {
+    ClipboardData_ = std::move(items);
+    Clipboard_.clear();
+    HoldsData_ = true;
+  }
+  virtual bool HoldsClipboardData() { return HoldsData_; }
   // The PRIMARY selection of X desktops, UTF-8: the text the user selected last, in this
   // program or another; a middle click pastes it. Reading may wait a moment for its owner.
   virtual void SetPrimarySelectionText(const std::string& utf8) { Primary_ = utf8; }
@@ -132,6 +151,8 @@ class DISPLAY_DRIVER {
 
  private:
   std::string Clipboard_;
+  std::vector<CLIPBOARD_ITEM> ClipboardData_;
+  bool HoldsData_ = false;
   std::string Primary_;
 };
 

@@ -1,5 +1,5 @@
 // The one handle table of the platform layer: windows, device contexts, bitmaps, pens, brushes,
-// fonts, accelerator tables, icons, cursors and menus. A handle's number is
+// fonts, accelerator tables, icons, cursors, menus and global memory blocks. A handle's number is
 // (generation << 20) | slot, never 0, and fits in 32 bits; a slot is reused only with a new
 // generation, so a stale handle never finds the object that took its place.
 #pragma once
@@ -20,6 +20,7 @@ enum class HANDLE_KIND : std::uint8_t {
   ICON,
   CURSOR,
   MENU,
+  MEMORY,
 };
 
 // Registers an object and returns its handle number (0 when the table is full).

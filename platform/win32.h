@@ -41,6 +41,7 @@ using LPARAM = LONG_PTR;
 using LRESULT = LONG_PTR;
 using COLORREF = DWORD;
 using ATOM = WORD;
+using SIZE_T = std::size_t;
 
 #ifndef TRUE
 #define TRUE 1
@@ -55,6 +56,7 @@ using ATOM = WORD;
 
 using HANDLE = void*;
 using HGDIOBJ = void*;
+using HGLOBAL = void*;
 VENDRIX_DECLARE_HANDLE(HWND);
 VENDRIX_DECLARE_HANDLE(HDC);
 VENDRIX_DECLARE_HANDLE(HBITMAP);
@@ -680,6 +682,20 @@ constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 constexpr DWORD ERROR_INVALID_FLAGS = 1004;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_LOCKED = 158;
+constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
+
+// Standard clipboard formats.
+constexpr UINT CF_DIB = 8;
+constexpr UINT CF_UNICODETEXT = 13;
+
+// GlobalAlloc's flags.
+constexpr UINT GMEM_FIXED = 0x0000;
+constexpr UINT GMEM_MOVEABLE = 0x0002;
+constexpr UINT GMEM_ZEROINIT = 0x0040;
+constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 // ---------------------------------------------------------------------------------------------
 // KERNEL32
@@ -693,6 +709,15 @@ DWORD GetTickCount();
 // The conversions set the code of their failure; each thread has its own, as on Windows.
 DWORD GetLastError();
 void SetLastError(DWORD code);
+// Global memory blocks, the clipboard's currency. Every block is a movable one, whatever the
+// flags: the handle is never the block's address, GlobalLock gives that (and counts the
+// locks, which GlobalUnlock takes back: nonzero while some remain). GlobalFree answers NULL
+// when it freed the block, the handle itself when it could not (a stale one).
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+LPVOID GlobalLock(HGLOBAL memory);
+BOOL GlobalUnlock(HGLOBAL memory);
+SIZE_T GlobalSize(HGLOBAL memory);
+HGLOBAL GlobalFree(HGLOBAL memory);
 
 // ---------------------------------------------------------------------------------------------
 // GDI32 (and the few USER32 painting helpers that only draw)
@@ -837,3 +862,21 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 BOOL MessageBeep(UINT type);
+
+// The clipboard, opened by one window at a time. EmptyClipboard makes the window that opened it
+// the owner (none when it was opened for no window, and then SetClipboardData fails);
+// SetClipboardData takes the block over (the caller frees it only when the call failed) and
+// replaces what the format had; CloseClipboard hands what was set to the desktop. There CF_DIB
+// is offered as image/bmp and the registered format "PNG" as image/png, replacing the text the
+// edit controls copied; other formats stay with the program while it holds the clipboard. Data
+// is set whole: a null block (rendering on demand) is refused. Text the desktop holds is not
+// offered as CF_UNICODETEXT: the edit controls read it themselves.
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HANDLE SetClipboardData(UINT format, HANDLE memory);
+HANDLE GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+HWND GetClipboardOwner();
+// Names compared without regard to ASCII case; formats from 0xC000 up.
+UINT RegisterClipboardFormatW(LPCWSTR name);

@@ -496,15 +496,15 @@ struct PNG_FILE {
 // Bytes of image data in one IDAT chunk.
 constexpr std::size_t IDAT_BYTES = std::size_t(256) << 10;
 
-// The signature, the header, the palette if any, then `data` in IDAT chunks and the end chunk.
-// False on a write error.
-bool WriteChunks(PNG_FILE& png, int width, int height, const PALETTE* palette,
-                 const std::vector<Bytef>& data) {
-  png_structp writer = png.Writer.Png;
-  png_infop info = png.Writer.Info;
+// The signature, the header, the palette if any, then `data` in IDAT chunks and the end chunk,
+// into `stream`. False on a write error.
+bool WriteChunks(PNG_WRITER& png, std::FILE* stream, int width, int height,
+                 const PALETTE* palette, const std::vector<Bytef>& data) {
+  png_structp writer = png.Png;
+  png_infop info = png.Info;
   // libpng reports errors by longjmp back here; nothing with a destructor is made below.
   if (setjmp(png_jmpbuf(writer))) return false;
-  png_init_io(writer, png.File.Stream());
+  png_init_io(writer, stream);
   png_set_IHDR(writer, info, png_uint_32(width), png_uint_32(height), 8,
                palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -520,19 +520,42 @@ bool WriteChunks(PNG_FILE& png, int width, int height, const PALETTE* palette,
   return true;
 }
 
+// The picture as a PNG into `stream`, its rows scanned and deflated on the cores there are.
+bool WritePicture(std::FILE* stream, const ROWS& picture) {
+  PNG_WRITER writer;
+  writer.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!writer.Png) return false;
+  writer.Info = png_create_info_struct(writer.Png);
+  if (!writer.Info) return false;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  WORK work(picture, ThreadsFor(picture, cores));
+  RunOnThreads(work);
+  const std::optional<std::vector<Bytef>> data = work.ImageData();
+  return data &&
+         WriteChunks(writer, stream, picture.Width, picture.Height, work.Colours(), *data);
+}
+
 }  // namespace
 
 bool Write(const std::string& path, const std::uint32_t* top, int width, int height,
            int stride) {
   if (!top || width <= 0 || height <= 0) return false;
   const ROWS picture{top, width, height, stride};
-  PNG_FILE png(path);
-  if (!png.Ready) return false;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  WORK work(picture, ThreadsFor(picture, cores));
-  RunOnThreads(work);
-  const std::optional<std::vector<Bytef>> data = work.ImageData();
-  return data && WriteChunks(png, width, height, work.Colours(), *data) && png.Close();
+  return WriteFile(path, [&picture](std::FILE* stream) { return WritePicture(stream, picture); });
+}
+
+std::optional<std::string> Encode(const std::uint32_t* top, int width, int height, int stride) {
+  if (!top || width <= 0 || height <= 0) return std::nullopt;
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&buffer, &size);
+  if (!stream) return std::nullopt;
+  const bool written = WritePicture(stream, ROWS{top, width, height, stride});
+  const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
+  std::fclose(stream);  // buffer and size hold the bytes from here on
+  const std::unique_ptr<char, decltype(&std::free)> owned(buffer, &std::free);
+  if (!written || !flushed || !buffer) return std::nullopt;
+  return std::string(buffer, size);
 }
 
 bool WriteWithAlpha(const std::string& path, const std::uint32_t* pixels, int width, int height) {

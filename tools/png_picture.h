@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace png_picture {
@@ -15,6 +16,9 @@ namespace png_picture {
 // next one down (negative for bottom-up memory). False when the file cannot be written.
 bool Write(const std::string& path, const std::uint32_t* top, int width, int height,
            int stride);
+
+// The bytes Write would put in the file, made in memory; none when they cannot be made.
+std::optional<std::string> Encode(const std::uint32_t* top, int width, int height, int stride);
 
 // Writes 0xAARRGGBB pixels of `width` x `height`, top-down rows, as 8-bit RGBA, for pictures
 // with transparent parts such as icons. False when the file cannot be written.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace HEADLESS {
@@ -102,8 +103,17 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   }
   void PollEvents() override { DeliverOne(); }
 
-  void SetClipboardText(const std::string& utf8) override { ClipboardText = utf8; }
+  void SetClipboardText(const std::string& utf8) override {
+    ClipboardText = utf8;
+    ClipboardData.reset();
+  }
   std::string GetClipboardText() override { return ClipboardText; }
+  void SetClipboardData(std::vector<PLATFORM::CLIPBOARD_ITEM> items) override {
+    if (RefusesClipboardData) return;
+    ClipboardText.clear();
+    ClipboardData = std::move(items);
+  }
+  bool HoldsClipboardData() override { return ClipboardData.has_value(); }
   void SetPrimarySelectionText(const std::string& utf8) override { PrimaryText = utf8; }
   std::string GetPrimarySelectionText() override { return PrimaryText; }
 
@@ -121,6 +131,8 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
     BeepCount = 0;
     ShownCursorId = 0;
     ClipboardText.clear();
+    ClipboardData.reset();
+    RefusesClipboardData = false;
     PrimaryText.clear();
     Cursor = {};
   }
@@ -175,6 +187,8 @@ class HEADLESS_DRIVER final : public PLATFORM::DISPLAY_DRIVER {
   UINT_PTR ShownCursorId = 0;
   int BeepCount = 0;
   std::string ClipboardText;
+  std::optional<std::vector<PLATFORM::CLIPBOARD_ITEM>> ClipboardData;  // in place of the text
+  bool RefusesClipboardData = false;
   std::string PrimaryText;
   POINT Cursor{};
   bool WindowPixels = true;
@@ -437,9 +451,28 @@ const std::vector<MESSAGE_BOX>& MessageBoxes() { return Desktop().Boxes; }
 int Beeps() { return Desktop().BeepCount; }
 UINT_PTR ShownCursor() { return Desktop().ShownCursorId; }
 
-void SetClipboard(const std::string& utf8) { Desktop().ClipboardText = utf8; }
+void SetClipboard(const std::string& utf8) { Desktop().SetClipboardText(utf8); }
 
 std::string Clipboard() { return Desktop().ClipboardText; }
+
+std::optional<std::string> ClipboardItem(const std::string& type) {
+  const auto& data = Desktop().ClipboardData;
+  if (!data) return std::nullopt;
+  for (const PLATFORM::CLIPBOARD_ITEM& item : *data) {
+    if (item.Type == type) return item.Bytes;
+  }
+  return std::nullopt;
+}
+
+void RefuseClipboardData(bool refuse) { Desktop().RefusesClipboardData = refuse; }
+
+std::vector<std::string> ClipboardTypes() {
+  std::vector<std::string> types;
+  if (const auto& data = Desktop().ClipboardData) {
+    for (const PLATFORM::CLIPBOARD_ITEM& item : *data) types.push_back(item.Type);
+  }
+  return types;
+}
 
 void SetPrimarySelection(const std::string& utf8) { Desktop().PrimaryText = utf8; }
 

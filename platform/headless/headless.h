@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,8 +154,16 @@ int Beeps();
 // The pointer's shape as last set: a system cursor's number (IDC_ARROW, ...), 0 when hidden or
 // never set.
 UINT_PTR ShownCursor();
+// The clipboard's text as the desktop holds it (UTF-8); setting it, as another program would,
+// replaces the clipboard's data.
 void SetClipboard(const std::string& utf8);
 std::string Clipboard();
+// The clipboard's data of a desktop type (image/png, ...) while it holds data in place of text,
+// and the types it holds in their order.
+std::optional<std::string> ClipboardItem(const std::string& type);
+std::vector<std::string> ClipboardTypes();
+// A desktop whose clipboard takes text only: data set there is dropped, the text kept.
+void RefuseClipboardData(bool refuse);
 // The PRIMARY selection as the desktop holds it (UTF-8).
 void SetPrimarySelection(const std::string& utf8);
 std::string PrimarySelection();

@@ -197,6 +197,8 @@ class SDL_DRIVER final : public DISPLAY_DRIVER {
   void PollEvents() override;
   void SetClipboardText(const std::string& utf8) override;
   std::string GetClipboardText() override;
+  void SetClipboardData(std::vector<CLIPBOARD_ITEM> items) override;
+  bool HoldsClipboardData() override;
   void SetPrimarySelectionText(const std::string& utf8) override;
   std::string GetPrimarySelectionText() override;
   void MessageBoxOpened(HWND box, HWND owner) override;
@@ -435,11 +437,22 @@ std::string DesktopLines(const std::string& utf8) {
   return text;
 }
 
-// On X11 both selections are this driver's own (see x11_selection.h); elsewhere the clipboard
-// is SDL's and the PRIMARY selection stays inside the program.
+// On X11 both selections are this driver's own (see x11_selection.h); elsewhere the clipboard's
+// text is SDL's, and its data and the PRIMARY selection stay inside the program.
 void SDL_DRIVER::SetClipboardText(const std::string& utf8) {
   if (Selections_) return Selections_->Own(X11::SELECTION::CLIPBOARD, DesktopLines(utf8));
+  DISPLAY_DRIVER::SetClipboardText(utf8);
   SDL_SetClipboardText(DesktopLines(utf8).c_str());
+}
+
+void SDL_DRIVER::SetClipboardData(std::vector<CLIPBOARD_ITEM> items) {
+  if (!Selections_) return DISPLAY_DRIVER::SetClipboardData(std::move(items));
+  Selections_->OwnData(X11::SELECTION::CLIPBOARD, std::move(items));
+}
+
+bool SDL_DRIVER::HoldsClipboardData() {
+  return Selections_ ? Selections_->HoldsData(X11::SELECTION::CLIPBOARD)
+                     : DISPLAY_DRIVER::HoldsClipboardData();
 }
 
 std::string SDL_DRIVER::GetClipboardText() {
@@ -482,8 +495,10 @@ bool SDL_DRIVER::WaitEvents(int timeoutMilliseconds) {
     int wait = timeoutMilliseconds < 0 ? -1 : std::max(0, left);
     if (Selections_) Selections_->Serve();
     bool sliced = Selections_ && Selections_->Busy();
-    constexpr int SLICE = X11::SELECTIONS::SERVE_INTERVAL_MS;
-    if (sliced) wait = wait < 0 ? SLICE : std::min(wait, SLICE);
+    if (sliced) {
+      const int slice = Selections_->ServeIntervalMs();
+      wait = wait < 0 ? slice : std::min(wait, slice);
+    }
     SDL_Event event;
     int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
     if (!got) {

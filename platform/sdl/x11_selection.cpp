@@ -18,6 +18,9 @@ using CLOCK = std::chrono::steady_clock;
 
 struct OWNED {
   std::string Text;
+  std::vector<CLIPBOARD_ITEM> Data;  // in place of the text, when HoldsData
+  std::vector<Atom> DataTargets;     // the atoms of the data's types
+  bool HoldsData = false;
   bool Owned = false;
   Time Since = CurrentTime;
 };
@@ -186,9 +189,38 @@ SELECTIONS::~SELECTIONS() = default;
 
 void SELECTIONS::Own(SELECTION which, const std::string& utf8) {
   Serve();  // a loss of the selection that waits is noted first
+  OWNED& owned = State_->Owned[std::size_t(which)];
+  owned.Text = utf8;
+  owned.Data.clear();
+  owned.DataTargets.clear();
+  owned.HoldsData = false;
+  Take(which);
+}
+
+void SELECTIONS::OwnData(SELECTION which, std::vector<CLIPBOARD_ITEM> items) {
+  Serve();
   STATE& state = *State_;
   OWNED& owned = state.Owned[std::size_t(which)];
-  owned.Text = utf8;
+  owned.Text.clear();
+  owned.DataTargets.clear();
+  for (const CLIPBOARD_ITEM& item : items) {
+    owned.DataTargets.push_back(XInternAtom(state.Connection, item.Type.c_str(), False));
+  }
+  owned.Data = std::move(items);
+  owned.HoldsData = true;
+  Take(which);
+}
+
+bool SELECTIONS::HoldsData(SELECTION which) {
+  Serve();
+  const OWNED& owned = State_->Owned[std::size_t(which)];
+  return owned.Owned && owned.HoldsData;
+}
+
+// Becomes the selection's owner, unless it is already.
+void SELECTIONS::Take(SELECTION which) {
+  STATE& state = *State_;
+  OWNED& owned = state.Owned[std::size_t(which)];
   if (owned.Owned) return;
   Display* display = state.Connection;
   const Atom selection = state.AtomOf(which);
@@ -202,6 +234,10 @@ bool SELECTIONS::Busy() const {
   return !state.Outgoing.empty() ||
          std::any_of(state.Owned.begin(), state.Owned.end(),
                      [](const OWNED& owned) { return owned.Owned; });
+}
+
+int SELECTIONS::ServeIntervalMs() const {
+  return State_->Outgoing.empty() ? SERVE_INTERVAL_MS : 1;
 }
 
 void SELECTIONS::Serve() {
@@ -247,8 +283,8 @@ void SELECTIONS::Answer(const XEvent& event) {
 
 // The selection as UTF-8 (UTF8_STRING, TEXT, text/plain;charset=utf-8), Latin-1 (STRING) or
 // the list of targets, written into the requestor's property, or the start of a transfer in
-// pieces for a long text. False for other targets and for requests from before the selection
-// was taken.
+// pieces for a long text; data in place of text as its own targets. False for other targets
+// and for requests from before the selection was taken.
 bool SELECTIONS::Provide(const XEvent& event, unsigned long property) {
   const XSelectionRequestEvent& request = event.xselectionrequest;
   STATE& state = *State_;
@@ -257,6 +293,7 @@ bool SELECTIONS::Provide(const XEvent& event, unsigned long property) {
   bool current = owned && owned->Owned && request.owner == state.Self &&
                  (request.time == CurrentTime || request.time >= owned->Since);
   if (!current) return false;
+  if (owned->HoldsData) return ProvideData(event, property);
   if (request.target == state.Targets) {
     const Atom targets[] = {state.Targets, state.Utf8, state.Text, XA_STRING, state.PlainUtf8};
     XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
@@ -269,20 +306,50 @@ bool SELECTIONS::Provide(const XEvent& event, unsigned long property) {
     return false;
   }
   const Atom type = target == state.Text ? state.Utf8 : target;
-  std::string bytes = type == XA_STRING ? Utf8ToLatin1(owned->Text) : owned->Text;
+  Deliver(event, property, type,
+          type == XA_STRING ? Utf8ToLatin1(owned->Text) : owned->Text);
+  return true;
+}
+
+bool SELECTIONS::ProvideData(const XEvent& event, unsigned long property) {
+  const XSelectionRequestEvent& request = event.xselectionrequest;
+  STATE& state = *State_;
+  const OWNED& owned = *state.Of(request.selection);
+  if (request.target == state.Targets) {
+    std::vector<Atom> targets{state.Targets};
+    targets.insert(targets.end(), owned.DataTargets.begin(), owned.DataTargets.end());
+    XChangeProperty(state.Connection, request.requestor, property, XA_ATOM, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(targets.data()),
+                    int(targets.size()));
+    return true;
+  }
+  for (std::size_t i = 0; i < owned.Data.size(); ++i) {
+    if (owned.DataTargets[i] != request.target) continue;
+    Deliver(event, property, request.target, owned.Data[i].Bytes);
+    return true;
+  }
+  return false;
+}
+
+// The bytes into the requestor's property as `type`, or the start of a transfer in pieces when
+// they are more than one request may carry.
+void SELECTIONS::Deliver(const XEvent& event, unsigned long property, unsigned long type,
+                         std::string bytes) {
+  const XSelectionRequestEvent& request = event.xselectionrequest;
+  STATE& state = *State_;
+  Display* display = state.Connection;
   if (long(bytes.size()) > PieceBytes(display)) {
     XSelectInput(display, request.requestor, PropertyChangeMask);
     const long size = long(bytes.size());
     XChangeProperty(display, request.requestor, property, state.Incr, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
     const auto deadline = CLOCK::now() + std::chrono::milliseconds(PIECE_TIMEOUT_MS);
-    state.Outgoing.push_back({request.requestor, property, type, std::move(bytes), 0, false,
-                              deadline});
-    return true;
+    state.Outgoing.push_back({request.requestor, property, Atom(type), std::move(bytes), 0,
+                              false, deadline});
+    return;
   }
   XChangeProperty(display, request.requestor, property, type, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
-  return true;
 }
 
 // The requestor took a piece (deleted the property): the next one, or the empty one that ends
@@ -315,7 +382,7 @@ std::string SELECTIONS::Text(SELECTION which) {
   Serve();
   STATE& state = *State_;
   const OWNED& owned = state.Owned[std::size_t(which)];
-  if (owned.Owned) return owned.Text;
+  if (owned.Owned) return owned.Text;  // empty while it holds data
   if (XGetSelectionOwner(state.Connection, state.AtomOf(which)) == None) return {};
   std::string text;
   for (Atom target : {state.Utf8, Atom(XA_STRING)}) {

@@ -4,8 +4,11 @@
 // that SDL's event handling never sees (and never answers) these requests.
 #pragma once
 
+#include <platform/driver.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 union _XEvent;
 
@@ -23,16 +26,24 @@ class SELECTIONS {
 
   // Takes the selection with this text (UTF-8, LF line ends).
   void Own(SELECTION which, const std::string& utf8);
+  // Takes the selection with data in place of text: each item offered as the target its type
+  // names (image/png, ...), beside TARGETS, long ones in pieces as long texts are.
+  void OwnData(SELECTION which, std::vector<CLIPBOARD_ITEM> items);
+  // Whether the selection is still this program's with the data given last.
+  bool HoldsData(SELECTION which);
   // While a selection is owned or a transfer in pieces is under way, other programs' requests
   // wait for Serve; the caller serves at least this often.
   bool Busy() const;
   static constexpr int SERVE_INTERVAL_MS = 30;
+  // How often to serve now: SERVE_INTERVAL_MS, or every millisecond while a transfer in
+  // pieces is under way, whose requestor waits for each piece.
+  int ServeIntervalMs() const;
   // Answers every request that waits, hands out the next pieces of transfers under way and
   // notes a loss of a selection; cheap when nothing waits.
   void Serve();
-  // The selection's text: this program's own, another owner's (UTF8_STRING, else Latin-1
-  // STRING, in one piece or many), or empty when there is none or its owner leaves a piece
-  // unanswered for READ_TIMEOUT_MS.
+  // The selection's text: this program's own (none while it holds data), another owner's
+  // (UTF8_STRING, else Latin-1 STRING, in one piece or many), or empty when there is none or
+  // its owner leaves a piece unanswered for READ_TIMEOUT_MS.
   std::string Text(SELECTION which);
   static constexpr int READ_TIMEOUT_MS = 1000;
   // Texts longer than this (or than one request may carry) are handed out in pieces of it.
@@ -46,7 +57,11 @@ class SELECTIONS {
  private:
   void Handle(const _XEvent& event);
   void Answer(const _XEvent& request);
+  void Take(SELECTION which);
   bool Provide(const _XEvent& request, unsigned long property);
+  bool ProvideData(const _XEvent& request, unsigned long property);
+  void Deliver(const _XEvent& request, unsigned long property, unsigned long type,
+               std::string bytes);
   void SendNextPiece(const _XEvent& deletion);
   bool Receive(SELECTION which, unsigned long target, std::string& text, bool& refused);
   bool TakeAnswer(std::string& text);

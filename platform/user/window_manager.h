@@ -191,6 +191,7 @@ struct STATE {
 STATE& State();
 REGISTRY& Registry();
 void StartAfresh();  // a fresh STATE; every window must be gone
+void ResetClipboard();  // closed, emptied, without owner; the registered formats stay
 bool HasDriver();  // false while the do-nothing default driver is in use
 
 const WINDOW_CLASS* FindClass(LPCWSTR nameOrAtom);  // without case; an atom also works

@@ -321,6 +321,7 @@ void DestroyNative(WINDOW& top) {
 void ResetWindowManager() {
   std::vector<HWND> tops = State().TopLevels;
   for (HWND top : tops) DestroyWindow(top);
+  ResetClipboard();
   StartAfresh();
 }
 

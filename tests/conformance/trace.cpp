@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -1599,6 +1600,107 @@ void OwnedWindows() {
   Recording = false;
 }
 
+// Global memory blocks as the clipboard takes them: movable, their locks counted.
+void GlobalMemory() {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 6);
+  Trace("GlobalAlloc " + Yes(block != nullptr) + ", size at least 6 " +
+        Yes(GlobalSize(block) >= 6));
+  auto* first = static_cast<char*>(GlobalLock(block));
+  auto* second = static_cast<char*>(GlobalLock(block));
+  Trace("locked twice at one address " + Yes(first && first == second));
+  std::memcpy(first, "vendr", 6);
+  SetLastError(ERROR_INVALID_PARAMETER);
+  const BOOL stillLocked = GlobalUnlock(block);
+  Trace("first GlobalUnlock " + Number(stillLocked));
+  SetLastError(ERROR_INVALID_PARAMETER);
+  const BOOL unlocked = GlobalUnlock(block);
+  const DWORD unlockedError = GetLastError();
+  Trace("second GlobalUnlock " + Number(unlocked) + ", error " + Number(unlockedError));
+  const BOOL notLocked = GlobalUnlock(block);
+  const DWORD notLockedError = GetLastError();
+  Trace("GlobalUnlock of an unlocked block " + Number(notLocked) + ", error " +
+        Number(notLockedError));
+  const char* again = static_cast<const char*>(GlobalLock(block));
+  Trace("bytes kept " + std::string(again ? again : "none"));
+  GlobalUnlock(block);
+  Trace("GlobalFree " + Yes(GlobalFree(block) == nullptr));
+}
+
+HGLOBAL BlockOf(const std::string& bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  return block;
+}
+
+std::string BytesOf(HANDLE block, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(GlobalLock(block));
+  std::string copy = bytes ? std::string(bytes, count) : "none";
+  if (bytes) GlobalUnlock(block);
+  return copy;
+}
+
+// The clipboard as a program copies a picture: opened for a window, emptied (the window becomes
+// the owner), a DIB and a registered format set, closed; then read back.
+void ClipboardCalls() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  Pump();
+  const UINT png = RegisterClipboardFormatW(Wide(u"PNG"));
+  Trace("registered PNG in range " + Yes(png >= 0xC000 && png <= 0xFFFF) +
+        ", again the same " + Yes(RegisterClipboardFormatW(Wide(u"PNG")) == png) +
+        ", without case the same " + Yes(RegisterClipboardFormatW(Wide(u"png")) == png) +
+        ", another differs " + Yes(RegisterClipboardFormatW(Wide(u"Vendrix test")) != png));
+  const BOOL emptiedClosed = EmptyClipboard();
+  const BOOL closedClosed = CloseClipboard();
+  const bool setClosed = SetClipboardData(CF_DIB, nullptr) != nullptr;
+  Trace("closed: EmptyClipboard " + Number(emptiedClosed) + ", CloseClipboard " +
+        Number(closedClosed) + ", SetClipboardData " + Yes(setClosed));
+  const BOOL opened = OpenClipboard(top);
+  const BOOL emptied = EmptyClipboard();
+  Trace("OpenClipboard " + Number(opened) + ", EmptyClipboard " + Number(emptied) + ", owner " +
+        NameOf(GetClipboardOwner()));
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = 1;
+  header.biHeight = 1;
+  header.biPlanes = 1;
+  header.biBitCount = 32;
+  header.biCompression = BI_RGB;
+  const std::uint32_t pixel = 0x00123456;
+  std::string dibBytes(reinterpret_cast<const char*>(&header), sizeof header);
+  dibBytes.append(reinterpret_cast<const char*>(&pixel), sizeof pixel);
+  HGLOBAL dib = BlockOf(dibBytes);
+  HGLOBAL picture = BlockOf(std::string("PNG-bytes"));
+  const bool dibSet = SetClipboardData(CF_DIB, dib) == dib;
+  const bool pngSet = SetClipboardData(png, picture) == picture;
+  Trace("SetClipboardData CF_DIB " + Yes(dibSet) + ", PNG " + Yes(pngSet));
+  Trace("while open GetClipboardData CF_DIB " + Yes(GetClipboardData(CF_DIB) == dib));
+  const BOOL closed = CloseClipboard();
+  Trace("CloseClipboard " + Number(closed) + ", available CF_DIB " +
+        Yes(IsClipboardFormatAvailable(CF_DIB)) + ", PNG " +
+        Yes(IsClipboardFormatAvailable(png)) + ", owner " + NameOf(GetClipboardOwner()));
+  OpenClipboard(nullptr);
+  const bool dibBack = BytesOf(GetClipboardData(CF_DIB), dibBytes.size()) == dibBytes;
+  Trace("read back: CF_DIB the same " + Yes(dibBack) + ", PNG " +
+        BytesOf(GetClipboardData(png), 9));
+  CloseClipboard();
+  DestroyWindow(top);
+}
+
+// Opened for no window, emptying leaves the clipboard without owner, and setting data fails.
+void ClipboardWithoutOwner() {
+  OpenClipboard(nullptr);
+  const BOOL emptied = EmptyClipboard();
+  Trace("opened for no window: EmptyClipboard " + Number(emptied) + ", owner " +
+        NameOf(GetClipboardOwner()));
+  HGLOBAL refused = BlockOf(std::string("refused"));
+  const bool set = SetClipboardData(CF_DIB, refused) != nullptr;
+  Trace("SetClipboardData " + Yes(set) + ", available CF_DIB " +
+        Yes(IsClipboardFormatAvailable(CF_DIB)));
+  if (!set) GlobalFree(refused);
+  CloseClipboard();
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -1658,6 +1760,9 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"class-redraw", ClassRedraw},
     {"class-own-dc", ClassOwnDc},
     {"class-background", ClassBackground},
+    {"global-memory", GlobalMemory},
+    {"clipboard", ClipboardCalls},
+    {"clipboard-no-owner", ClipboardWithoutOwner},
 };
 
 }  // namespace

@@ -314,6 +314,55 @@ TEST_F(VendrixDesktop, TypedExpressionIsDrawnAfterEnter) {
   }
 }
 
+// Ctrl+Shift+C puts the graph on the desktop's clipboard: xclip reads a PNG of the graph's
+// pixels as the screen shows them, from the main window and from the calculator; text copied
+// afterwards takes the picture's place.
+TEST_F(VendrixDesktop, CtrlShiftCCopiesTheGraphAsAPngAnotherProgramReads) {
+  Enter("sin(x)");
+  SCREENSHOT shot;
+  ASSERT_TRUE(Eventually([&] {
+    shot = Shot("drawn");
+    return !GraphHas(shot, {20, 270, 30, 280}, OLIVE);
+  })) << "sin(x) is not drawn";
+  auto clipboard = [&](const char* target) {
+    return RunTool(server_, {"xclip", "-o", "-selection", "clipboard", "-t", target});
+  };
+  for (const bool inCalculator : {false, true}) {
+    const std::string where = inCalculator ? "calculator" : "main window";
+    RunTool(server_, {"sh", "-c", "printf before | xclip -selection clipboard"});
+    if (inCalculator) ASSERT_NE(OpenCalculator(true), 0u);
+    Key("ctrl+shift+c");
+    ASSERT_TRUE(Eventually([&] {
+      return clipboard("TARGETS").Output.find("image/png\n") != std::string::npos;
+    })) << where << ": no picture offered";
+    const TOOL_RESULT png = clipboard("image/png");
+    ASSERT_EQ(png.Status, 0) << where;
+    const std::string file = folder_->Path() + "/copied-" + std::to_string(inCalculator) + ".png";
+    std::ofstream(file, std::ios::binary) << png.Output;
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> pixels = ReadPngArgb(file, width, height);
+    ASSERT_EQ(width, 300) << where;
+    ASSERT_EQ(height, 300) << where;
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        differing += (pixels[std::size_t(y * width + x)] & 0xFFFFFF) != Graph(shot, x, y);
+      }
+    }
+    EXPECT_EQ(differing, 0) << where << ": pixels of the copy unlike the screen's";
+    EXPECT_NE(clipboard("UTF8_STRING").Status, 0) << where << ": the text is still offered";
+  }
+  Key("Escape");
+  Enter("x");
+  MoveTo(150, 12);
+  Xdotool({"click", "1"});
+  Key("ctrl+a");
+  Key("ctrl+c");
+  EXPECT_TRUE(Eventually([&] { return clipboard("UTF8_STRING").Output == "x"; }))
+      << "copied text does not replace the picture";
+  EXPECT_NE(clipboard("image/png").Status, 0);
+}
+
 TEST_F(VendrixDesktop, ParseErrorShowsTheBoxAndEnterClosesIt) {
   Enter("sin(");
   ASSERT_TRUE(Eventually([&] { return Visible("ERROR"); })) << "no error box";

@@ -255,6 +255,52 @@ TEST_F(WineVendrix, ALeftDragPansAndTheWheelZoomsAboutTheCursor) {
   EXPECT_TRUE(AxisBetween("zoomed", 221, 230)) << "no zoom about the cursor";
 }
 
+// Ctrl+Shift+C copies the graph: another program reads the clipboard's CF_DIB (the probe
+// prints its rows top-down) with the pixels the screen shows, and a PNG file in the registered
+// format "PNG".
+TEST_F(WineVendrix, CtrlShiftCCopiesTheGraphForAnotherProgram) {
+  const char* probe = std::getenv("VENDRIX_CLIPBOARD_PROBE");
+  ASSERT_NE(probe, nullptr) << "VENDRIX_CLIPBOARD_PROBE names clipboard_probe.exe";
+  const char* wine = std::getenv("VENDRIX_WINE");
+  Enter("sin(x)");
+  OLIVE_PIXELS drawn;
+  ASSERT_TRUE(Eventually([&] {
+    drawn = Olive("sine");
+    return drawn.Sums.size() >= 200 && ShareNearMedian(drawn.Sums, 3) < 0.5;
+  })) << "sin(x) is not drawn";
+  const SCREENSHOT shot = Shot("copied");
+  KeysIn(main_, {"ctrl+shift+c"});
+  TOOL_RESULT read;
+  ASSERT_TRUE(Eventually([&] {
+    read = RunTool(server_, {wine != nullptr ? wine : "wine", probe});
+    return read.Output.rfind("DIB ", 0) == 0;
+  })) << "no DIB on the clipboard: " << read.Output;
+  std::istringstream lines(read.Output);
+  std::string line;
+  // The console's line ends are CR LF.
+  auto next = [&] {
+    const bool got = bool(std::getline(lines, line));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return got;
+  };
+  next();
+  EXPECT_EQ(line, "DIB 300x300, 32 bits");
+  int differing = 0, rows = 0;
+  for (; rows < 300 && next(); ++rows) {
+    std::istringstream words(line);
+    int x = 0;
+    for (std::string word; words >> word && x < 300; ++x) {
+      differing += std::uint32_t(std::stoul(word, nullptr, 16)) != Graph(shot, x, rows);
+    }
+    EXPECT_EQ(x, 300) << "row " << rows;
+  }
+  EXPECT_EQ(rows, 300);
+  EXPECT_EQ(differing, 0) << "pixels of the copy unlike the screen's";
+  next();
+  EXPECT_EQ(line, "PNG yes");
+  EXPECT_FALSE(FindWindowByTitle(server_, ERROR_TITLE, true)) << "an error box came up";
+}
+
 TEST_F(WineVendrix, AParseErrorShowsTheErrorBoxUntilEnter) {
   Enter("sin(");
   const unsigned long box = Shown(ERROR_TITLE);

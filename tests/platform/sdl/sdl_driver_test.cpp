@@ -16,6 +16,8 @@
 #include <functional>
 #include <iterator>
 #include <signal.h>
+#include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -579,6 +581,41 @@ TEST_F(SdlDesktop, ClipboardOfAnySizeGoesBothWays) {
   // The PRIMARY selection is another one.
   driver.SetPrimarySelectionText("selected");
   EXPECT_EQ(read("UTF8_STRING").Output, "café привет");
+}
+
+// Data in place of text: offered as its own targets beside TARGETS, a large item in pieces,
+// and no text; text copied afterwards, here or by another program, takes its place.
+TEST_F(SdlDesktop, ClipboardDataIsServedInPlaceOfTextUntilTextReplacesIt) {
+  PLATFORM::DISPLAY_DRIVER& driver = PLATFORM::Driver();
+  auto read = [&](const char* target) {
+    return RunWhilePumping({"xclip", "-o", "-selection", "clipboard", "-t", target});
+  };
+  driver.SetClipboardText("text before");
+  std::string large = ClipboardText(3000000);
+  large[0] = '\x89';
+  driver.SetClipboardData({{"image/png", large}, {"image/bmp", std::string("BM\0\1", 4)}});
+  EXPECT_TRUE(driver.HoldsClipboardData());
+  EXPECT_EQ(read("TARGETS").Output, "TARGETS\nimage/png\nimage/bmp\n");
+  EXPECT_EQ(read("image/png").Output, large);
+  EXPECT_EQ(read("image/bmp").Output, std::string("BM\0\1", 4));
+  EXPECT_NE(read("UTF8_STRING").Status, 0) << "no text while it holds data";
+  EXPECT_EQ(driver.GetClipboardText(), "");
+
+  driver.SetClipboardText("copied after");
+  EXPECT_FALSE(driver.HoldsClipboardData());
+  EXPECT_EQ(read("UTF8_STRING").Output, "copied after");
+  EXPECT_NE(read("image/png").Status, 0);
+
+  driver.SetClipboardData({{"image/png", "small"}});
+  EXPECT_EQ(read("image/png").Output, "small");
+  const std::string file = WriteTemporary("vendrix-clipboard-data-" + std::to_string(getpid()), "another's");
+  CHILD_PROCESS owner;
+  ASSERT_TRUE(owner.Start({"xclip", "-quiet", "-selection", "clipboard", file},
+                          {"DISPLAY=" + server_.Display()}, true));
+  EXPECT_TRUE(PumpUntil([&] { return !driver.HoldsClipboardData(); }));
+  EXPECT_TRUE(PumpUntil([&] { return driver.GetClipboardText() == "another's"; }));
+  owner.Stop();
+  std::filesystem::remove(file);
 }
 
 // Tk asks for STRING by default; it takes and gives large texts in pieces too.
