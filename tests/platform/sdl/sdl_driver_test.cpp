@@ -492,6 +492,12 @@ TEST_F(SdlDesktop, MessageBoxStaysAboveItsOwnerAndEnterAnswersIt) {
       << user.Output();
 }
 
+// A file of the temporary folder named for this process too, so that runs side by side (other
+// builds' tests) keep to their own files.
+std::string TemporaryPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+}
+
 // Other programs read the selection as UTF-8 or, where it fits, as Latin-1; this program reads
 // another owner's, falling back to Latin-1, and gives up on an owner that does not answer.
 TEST_F(SdlDesktop, PrimarySelectionIsServedAndRead) {
@@ -510,7 +516,7 @@ TEST_F(SdlDesktop, PrimarySelectionIsServedAndRead) {
   EXPECT_EQ(read("STRING").Output, "??????") << "beyond Latin-1";
 
   // Another program owns it and offers Latin-1 only.
-  std::string file = std::filesystem::temp_directory_path() / "vendrix-primary-test";
+  std::string file = TemporaryPath("vendrix-primary-test");
   { std::ofstream(file, std::ios::binary) << "na\xEFve"; }
   CHILD_PROCESS owner;
   ASSERT_TRUE(owner.Start({"xclip", "-quiet", "-selection", "primary", "-t", "STRING", file},
@@ -543,7 +549,7 @@ std::string ClipboardText(std::size_t size) {
 }
 
 std::string WriteTemporary(const std::string& name, const std::string& content) {
-  std::string file = std::filesystem::temp_directory_path() / name;
+  std::string file = TemporaryPath(name);
   std::ofstream(file, std::ios::binary) << content;
   return file;
 }
@@ -608,7 +614,7 @@ TEST_F(SdlDesktop, ClipboardDataIsServedInPlaceOfTextUntilTextReplacesIt) {
 
   driver.SetClipboardData({{"image/png", "small"}});
   EXPECT_EQ(read("image/png").Output, "small");
-  const std::string file = WriteTemporary("vendrix-clipboard-data-" + std::to_string(getpid()), "another's");
+  const std::string file = WriteTemporary("vendrix-clipboard-data", "another's");
   CHILD_PROCESS owner;
   ASSERT_TRUE(owner.Start({"xclip", "-quiet", "-selection", "clipboard", file},
                           {"DISPLAY=" + server_.Display()}, true));
@@ -625,7 +631,7 @@ TEST_F(SdlDesktop, TkReadsAndWritesTheClipboard) {
   for (std::size_t size : {20u, 5000000u}) {
     const std::string text = ClipboardText(size);
     driver.SetClipboardText(text);
-    const std::string got = std::filesystem::temp_directory_path() / "vendrix-tk-got";
+    const std::string got = TemporaryPath("vendrix-tk-got");
     const std::string reader = WriteTemporary("vendrix-tk-read.tcl",
         "wm withdraw .\nset f [open " + got + " w]\nfconfigure $f -encoding utf-8\n"
         "puts -nonewline $f [clipboard get]\nclose $f\nexit\n");
