@@ -1,12 +1,14 @@
 // The PNG writer against libpng's reader: the pixels read back are those written, for
 // palette pictures (runs of one colour, white among them, rows not a multiple of eight wide)
 // and for pictures of more than 256 colours, small ones and ones large enough to be deflated
-// in strips on several threads. The reader checks every chunk's CRC and the zlib stream's
+// in strips on several threads, and all of them again on one core, where one thread deflates
+// the whole picture at once. The reader checks every chunk's CRC and the zlib stream's
 // Adler-32, and takes any warning as a failure.
 #include <tools/png_picture.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sched.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -122,7 +124,7 @@ std::uint32_t ManyColoursInStrips(int x, int y) {
   return x % 13 == 0 ? std::uint32_t(y * 7 % 1000) * 0x10101u & 0xFFFFFF : WHITE;
 }
 
-TEST(PngPicture, PixelsReadBackAsWritten) {
+void ExpectPixelsReadBackAsWritten() {
   const PICTURE CASES[] = {
       {"all white", 16, 3, [](int, int) { return WHITE; }, true},
       {"one pixel", 1, 1, [](int, int) { return 0x123456u; }, true},
@@ -157,6 +159,23 @@ TEST(PngPicture, PixelsReadBackAsWritten) {
       ASSERT_EQ(read.Pixels[i], pixels[i] & 0xFFFFFF) << c.Name << ", pixel " << i;
     }
   }
+}
+
+TEST(PngPicture, PixelsReadBackAsWritten) { ExpectPixelsReadBackAsWritten(); }
+
+// The writer counts the cores this thread may run on: confined to one, it writes every picture
+// on its own thread.
+TEST(PngPicture, PixelsReadBackAsWrittenOnOneCore) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  int core = 0;
+  while (!CPU_ISSET(core, &all)) ++core;
+  CPU_SET(core, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ExpectPixelsReadBackAsWritten();
+  EXPECT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 // The program's bitmaps are bottom-up: the top row is the last in memory.
