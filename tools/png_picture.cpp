@@ -3,7 +3,6 @@
 #include <libdeflate.h>
 #include <png.h>
 #include <sched.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -254,6 +253,11 @@ constexpr std::size_t OUTPUT_BYTES = 8 * 1024;
 // rows being converted, and the deflated strips one after the other. Made on the calling
 // thread before the others start, so that they take memory the program has already touched
 // rather than fault in fresh pages of their own, which costs more than the deflating.
+// zlib rather than libdeflate's compressor: at level 1 zlib passes over a long match without
+// hashing the bytes it covers and takes the rows a cache-warm chunk at a time, where libdeflate
+// takes its input whole and hashes every byte. One core wrote the three curves at 1920 x 1080
+// in 9.8-14 ms this way against 15 through libdeflate, and the flat colours in 6.0-6.7 against
+// 10 (bench_png), though libdeflate's stream was a third smaller.
 class DEFLATER {
  public:
   explicit DEFLATER(const ROWS& picture)
@@ -460,60 +464,6 @@ std::size_t Cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-struct COMPRESSOR_FREER {
-  void operator()(libdeflate_compressor* compressor) const {
-    libdeflate_free_compressor(compressor);
-  }
-};
-
-struct MEMORY_FREER {
-  void operator()(Bytef* memory) const { std::free(memory); }
-};
-using FRESH_MEMORY = std::unique_ptr<Bytef[], MEMORY_FREER>;
-
-// Memory for a large buffer that is written through once, in huge pages where the kernel gives
-// them (transparent huge pages on request): each fresh page costs a fault, which on a virtual
-// machine takes longer than writing the page, and a huge page is one fault for 2 MB. Filling
-// 6 MB took 8.4 ms in small pages and 1.5 ms in huge ones. Empty when memory runs out.
-FRESH_MEMORY FreshMemory(std::size_t bytes) {
-  constexpr std::size_t HUGE_PAGE = std::size_t(2) << 20;
-  const std::size_t rounded = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
-  FRESH_MEMORY memory(static_cast<Bytef*>(std::aligned_alloc(HUGE_PAGE, rounded)));
-  if (memory) madvise(memory.get(), rounded, MADV_HUGEPAGE);
-  return memory;
-}
-
-// The image data of a picture written on one thread, as one zlib stream: every row filtered
-// into one buffer, deflated by libdeflate at its fastest level, in about two thirds of the time
-// of zlib's fastest and a smaller stream. libdeflate takes its input whole, so it cannot make
-// strips that several threads join into one stream: those are zlib's (DEFLATER). Nothing when
-// memory runs out.
-std::optional<std::vector<Bytef>> DeflatedWhole(const ROWS& picture, const PALETTE* palette) {
-  const std::size_t rowBytes = std::size_t(picture.Width) * (palette ? 1 : 3) + 1;
-  const std::size_t length = rowBytes * std::size_t(picture.Height);
-  const std::unique_ptr<libdeflate_compressor, COMPRESSOR_FREER> compressor(
-      libdeflate_alloc_compressor(1));
-  if (!compressor) return std::nullopt;
-  try {
-    // Neither buffer is zeroed: the rows are written whole before they are read, and of the
-    // output's room, as much as a picture of noise needs, only the part written is touched.
-    // FilteredRow writes four bytes beyond the last row.
-    const FRESH_MEMORY rows = FreshMemory(length + 4);
-    if (!rows) return std::nullopt;
-    for (int y = 0; y < picture.Height; ++y) {
-      FilteredRow(picture, y, palette, rows.get() + rowBytes * std::size_t(y));
-    }
-    const std::size_t room = libdeflate_zlib_compress_bound(compressor.get(), length);
-    const auto output = std::make_unique_for_overwrite<Bytef[]>(room);
-    const std::size_t size =
-        libdeflate_zlib_compress(compressor.get(), rows.get(), length, output.get(), room);
-    if (size == 0) return std::nullopt;
-    return std::vector<Bytef>(output.get(), output.get() + size);
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
-}
-
 // Runs the work on the calling thread and on threads of their own, as many as can be started.
 void RunOnThreads(WORK& work) {
   std::vector<std::thread> threads;
@@ -632,16 +582,7 @@ bool Write(const std::string& path, const std::uint32_t* top, int width, int hei
   const ROWS picture{top, width, height, stride};
   PNG_FILE png(path);
   if (!png.Ready) return false;
-  const std::size_t threads = ThreadsFor(picture, Cores());
-  if (threads == 1) {
-    PALETTE palette;
-    const std::atomic<bool> failed = false;
-    const PALETTE* colours =
-        ScanColours(picture, {0, height}, palette, failed) ? &palette : nullptr;
-    const std::optional<std::vector<Bytef>> data = DeflatedWhole(picture, colours);
-    return data && WriteChunks(png, width, height, colours, *data) && png.Close();
-  }
-  WORK work(picture, threads);
+  WORK work(picture, ThreadsFor(picture, Cores()));
   RunOnThreads(work);
   const std::optional<std::vector<Bytef>> data = work.ImageData();
   return data && WriteChunks(png, width, height, work.Colours(), *data) && png.Close();

@@ -124,7 +124,8 @@ std::uint32_t ManyColoursInStrips(int x, int y) {
   return x % 13 == 0 ? std::uint32_t(y * 7 % 1000) * 0x10101u & 0xFFFFFF : WHITE;
 }
 
-void ExpectPixelsReadBackAsWritten() {
+// `name`: the file, one for each test, which ctest may run side by side.
+void ExpectPixelsReadBackAsWritten(const char* name) {
   const PICTURE CASES[] = {
       {"all white", 16, 3, [](int, int) { return WHITE; }, true},
       {"one pixel", 1, 1, [](int, int) { return 0x123456u; }, true},
@@ -141,7 +142,7 @@ void ExpectPixelsReadBackAsWritten() {
       {"large, 256 colours a strip but more in all", 1921, 1079, ManyColoursInStrips, false},
       {"large, the 256th colour on the last row", 1500, 901, [](int x, int y) { return y == 900 && x == 1499 ? 0x010203u : (x + y) % 255 * 0x010000u; }, true},
   };
-  const std::string path = OutputPath("png_picture_case.png");
+  const std::string path = OutputPath(name);
   for (const PICTURE& c : CASES) {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < c.Height; ++y) {
@@ -161,7 +162,7 @@ void ExpectPixelsReadBackAsWritten() {
   }
 }
 
-TEST(PngPicture, PixelsReadBackAsWritten) { ExpectPixelsReadBackAsWritten(); }
+TEST(PngPicture, PixelsReadBackAsWritten) { ExpectPixelsReadBackAsWritten("png_picture_case.png"); }
 
 // The writer counts the cores this thread may run on: confined to one, it writes every picture
 // on its own thread.
@@ -174,7 +175,7 @@ TEST(PngPicture, PixelsReadBackAsWrittenOnOneCore) {
   while (!CPU_ISSET(core, &all)) ++core;
   CPU_SET(core, &one);
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  ExpectPixelsReadBackAsWritten();
+  ExpectPixelsReadBackAsWritten("png_picture_one_core.png");
   EXPECT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
