@@ -1,6 +1,7 @@
-# Installing as Linux programs are installed: the three programs in bin/, the desktop entry, the
-# icon in the hicolor theme, man pages and AppStream metadata. `make deb` packs the same files
-# with CPack; `make uninstall` removes what the last `make install` put in place.
+# Installing as Linux programs are installed: the three programs in bin/ (vendrix-render's
+# module of SVG and PDF pictures in lib/vendrix/modules/), the desktop entry, the icon in the hicolor
+# theme, man pages and AppStream metadata. `make deb` packs the same files with CPack;
+# `make uninstall` removes what the last `make install` put in place.
 include(GNUInstallDirs)
 
 # The AppStream and desktop entry identifier, and the date of this version's release, as
@@ -19,7 +20,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # uninstalling removes them again once they are empty, and nothing that was there before.
 set(VENDRIX_INSTALL_DIRS
     ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_DATADIR}/applications ${CMAKE_INSTALL_DATADIR}/metainfo
-    ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR})
+    ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR} ${VENDRIX_MODULE_DIR})
 foreach(size ${VENDRIX_ICON_SIZES})
   list(APPEND VENDRIX_INSTALL_DIRS ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
@@ -28,6 +29,8 @@ install(CODE "
   include(\"${CMAKE_CURRENT_LIST_DIR}/record_install_dirs.cmake\")")
 
 install(TARGETS vendrix vendrix-calc vendrix-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# vendrix-render's module of vector pictures, where it looks for it from its own folder.
+install(TARGETS vendrix-vector LIBRARY DESTINATION ${VENDRIX_MODULE_DIR})
 
 # The icon, drawn by vendrix-icon at build time in every size of the theme, and as the Windows
 # icon file for the resource of the Windows build.

@@ -1,6 +1,8 @@
 #include <tools/png_picture.h>
 
+#include <libdeflate.h>
 #include <png.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -43,7 +45,8 @@ struct ROWS {
 
 constexpr std::uint32_t NO_COLOUR = 0xFFFFFFFFu;
 
-// The colours of a picture in order of first appearance, top-down, while there are at most 256.
+// The colours of a picture in order of first appearance from the bottom row up, while there are
+// at most 256.
 class PALETTE {
  public:
   // All the room it needs, so that adding to it on other threads allocates nothing.
@@ -111,13 +114,15 @@ std::vector<STRIP> Strips(const ROWS& picture, std::size_t threads) {
   return strips;
 }
 
-// Adds the colours of rows [First, End) to `palette` in order of first appearance; false as
-// soon as a 257th colour turns up or `failed` is set by another strip. Runs along a row are
-// long, so they are passed over eight at a time.
+// Adds the colours of rows [First, End) to `palette` in order of first appearance, from the
+// last row up; false as soon as a 257th colour turns up or `failed` is set by another strip.
+// The graph's legend, in the bottom corner, brings the most colours, so that a picture of too
+// many is told soonest from the bottom. Runs along a row are long, so they are passed over
+// eight at a time.
 bool ScanColours(const ROWS& picture, STRIP strip, PALETTE& palette,
                  const std::atomic<bool>& failed) {
   std::uint32_t last = NO_COLOUR;
-  for (int y = strip.First; y < strip.End; ++y) {
+  for (int y = strip.End - 1; y >= strip.First; --y) {
     if (failed.load(std::memory_order_relaxed)) return false;
     const std::uint32_t* row = picture.Row(y);
     int x = 0;
@@ -155,11 +160,37 @@ void ToIndices(const std::uint32_t* row, int width, const PALETTE& palette, png_
   }
 }
 
-// 0x00RRGGBB words to R, G, B bytes, four pixels to three words at a time. A pixel left over
-// is stored as four bytes R, G, B, 0 whose last byte the next one overwrites, so `out` needs
-// one byte beyond the row.
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels at a time to R, G, B bytes by one byte shuffle, on processors that have SSSE3
+// (all but the first ones of x86-64): half the time of the portable stores below. Each
+// sixteen-byte store carries four bytes beyond the twelve. Returns the pixels done.
+__attribute__((target("ssse3"))) int ToRgbShuffled(const std::uint32_t* row, int width,
+                                                   png_byte* out) {
+  using BYTES16 = std::uint8_t __attribute__((vector_size(16)));
+  int x = 0;
+  for (; x + 4 <= width; x += 4, out += 12) {
+    BYTES16 four;
+    std::memcpy(&four, row + x, sizeof four);
+    // Each little-endian word is B, G, R, 0.
+    four = __builtin_shufflevector(four, four, 2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, 3, 7, 11,
+                                   15);
+    std::memcpy(out, &four, sizeof four);
+  }
+  return x;
+}
+#endif
+
+// 0x00RRGGBB words to R, G, B bytes: by the shuffle where the processor has one, else four
+// pixels to three words at a time. A pixel left over is stored as four bytes R, G, B, 0 whose
+// last byte the next one overwrites, so `out` needs four bytes beyond the row.
 void ToRgb(const std::uint32_t* row, int width, png_byte* out) {
   int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("ssse3")) {
+    x = ToRgbShuffled(row, width, out);
+    out += 3 * x;
+  }
+#endif
   for (; x + 4 <= width; x += 4, out += 12) {
     const std::uint32_t p0 = __builtin_bswap32(row[x]), p1 = __builtin_bswap32(row[x + 1]);
     const std::uint32_t p2 = __builtin_bswap32(row[x + 2]), p3 = __builtin_bswap32(row[x + 3]);
@@ -172,6 +203,17 @@ void ToRgb(const std::uint32_t* row, int width, png_byte* out) {
   for (; x < width; ++x, out += 3) {
     const std::uint32_t rgb0 = __builtin_bswap32(row[x]) >> 8;
     std::memcpy(out, &rgb0, sizeof rgb0);
+  }
+}
+
+// Row `y` filtered (a 0 before it: no filter) into `out`, as indices into `palette` or else
+// R, G, B bytes; `out` needs four bytes beyond the row, which the next row overwrites.
+void FilteredRow(const ROWS& picture, int y, const PALETTE* palette, png_byte* out) {
+  out[0] = PNG_FILTER_VALUE_NONE;
+  if (palette) {
+    ToIndices(picture.Row(y), picture.Width, *palette, out + 1);
+  } else {
+    ToRgb(picture.Row(y), picture.Width, out + 1);
   }
 }
 
@@ -211,13 +253,18 @@ constexpr std::size_t OUTPUT_BYTES = 8 * 1024;
 // rows being converted, and the deflated strips one after the other. Made on the calling
 // thread before the others start, so that they take memory the program has already touched
 // rather than fault in fresh pages of their own, which costs more than the deflating.
+// zlib rather than libdeflate's compressor: at level 1 zlib passes over a long match without
+// hashing the bytes it covers and takes the rows a cache-warm chunk at a time, where libdeflate
+// takes its input whole and hashes every byte. One core wrote the three curves at 1920 x 1080
+// in 9.8-14 ms this way against 15 through libdeflate, and the flat colours in 6.0-6.7 against
+// 10 (bench_png), though libdeflate's stream was a third smaller.
 class DEFLATER {
  public:
   explicit DEFLATER(const ROWS& picture)
       : Picture(picture),
-        // Room for the rows taken at a time, of indices or R, G, B; ToRgb writes one byte past
-        // a row: the next row's filter byte, or the spare one.
-        Chunk(std::max(CHUNK_BYTES, std::size_t(picture.Width) * 3 + 1) + 1),
+        // Room for the rows taken at a time, of indices or R, G, B; ToRgb writes four bytes
+        // past a row: into the next row, or the spare ones.
+        Chunk(std::max(CHUNK_BYTES, std::size_t(picture.Width) * 3 + 1) + 4),
         Output(OUTPUT_BYTES) {
     Z.zalloc = TouchedMemory;
     Z.zfree = FreeMemory;
@@ -243,16 +290,11 @@ class DEFLATER {
     for (int y = strip.First; y < strip.End; y += rowsAtATime) {
       const int rows = std::min(rowsAtATime, strip.End - y);
       for (int k = 0; k < rows; ++k) {
-        Bytef* row = Chunk.data() + rowBytes * std::size_t(k);
-        row[0] = PNG_FILTER_VALUE_NONE;
-        if (palette) {
-          ToIndices(Picture.Row(y + k), Picture.Width, *palette, row + 1);
-        } else {
-          ToRgb(Picture.Row(y + k), Picture.Width, row + 1);
-        }
+        FilteredRow(Picture, y + k, palette, Chunk.data() + rowBytes * std::size_t(k));
       }
       const std::size_t length = rowBytes * std::size_t(rows);
-      deflated.Adler = adler32_z(deflated.Adler, Chunk.data(), length);
+      // libdeflate's sum, ten times as fast as zlib's.
+      deflated.Adler = libdeflate_adler32(std::uint32_t(deflated.Adler), Chunk.data(), length);
       deflated.Length += length;
       const int flush = y + rows < strip.End ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
       if (!Deflate(Chunk.data(), length, flush)) return deflated;
@@ -342,7 +384,9 @@ class WORK {
     const std::size_t count = Parts.size();
     for (std::size_t task = NextTask++; task < 2 * count; task = NextTask++) {
       if (task < count) {
-        if (!ScanColours(Picture, Parts[task], Palettes[task], Failed)) Failed = true;
+        // The strips from the bottom up, as each one is scanned.
+        const std::size_t i = count - 1 - task;
+        if (!ScanColours(Picture, Parts[i], Palettes[i], Failed)) Failed = true;
         if (++Scanned == count) JoinPalettes();
       } else {
         Joined.wait(false);
@@ -379,11 +423,12 @@ class WORK {
   }
 
  private:
-  // The strips' palettes joined in order keep the order of first appearance in the picture.
+  // The strips' palettes joined from the bottom one up keep the order of first appearance in
+  // the picture, from the bottom up.
   void JoinPalettes() {
     if (!Failed) {
-      Palette = std::move(Palettes[0]);
-      for (std::size_t i = 1; i < Palettes.size() && Palette; ++i) {
+      Palette = std::move(Palettes.back());
+      for (std::size_t i = Palettes.size() - 1; i-- > 0 && Palette;) {
         for (const png_color& entry : Palettes[i].Entries()) {
           const std::uint32_t colour =
               std::uint32_t(entry.red) << 16 | std::uint32_t(entry.green) << 8 | entry.blue;
@@ -409,6 +454,15 @@ class WORK {
   std::atomic<bool> Failed = false;
   std::atomic<bool> Joined = false;
 };
+
+// The cores the process may run on: the machine's, unless it was confined to fewer, such as by
+// taskset or a container's CPU set.
+std::size_t Cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Runs the work on the calling thread and on threads of their own, as many as can be started.
 void RunOnThreads(WORK& work) {
@@ -527,8 +581,7 @@ bool WritePicture(std::FILE* stream, const ROWS& picture) {
   if (!writer.Png) return false;
   writer.Info = png_create_info_struct(writer.Png);
   if (!writer.Info) return false;
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  WORK work(picture, ThreadsFor(picture, cores));
+  WORK work(picture, ThreadsFor(picture, Cores()));
   RunOnThreads(work);
   const std::optional<std::vector<Bytef>> data = work.ImageData();
   return data &&

@@ -1,7 +1,8 @@
 // Pictures written as PNG files, fast for the program's flat colours: 8-bit palette indices
-// when the picture has at most 256 colours, else 8-bit RGB, rows unfiltered at zlib level 1.
-// Large pictures are scanned and deflated in strips on as many threads as there are cores.
-// Pictures with transparency are written as 8-bit RGBA.
+// when the picture has at most 256 colours (in order of first appearance from the bottom row
+// up), else 8-bit RGB, rows unfiltered at zlib level 1. Large pictures are scanned and deflated
+// in strips on as many threads as the process has cores to run on. Pictures with transparency
+// are written as 8-bit RGBA.
 #pragma once
 
 #include <cstdint>

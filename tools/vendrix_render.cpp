@@ -29,13 +29,16 @@
 #include <app/command_line.h>
 #include <app/main_window.h>
 #include <tools/png_picture.h>
+#include <tools/vector_module.h>
 #include <engine/storage_pool.h>
 #include <func_graph/axes.h>
-#include <platform/cairo/playback.h>
 #include <platform/gdi/recording.h>
 #include <platform/headless/headless.h>
 #include <winapi/forms.h>
 #include <winapi/strings.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -220,14 +223,40 @@ bool WritePicture(const std::string& path, const WINAPI::BITMAPS::TBITMAP& bitma
   return png_picture::Write(path, top, bitmap.Width, bitmap.Height, -bitmap.Width);
 }
 
+// The writer of vector pictures from its module, VENDRIX_VECTOR_MODULE relative to this
+// program's folder, loaded here so that a PNG never loads cairo; nullptr, with `error` saying
+// why, when it cannot be loaded.
+vector_module::WRITE LoadVectorWriter(std::string& error) {
+  std::string self(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+  if (length <= 0 || std::size_t(length) == self.size()) {
+    error = "the folder of vendrix-render is not known";
+    return nullptr;
+  }
+  self.resize(std::size_t(length));
+  const std::string path = self.substr(0, self.rfind('/') + 1) + VENDRIX_VECTOR_MODULE;
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const auto* entry =
+      module ? static_cast<const vector_module::WRITE*>(dlsym(module, vector_module::ENTRY))
+             : nullptr;
+  if (!entry) {
+    const char* why = dlerror();
+    error = "cannot load the vector pictures' module: " + std::string(why ? why : path);
+    return nullptr;
+  }
+  return *entry;
+}
+
 // The recording of the graph's drawing as a vector picture; an empty text, or why not.
 std::string WriteVector(const std::string& path, FORMAT format) {
   std::optional<PLATFORM::GDI::RECORDING> recording =
       PLATFORM::GDI::StopRecording(main_window::State.GraphBitmap.DC);
   if (!recording) return "the graph's drawing was not recorded";
   std::string error;
+  const vector_module::WRITE writeVectorPicture = LoadVectorWriter(error);
+  if (!writeVectorPicture) return error;
   const bool written = png_picture::WriteFile(path, [&](std::FILE* file) {
-    error = PLATFORM::CAIRO::WriteVectorPicture(
+    error = writeVectorPicture(
         *recording,
         format == FORMAT::SVG ? PLATFORM::CAIRO::VECTOR_FORMAT::SVG
                               : PLATFORM::CAIRO::VECTOR_FORMAT::PDF,

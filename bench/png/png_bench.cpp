@@ -2,6 +2,8 @@
 // R, G, B rows) at 600 x 300 and 1920 x 1080, and a picture of flat colours (a palette) at
 // 1920 x 1080. The runs repeat in one process, so the threads' stacks and memory are warm;
 // vendrix-render pays their first start once (bench/vs-gnuplot measures whole processes).
+// The writer takes as many threads as the process may use cores: under taskset -c 0 this
+// measures the one thread that vendrix-render has on one core.
 #include <app/main_window.h>
 #include <bench/support/graph_window.h>
 #include <tools/png_picture.h>

@@ -1,12 +1,14 @@
 // The PNG writer against libpng's reader: the pixels read back are those written, for
 // palette pictures (runs of one colour, white among them, rows not a multiple of eight wide)
 // and for pictures of more than 256 colours, small ones and ones large enough to be deflated
-// in strips on several threads. The reader checks every chunk's CRC and the zlib stream's
+// in strips on several threads, and all of them again on one core, where one thread deflates
+// the whole picture at once. The reader checks every chunk's CRC and the zlib stream's
 // Adler-32, and takes any warning as a failure.
 #include <tools/png_picture.h>
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sched.h>
 
 #include <csetjmp>
 #include <cstdint>
@@ -122,7 +124,8 @@ std::uint32_t ManyColoursInStrips(int x, int y) {
   return x % 13 == 0 ? std::uint32_t(y * 7 % 1000) * 0x10101u & 0xFFFFFF : WHITE;
 }
 
-TEST(PngPicture, PixelsReadBackAsWritten) {
+// `name`: the file, one for each test, which ctest may run side by side.
+void ExpectPixelsReadBackAsWritten(const char* name) {
   const PICTURE CASES[] = {
       {"all white", 16, 3, [](int, int) { return WHITE; }, true},
       {"one pixel", 1, 1, [](int, int) { return 0x123456u; }, true},
@@ -139,7 +142,7 @@ TEST(PngPicture, PixelsReadBackAsWritten) {
       {"large, 256 colours a strip but more in all", 1921, 1079, ManyColoursInStrips, false},
       {"large, the 256th colour on the last row", 1500, 901, [](int x, int y) { return y == 900 && x == 1499 ? 0x010203u : (x + y) % 255 * 0x010000u; }, true},
   };
-  const std::string path = OutputPath("png_picture_case.png");
+  const std::string path = OutputPath(name);
   for (const PICTURE& c : CASES) {
     std::vector<std::uint32_t> pixels;
     for (int y = 0; y < c.Height; ++y) {
@@ -157,6 +160,23 @@ TEST(PngPicture, PixelsReadBackAsWritten) {
       ASSERT_EQ(read.Pixels[i], pixels[i] & 0xFFFFFF) << c.Name << ", pixel " << i;
     }
   }
+}
+
+TEST(PngPicture, PixelsReadBackAsWritten) { ExpectPixelsReadBackAsWritten("png_picture_case.png"); }
+
+// The writer counts the cores this thread may run on: confined to one, it writes every picture
+// on its own thread.
+TEST(PngPicture, PixelsReadBackAsWrittenOnOneCore) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  int core = 0;
+  while (!CPU_ISSET(core, &all)) ++core;
+  CPU_SET(core, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  ExpectPixelsReadBackAsWritten("png_picture_one_core.png");
+  EXPECT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 // The program's bitmaps are bottom-up: the top row is the last in memory.

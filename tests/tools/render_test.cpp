@@ -633,4 +633,34 @@ TEST(VendrixRender, TheFormatFollowsTheNameOrTheOption) {
   }
 }
 
+// cairo comes in a module that only a vector picture loads: a PNG loads none of it, and even
+// a copy of the tool without the module beside it writes one; a vector picture there fails as
+// a picture that cannot be written, keeping the file that was there.
+TEST(VendrixRender, OnlyVectorPicturesLoadCairo) {
+  const TOOL_RUN png = RunTool({"env", "LD_DEBUG=files", VENDRIX_RENDER},
+                               {"-o", Scratch("loads.png").string(), "x"});
+  ASSERT_EQ(png.Status, 0) << png.Err;
+  EXPECT_NE(png.Err.find("libpng"), std::string::npos) << "LD_DEBUG lists the libraries";
+  EXPECT_EQ(png.Err.find("libcairo"), std::string::npos);
+  const TOOL_RUN svg = RunTool({"env", "LD_DEBUG=files", VENDRIX_RENDER},
+                               {"-o", Scratch("loads.svg").string(), "x"});
+  ASSERT_EQ(svg.Status, 0) << svg.Err;
+  EXPECT_NE(svg.Err.find("libcairo"), std::string::npos);
+
+  const fs::path alone = Scratch("alone") / "vendrix-render";
+  fs::create_directories(alone.parent_path());
+  fs::copy_file(VENDRIX_RENDER, alone, fs::copy_options::overwrite_existing);
+  const fs::path picture = Scratch("alone.png");
+  ASSERT_EQ(RunTool({alone.string()}, {"-o", picture.string(), "x"}).Status, 0);
+  EXPECT_EQ(ReadPicture(picture).At(100, 200), OLIVE);
+  const fs::path vector = Scratch("alone.svg");
+  {
+    std::ofstream(vector) << "kept";
+  }
+  const TOOL_RUN run = RunTool({alone.string()}, {"-o", vector.string(), "x"});
+  EXPECT_EQ(run.Status, 4);
+  EXPECT_NE(run.Err.find("cannot load the vector pictures' module"), std::string::npos) << run.Err;
+  EXPECT_EQ(Contents(vector), "kept");
+}
+
 }  // namespace
