@@ -1,4 +1,4 @@
-#include <engine/func_lib.h>
+#include <engine/arithmetic.h>
 #include <func_graph/axes.h>
 #include <func_graph/numbers.h>
 #include <winapi/strings.h>

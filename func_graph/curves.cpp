@@ -2,7 +2,7 @@
 #include <func_graph/curves.h>
 #include <func_graph/numbers.h>
 
-#include <engine/func_lib.h>
+#include <engine/arithmetic.h>
 
 #include <algorithm>
 #include <cmath>
