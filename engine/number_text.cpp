@@ -35,12 +35,6 @@ std::string ToString(const KEY_BASED_VECTORS& text) {
   return bytes == nullptr ? std::string() : std::string(bytes, static_cast<std::size_t>(text.Length()));
 }
 
-KEY_BASED_VECTORS Slice(const KEY_BASED_VECTORS& text, std::int32_t from, std::int32_t to) {
-  if (to < from) return KEY_BASED_VECTORS::ToVector({}, from);
-  const char* first = text.Data() + (from - text.First());
-  return KEY_BASED_VECTORS::ToVector(std::span<const char>(first, static_cast<std::size_t>(to - from + 1)), from);
-}
-
 NUMBER_SCAN ScanNumber(const KEY_BASED_VECTORS& text, std::int32_t position) {
   std::int32_t i = position;
   Float_80 value = 0;

@@ -5,7 +5,9 @@
 #include <engine/float_80.h>
 #include <engine/open_vectors.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,11 @@ std::string ToString(const KEY_BASED_VECTORS& text);
 
 // The characters from .. to of a text (within it) as a vector with those positions; empty,
 // starting at `from`, when to < from.
-KEY_BASED_VECTORS Slice(const KEY_BASED_VECTORS& text, std::int32_t from, std::int32_t to);
+inline KEY_BASED_VECTORS Slice(const KEY_BASED_VECTORS& text, std::int32_t from, std::int32_t to) {
+  if (to < from) return KEY_BASED_VECTORS::ToVector({}, from);
+  const char* first = text.Data() + (from - text.First());
+  return KEY_BASED_VECTORS::ToVector(std::span<const char>(first, static_cast<std::size_t>(to - from + 1)), from);
+}
 
 struct NUMBER_SCAN {
   std::int32_t End = 0;  // equals the start when there is no literal
