@@ -36,18 +36,6 @@ BUILTIN Identify(EVALUATOR evaluator);
 // The sum of two operands, "+": a zero of either sign in the first place counts as +0.
 [[gnu::always_inline]] inline Float_80 Add(Float_80 a, Float_80 b) { return (+0.0L + a) + b; }
 
-// base ^ n for a positive base and 2 <= n <= LARGEST_WHOLE_EXPONENT, rounded once.
-Float_80 WholePower(Float_80 base, int n);
-inline constexpr int LARGEST_WHOLE_EXPONENT = 64;
-
-// n when the exponent is a whole number from 2 to LARGEST_WHOLE_EXPONENT, else 0. Through
-// double, whose conversion to int needs no change of the FPU's rounding mode.
-[[gnu::always_inline]] inline int SmallWholeExponent(Float_80 exponent) {
-  if (!(exponent >= 2 && exponent <= LARGEST_WHOLE_EXPONENT)) return 0;
-  const int n = int(double(exponent));
-  return Float_80(n) == exponent ? n : 0;
-}
-
 // "^": positive bases with small whole exponents skip the general rules of Power, which give
 // the same result.
 [[gnu::always_inline]] inline Float_80 FastPower(Float_80 base, Float_80 exponent) {
@@ -62,17 +50,30 @@ inline constexpr int LARGEST_WHOLE_EXPONENT = 64;
 Float_80 NaturalLogarithm(Float_80 x);
 Float_80 LogarithmToBase(Float_80 x, Float_80 base);
 
-// The poll of long evaluations (see SetPollHook).
-inline POLL_HOOK PollHook = nullptr;
-inline std::int32_t SamplesBeforePoll = POLL_SAMPLES;
-[[gnu::cold, gnu::noinline]] void Poll();
-[[gnu::always_inline]] inline void CountSample() {
-  if (--SamplesBeforePoll == 0) [[unlikely]] Poll();
-}
+// The poll of long evaluations: the hook and the samples left before it is called, set only
+// by SetPollHook and by the poll itself.
+class POLL {
+ public:
+  [[gnu::always_inline]] static void CountSample() {
+    if (--SamplesLeft == 0) [[unlikely]] Run();
+  }
+
+ private:
+  friend POLL_HOOK FUNC_LIB::SetPollHook(POLL_HOOK hook);
+  // Counts afresh, then calls the hook; raises EINTERRUPTED when it answers true.
+  [[gnu::cold, gnu::noinline]] static void Run();
+
+  static inline POLL_HOOK Hook = nullptr;
+  static inline std::int32_t SamplesLeft = POLL_SAMPLES;
+};
+
+// One sample of an integral (see SetPollHook).
+[[gnu::always_inline]] inline void CountSample() { POLL::CountSample(); }
 
 // True once a counted evaluation has failed: loops that would go on sampling stop.
 [[gnu::always_inline]] inline bool CountedFailure() {
-  return F80_PARSER::CountedErrors != nullptr && *F80_PARSER::CountedErrors != F80_PARSER::ESOK;
+  const F80_PARSER::EVAL_STATUS* const status = F80_PARSER::CountedErrors();
+  return status != nullptr && *status != F80_PARSER::ESOK;
 }
 
 // The point limit of "integral" rounded half away from zero; NaN counts as no limit beyond the

@@ -1,10 +1,11 @@
 // The built-in function library: registration of names into a FUNC_DICTIONARY, the fixed
 // built-in set (operators, elementary and number functions, constants, the integral with its
-// variable "intvar"), the shared power function and the errors of the evaluators.
+// variable "intvar") and the poll of long evaluations. The errors of the evaluators and the
+// shared power function are engine/arithmetic.h's, included here.
 #pragma once
 
+#include <engine/arithmetic.h>
 #include <engine/float_80.h>
-#include <engine/named_error.h>
 #include <engine/parser.h>
 
 #include <cstdint>
@@ -15,16 +16,6 @@ namespace FUNC_LIB {
 using F80_PARSER::EVALUATOR;
 using F80_PARSER::FUNC_DICTIONARY;
 using F80_PARSER::TOKEN_KIND;
-
-// An evaluator got an argument count it does not accept (a tree the parser did not build).
-struct EFUNCTION : NAMED<"EFUNCTION"> {};
-// An argument outside the domain of a function.
-struct EARGUMENT : NAMED<"EARGUMENT"> {};
-// An argument at a pole: zero for "ln" and "ctg", a zero base with a negative exponent for "^".
-struct EPOLE : NAMED<"EPOLE"> {};
-// A long evaluation was given up because the poll hook asked for it. It is raised in counted
-// evaluations too: it says nothing about the value, so no caller may count it as one.
-struct EINTERRUPTED : NAMED<"EINTERRUPTED"> {};
 
 // Long evaluations call the poll hook once every POLL_SAMPLES samples of the integrals running
 // (nested integrals count together), just before a sample sets the integration variable. The
@@ -60,11 +51,6 @@ void RegisterIntegral(FUNC_DICTIONARY& dictionary);             // intvar integr
 // functions, number functions, constants, the variable "x" bound to xCell, then the integral.
 // xCell must outlive every tree parsed against the dictionary.
 void FillDictionary(FUNC_DICTIONARY& dictionary, Float_80& xCell);
-
-// base ^ exponent with the domain rules of "^": a negative base and 0^0 raise EARGUMENT,
-// 0^negative raises EPOLE; b = 0 gives 1, a = 1 gives 1, b = 1 gives a. Like every built-in,
-// inside a counted evaluation it reports its error there and returns NaN instead.
-Float_80 Power(Float_80 base, Float_80 exponent);
 
 // The integration variable cell behind "intvar": NaN until an integral runs, restored after
 // each integral that completes or is interrupted; after one that failed, raised or counted, it

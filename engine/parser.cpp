@@ -1,59 +1,12 @@
-#include <engine/func_lib.h>
 #include <engine/parser.h>
 #include <engine/programs.h>
 
-#include <climits>
 #include <memory>
-#include <span>
 
 namespace FUNC_LIB::F80_PARSER {
 namespace {
 
-bool IsInner(TOKEN_KIND kind) { return kind == TKFUNC || kind == TKOPERATOR; }
-
-struct TREE_FREE {
-  void operator()(FUNC_NODE* node) const { FreeTree(node); }
-};
-using TREE = std::unique_ptr<FUNC_NODE, TREE_FREE>;
-
-// The characters from .. to of a text as a vector with those positions.
-KEY_BASED_VECTORS Slice(const KEY_BASED_VECTORS& text, std::int32_t from, std::int32_t to) {
-  if (to < from) return KEY_BASED_VECTORS::ToVector({}, from);
-  const char* first = text.Data() + (from - text.First());
-  return KEY_BASED_VECTORS::ToVector(std::span<const char>(first, static_cast<std::size_t>(to - from + 1)), from);
-}
-
-char CharAt(const KEY_BASED_VECTORS& text, std::int32_t i) {
-  return i >= text.First() && i <= text.Last() ? text.Element(i) : '\0';
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Decimal exponent digits; beyond the 32-bit range the exponent saturates.
-std::int32_t ScanExponent(const KEY_BASED_VECTORS& text, std::int32_t& i) {
-  std::int32_t e = 0;
-  for (char c; IsDigit(c = CharAt(text, i)); ++i) {
-    const int digit = c - '0';
-    e = e > (INT32_MAX - digit) / 10 ? INT32_MAX : e * 10 + digit;
-  }
-  return e;
-}
-
-FUNC_NODE LiteralToken(const KEY_BASED_VECTORS& text, std::int32_t from, const NUMBER_SCAN& scan) {
-  FUNC_NODE token;
-  token.Name = Slice(text, from, scan.End - 1);
-  token.Description = ToText("const");
-  token.Kind = TKCONST;
-  token.Value = scan.Value;
-  return token;
-}
-
-void Accept(PARSE_CONTEXT& c, const FUNC_NODE* token, std::int32_t end) {
-  c.Token = token;
-  c.TokenStart = c.Pos;
-  c.Pos = end;
-  c.AnyToken = true;
-}
+using TREE = OWNED_TREE;
 
 // Counts the parser's nesting; too deep is a parse error before the stack runs out.
 class NESTING {
@@ -206,24 +159,6 @@ TREE ParseExpr(PARSE_CONTEXT& c, TREE left, TOKEN_KIND stop, std::int32_t bound,
   return OperatorLoop(c, std::move(result), stop, bound, inGroup);
 }
 
-void SkipSeparators(PARSE_CONTEXT& c) {
-  for (;;) {
-    const auto match = c.Dictionary->LongestEntry(*c.Text, c.Pos);
-    if (match.Item == nullptr || match.Item->Kind != TKEMPTY) return;
-    c.TokenStart = c.Pos;
-    c.Pos = match.End;
-  }
-}
-
-// The node alone: an inner node's copy gets argument slots of its own, all empty, so that a
-// clone that fails part-way frees only what it has copied.
-TREE CopyAlone(const FUNC_NODE* node) {
-  storage_pool::Validate(node);
-  FUNC_NODE* copy = NewNode(*node);
-  copy->Arguments.UpdateEach([](FUNC_NODE*, std::int32_t) { return nullptr; });
-  return TREE(copy);
-}
-
 struct ITEM_FREE {
   void operator()(FUNC_LIST_ITEM* item) const {
     storage_pool::Validate(item);
@@ -245,75 +180,6 @@ ITEM NewItem(const PARSED_FUNCTION& function) {
 
 }  // namespace
 
-KEY_BASED_VECTORS ToText(std::string_view text, std::int32_t first) {
-  return KEY_BASED_VECTORS::ToVector(std::span<const char>(text.data(), text.size()), first);
-}
-
-std::string ToString(const KEY_BASED_VECTORS& text) {
-  const char* bytes = text.Data();
-  return bytes == nullptr ? std::string() : std::string(bytes, static_cast<std::size_t>(text.Length()));
-}
-
-FUNC_NODE* NewNode(const FUNC_NODE& record) {
-  FUNC_NODE* node = storage_pool::AllocateFor<FUNC_NODE>();
-  try {
-    return std::construct_at(node, record);
-  } catch (...) {
-    storage_pool::DeallocateFor(node);
-    throw;
-  }
-}
-
-FUNC_NODE* NewNode(FUNC_NODE&& record) {
-  FUNC_NODE* node = storage_pool::AllocateFor<FUNC_NODE>();
-  return std::construct_at(node, std::move(record));
-}
-
-FUNC_NODE* FreeTree(FUNC_NODE* node) {
-  while (node != nullptr) {
-    storage_pool::Validate(node);
-    FUNC_NODE* first = nullptr;
-    if (IsInner(node->Kind)) {
-      node->Arguments.UpdateEach([&first](FUNC_NODE* child, std::int32_t ordinal) {
-        if (ordinal == 1) {
-          first = child;
-        } else {
-          FreeTree(child);
-        }
-        return nullptr;
-      });
-    }
-    std::destroy_at(node);
-    storage_pool::DeallocateFor(node);
-    node = first;
-  }
-  return nullptr;
-}
-
-FUNC_NODE* CloneTree(const FUNC_NODE* node) {
-  if (node == nullptr) return nullptr;
-  TREE root = CopyAlone(node);
-  FUNC_NODE* copy = root.get();
-  while (IsInner(node->Kind) && node->Arguments.Length() > 0) {
-    const FUNC_TREE_VECTORS& from = node->Arguments;
-    for (std::int32_t i = from.First() + 1; i <= from.Last(); ++i) {
-      copy->Arguments.ReplaceElement(i, CloneTree(from.Element(i)));
-    }
-    const FUNC_NODE* first = from.Element(from.First());
-    if (first == nullptr) break;
-    TREE next = CopyAlone(first);
-    copy->Arguments.ReplaceElement(from.First(), next.get());
-    copy = next.release();
-    node = first;
-  }
-  return root.release();
-}
-
-void RaiseBadNode(const FUNC_NODE* node) {
-  if (node != nullptr) storage_pool::Validate(node);
-  throw EVALUE();
-}
-
 void PARSE_CONTEXT::Fail(PARSE_RESULT result) {
   Target->Error.Result = result;
   throw EPARSER();
@@ -322,56 +188,6 @@ void PARSE_CONTEXT::Fail(PARSE_RESULT result) {
 void PARSE_CONTEXT::FailCount(std::int32_t count, std::int32_t min, std::int32_t max) {
   Target->Error = {PEARG_COUNT, count, min, max};
   throw EPARSER();
-}
-
-NUMBER_SCAN ScanNumber(const KEY_BASED_VECTORS& text, std::int32_t position) {
-  std::int32_t i = position;
-  Float_80 value = 0;
-  bool digits = false;
-  const bool negative = CharAt(text, i) == '-';
-  if (negative) ++i;
-  for (char c; IsDigit(c = CharAt(text, i)); ++i, digits = true) value = value * 10 + (c - '0');
-  if (CharAt(text, i) == '.') {
-    ++i;
-    Float_80 scale = 0.1L;
-    for (char c; IsDigit(c = CharAt(text, i)); ++i, digits = true) {
-      value += (c - '0') * scale;
-      scale *= 0.1L;
-    }
-  }
-  if (CharAt(text, i) == 'E' || CharAt(text, i) == 'e') {
-    ++i;
-    bool negativeExponent = false;
-    if (CharAt(text, i) == '+') {
-      ++i;
-    } else if (CharAt(text, i) == '-') {
-      negativeExponent = true;
-      ++i;
-    }
-    const std::int32_t e = ScanExponent(text, i);
-    // A zero mantissa stays zero: 0 times an overflowed power would be NaN.
-    if (value != 0) value *= Power(10, negativeExponent ? -Float_80(e) : Float_80(e));
-  }
-  if (!digits) return {position, 0};
-  return {i, negative ? -value : value};
-}
-
-bool GetToken(PARSE_CONTEXT& c) {
-  std::int32_t p = c.Pos;
-  for (;;) {
-    const auto match = c.Dictionary->LongestEntry(*c.Text, p);
-    if (match.Item == nullptr) break;
-    if (match.Item->Kind != TKEMPTY) {
-      Accept(c, match.Item, match.End);
-      return true;
-    }
-    p = match.End;
-  }
-  const NUMBER_SCAN scan = ScanNumber(*c.Text, p);
-  if (scan.End == p) return false;
-  c.Literal = LiteralToken(*c.Text, p, scan);
-  Accept(c, &c.Literal, scan.End);
-  return true;
 }
 
 // Delegating first makes a copy whose compilation fails release its tree.

@@ -26,6 +26,15 @@
 #endif
 
 namespace storage_pool {
+
+namespace detail {
+// The one writer of the checked range.
+struct REGION_BOUNDS {
+  static void SetLow(std::uintptr_t low) noexcept { CHECK_RANGE::LowAddress = low; }
+  static void SetSpan(std::uintptr_t span) noexcept { CHECK_RANGE::SpanBytes = span; }
+};
+}  // namespace detail
+
 namespace {
 
 // The keys are 64-bit constants; a 32-bit program uses their low halves.
@@ -699,7 +708,7 @@ void ReserveRegion() {
     State.RegionBase = At<std::byte>(RoundUp(AddressOf(base), CHUNK));
     State.RegionSize = size;
     State.Front = State.RegionBase;
-    detail::CheckLow = AddressOf(State.RegionBase) + sizeof(RUN_HEADER) + sizeof(BLOCK_HEADER);
+    detail::REGION_BOUNDS::SetLow(AddressOf(State.RegionBase) + sizeof(RUN_HEADER) + sizeof(BLOCK_HEADER));
     return;
   }
   throw EOUT_OF_STORAGE();
@@ -713,7 +722,7 @@ std::byte* PlaceRun(std::size_t size) {
   if (size <= FreshRoom()) {
     std::byte* at = State.Front;
     State.Front += size;
-    detail::CheckSpan = AddressOf(State.Front) - detail::CheckLow;
+    detail::REGION_BOUNDS::SetSpan(AddressOf(State.Front) - detail::CHECK_RANGE::Low());
     return at;
   }
   // From here on every emptied run is returned, to be reused in its turn.
@@ -916,7 +925,7 @@ const char* StateName(BLOCK_STATE state) {
 // "access to" or "free of".
 FAULT Classify(const std::string& access, std::uintptr_t a) {
   const auto inside = [&]() -> FAULT {
-    if (a - detail::CheckLow < detail::CheckSpan) {
+    if (a - detail::CHECK_RANGE::Low() < detail::CHECK_RANGE::Span()) {
       if (const BLOCK_HEADER* holder = RecordHolding(a)) {
         return {access + " an address inside a block", holder, "The", a};
       }
@@ -942,7 +951,7 @@ FAULT Classify(const std::string& access, std::uintptr_t a) {
 const char* HeaderFault(const BLOCK_HEADER* header, const BLOCK_HEADER& h) {
   if (!Sealed(header, h)) return "header overwritten";
   const std::uintptr_t end = AddressOfBlock(header) + SizeOf(h);
-  if (SizeOf(h) > MAX_SIZE || GuardEnd(end) > detail::CheckLow + detail::CheckSpan) {
+  if (SizeOf(h) > MAX_SIZE || GuardEnd(end) > detail::CHECK_RANGE::Low() + detail::CHECK_RANGE::Span()) {
     return "header overwritten";
   }
   if (!GuardIntact(end)) return "guard word after the block overwritten";

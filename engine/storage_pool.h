@@ -96,16 +96,24 @@ std::size_t BlockSize(const void* address);
 [[noreturn, gnu::cold]] void RaiseInvalidAccess(const void* address);
 
 namespace detail {
-// Block addresses lie in [CheckLow, CheckLow + CheckSpan), on 16-byte boundaries; zero span
-// until the first allocation.
-inline std::uintptr_t CheckLow = 0;
-inline std::uintptr_t CheckSpan = 0;
+// Block addresses lie in [Low(), Low() + Span()), on 16-byte boundaries; zero span until the
+// first allocation. Only the pool itself moves the range, as it reserves and carves its region.
+class CHECK_RANGE {
+ public:
+  [[gnu::always_inline]] static std::uintptr_t Low() noexcept { return LowAddress; }
+  [[gnu::always_inline]] static std::uintptr_t Span() noexcept { return SpanBytes; }
+
+ private:
+  friend struct REGION_BOUNDS;  // the pool's setter, in storage_pool.cpp
+  static inline std::uintptr_t LowAddress = 0;
+  static inline std::uintptr_t SpanBytes = 0;
+};
 inline constexpr auto LIVE_KEY = static_cast<std::uintptr_t>(0x6A09E667F3BCC909u);
 
 // True when the address is in the region on a block boundary. A misaligned address keeps low
 // bits that the rotation moves to the top, which puts it beyond any span.
 [[gnu::always_inline]] inline bool InRange(std::uintptr_t a) noexcept {
-  return std::rotr(a - CheckLow, 4) < (CheckSpan >> 4);
+  return std::rotr(a - CHECK_RANGE::Low(), 4) < (CHECK_RANGE::Span() >> 4);
 }
 // Sanitizer builds read the (poisoned) tag word outside the sanitizer's view.
 bool IsLiveUnchecked(const void* address) noexcept;

@@ -1,4 +1,4 @@
-#include <engine/func_lib.h>
+#include <engine/arithmetic.h>
 #include <func_graph/axes.h>
 #include <func_graph/numbers.h>
 #include <winapi/strings.h>
@@ -13,12 +13,18 @@ namespace FUNC_GRAPH {
 
 namespace {
 
-HPEN backPen = nullptr;
-HPEN axisPen = nullptr;
-HPEN gridPen = nullptr;
-LABEL_FONT_TABLE labelFonts;
-std::vector<LABEL> drawnLabels;
-bool started = false;
+// The module's state: the shared pens and fonts Start() makes, and the labels of the last
+// DRAW_AXES.
+struct AXES_STATE {
+  HPEN BackPen = nullptr;
+  HPEN AxisPen = nullptr;
+  HPEN GridPen = nullptr;
+  LABEL_FONT_TABLE LabelFonts;
+  std::vector<LABEL> DrawnLabels;
+  bool Started = false;
+};
+
+AXES_STATE Module;
 
 // One grid line: its pixel position (accumulated step by step) and its multiple index.
 struct GRID_LINE {
@@ -62,16 +68,13 @@ void HorizontalLine(HDC dc, std::int32_t row, std::int32_t width) {
 }
 
 void DrawAxisLines(HDC dc, const GRAPH_VIEW& view) {
-  const Float_80 w = view.Width;
-  const Float_80 h = view.Height;
   SelectObject(dc, AXIS_PEN);
-  const Float_80 px = w * 0.5L + view.ScaleX * (0.0L - view.CenterX);
-  if (std::fabs(px) < w) {
-    VerticalLine(dc, ROUND_TO_INT(px), view.Height);
+  const PIXEL_POINT origin = WORLD_TO_PIXEL(view, {0.0L, 0.0L});
+  if (std::fabs(origin.X) < Float_80(view.Width)) {
+    VerticalLine(dc, ROUND_TO_INT(origin.X), view.Height);
   }
-  const Float_80 py = h * 0.5L - view.ScaleY * (0.0L - view.CenterY);
-  if (std::fabs(py) < h) {
-    HorizontalLine(dc, ROUND_TO_INT(py), view.Width);
+  if (std::fabs(origin.Y) < Float_80(view.Height)) {
+    HorizontalLine(dc, ROUND_TO_INT(origin.Y), view.Width);
   }
 }
 
@@ -140,12 +143,12 @@ void PlaceLabel(HDC dc, const GRAPH_VIEW& view, std::int32_t font, std::int32_t 
   box = ClippedTo(box, view);
   const auto meets = [&box](const RECT& other) { return Meet(box, other); };
   if (std::any_of(keepClear.begin(), keepClear.end(), meets) ||
-      std::any_of(drawnLabels.begin(), drawnLabels.end(),
+      std::any_of(Module.DrawnLabels.begin(), Module.DrawnLabels.end(),
                   [&meets](const LABEL& label) { return meets(label.Box); })) {
     return;
   }
   WINAPI::STRINGS::PutText(dc, x, y, text);
-  drawnLabels.push_back({x, y, font, std::move(text), box});
+  Module.DrawnLabels.push_back({x, y, font, std::move(text), box});
 }
 
 // x labels along the top edge two pixels right of their line, y labels down the left edge two
@@ -154,7 +157,7 @@ void DrawLabels(HDC dc, const GRAPH_VIEW& view, std::int32_t font,
                 const std::vector<GRID_LINE>& columns, std::vector<std::string>& xTexts,
                 const std::vector<GRID_LINE>& rows, Float_80 stepY,
                 std::span<const RECT> keepClear) {
-  drawnLabels.clear();
+  Module.DrawnLabels.clear();
   for (std::size_t n = 0; n < columns.size(); ++n) {
     PlaceLabel(dc, view, font, ROUND_TO_INT(columns[n].Position) + 2,
                XLabelRow(columns[n].Index), std::move(xTexts[n]), keepClear);
@@ -167,28 +170,28 @@ void DrawLabels(HDC dc, const GRAPH_VIEW& view, std::int32_t font,
 
 }  // namespace
 
-const HPEN& BACK_PEN = backPen;
-const HPEN& AXIS_PEN = axisPen;
-const HPEN& GRID_PEN = gridPen;
-const LABEL_FONT_TABLE& LABEL_FONTS = labelFonts;
-const std::vector<LABEL>& DRAWN_LABELS = drawnLabels;
+const HPEN& BACK_PEN = Module.BackPen;
+const HPEN& AXIS_PEN = Module.AxisPen;
+const HPEN& GRID_PEN = Module.GridPen;
+const LABEL_FONT_TABLE& LABEL_FONTS = Module.LabelFonts;
+const std::vector<LABEL>& DRAWN_LABELS = Module.DrawnLabels;
 
 void Start() {
-  if (started) {
+  if (Module.Started) {
     return;
   }
-  started = true;
-  backPen = CreatePen(PS_SOLID, 1, BACKGROUND_COLOR);
-  axisPen = CreatePen(PS_SOLID, 1, AXIS_COLOR);
-  gridPen = CreatePen(PS_DOT, 1, GRID_COLOR);
+  Module.Started = true;
+  Module.BackPen = CreatePen(PS_SOLID, 1, BACKGROUND_COLOR);
+  Module.AxisPen = CreatePen(PS_SOLID, 1, AXIS_COLOR);
+  Module.GridPen = CreatePen(PS_DOT, 1, GRID_COLOR);
   for (int k = LABEL_FONT_TABLE::First; k <= LABEL_FONT_TABLE::Last; ++k) {
-    labelFonts[k] = WINAPI::STRINGS::MakeFont(LABEL_FACE, k + 4, false, false, false);
+    Module.LabelFonts[k] = WINAPI::STRINGS::MakeFont(LABEL_FACE, k + 4, false, false, false);
   }
 }
 
 bool LabelFontsFound() {
   const HDC dc = CreateCompatibleDC(nullptr);
-  const HGDIOBJ saved = SelectObject(dc, labelFonts[LABEL_FONT_TABLE::First]);
+  const HGDIOBJ saved = SelectObject(dc, Module.LabelFonts[LABEL_FONT_TABLE::First]);
   TEXTMETRICW metrics{};
   const bool found = GetTextMetricsW(dc, &metrics) != FALSE;
   SelectObject(dc, saved);
@@ -238,14 +241,13 @@ void DRAW_AXES(HDC dc, const GRAPH_VIEW& view, std::span<const RECT> keepClear) 
   const auto [stepX, stepY] = GRID_STEPS(view);
   const Float_80 w = view.Width;
   const Float_80 h = view.Height;
-  const Float_80 xLeft = (0.0L - w * 0.5L) / view.ScaleX + view.CenterX;
-  const Float_80 i0 = -std::floor(-(xLeft / stepX));
-  const Float_80 yTop = view.CenterY - (0.0L - h * 0.5L) / view.ScaleY;
-  const Float_80 j0 = std::floor(yTop / stepY);
-  const Float_80 x0 = w * 0.5L + view.ScaleX * (stepX * i0 - view.CenterX);
-  const Float_80 y0 = h * 0.5L - view.ScaleY * (stepY * j0 - view.CenterY);
-  const std::vector<GRID_LINE> columns = WalkLines({x0, i0}, stepX * view.ScaleX, w, 1.0L);
-  const std::vector<GRID_LINE> rows = WalkLines({y0, j0}, stepY * view.ScaleY, h, -1.0L);
+  // The first grid lines at or after the top-left pixel, as multiples of the steps.
+  const PLANE_POINT topLeft = PIXEL_TO_WORLD(view, {0.0L, 0.0L});
+  const Float_80 i0 = -std::floor(-(topLeft.X / stepX));
+  const Float_80 j0 = std::floor(topLeft.Y / stepY);
+  const PIXEL_POINT first = WORLD_TO_PIXEL(view, {stepX * i0, stepY * j0});
+  const std::vector<GRID_LINE> columns = WalkLines({first.X, i0}, stepX * view.ScaleX, w, 1.0L);
+  const std::vector<GRID_LINE> rows = WalkLines({first.Y, j0}, stepY * view.ScaleY, h, -1.0L);
 
   DrawGridLines(dc, view, columns, rows);
   DrawAxisLines(dc, view);

@@ -2,7 +2,7 @@
 #include <func_graph/curves.h>
 #include <func_graph/numbers.h>
 
-#include <engine/func_lib.h>
+#include <engine/arithmetic.h>
 
 #include <algorithm>
 #include <cmath>
@@ -113,9 +113,7 @@ bool CURVE_DRAWING::Run() {
     if (BackBrush != nullptr && (i == 0 || (i + 1) % CLEAR_BAND == 0)) {
       ClearBand(i == 0 ? 0 : i + 1);
     }
-    const Float_80 x = View.CenterX + (Float_80(i) - Float_80(View.Width) * 0.5L) / View.ScaleX;
-    const Float_80 y = Sample(x);
-    const Float_80 py = Float_80(View.Height) * 0.5L - View.ScaleY * (y - View.CenterY);
+    const Float_80 py = PixelY(View, Sample(PlaneX(View, Float_80(i))));
     if (i == 0) {
       PUT_DOT(0, TRY_ROUND_TO_INT(py));
     } else if (!DRAW_SEGMENT(Float_80(i - 1), previous, Float_80(i), py)) {
@@ -139,9 +137,7 @@ Float_80 CURVE_DRAWING::Sample(Float_80 x) const {
 }
 
 Float_80 CURVE_DRAWING::EvaluateAt(Float_80 pixelX) const {
-  const Float_80 wx = (pixelX - Float_80(View.Width) * 0.5L) / View.ScaleX + View.CenterX;
-  const Float_80 f = Sample(wx);
-  return Float_80(View.Height) * 0.5L - (f - View.CenterY) * View.ScaleY;
+  return PixelY(View, Sample(PlaneX(View, pixelX)));
 }
 
 bool CURVE_DRAWING::ROW_VISIBLE(Float_80 py) const {

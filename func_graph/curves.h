@@ -4,7 +4,7 @@
 // caller's yield after every segment and stops as soon as the view has changed meanwhile.
 #pragma once
 
-#include <engine/func_lib.h>
+#include <engine/arithmetic.h>
 #include <func_graph/indexed_array.h>
 #include <func_graph/view.h>
 #include <platform/win32.h>

@@ -4,16 +4,6 @@
 
 namespace FUNC_GRAPH {
 
-PLANE_POINT PIXEL_TO_WORLD(const GRAPH_VIEW& view, PIXEL_POINT pixel) {
-  return {(pixel.X - Float_80(view.Width) * 0.5L) / view.ScaleX + view.CenterX,
-          view.CenterY - (pixel.Y - Float_80(view.Height) * 0.5L) / view.ScaleY};
-}
-
-PIXEL_POINT WORLD_TO_PIXEL(const GRAPH_VIEW& view, PLANE_POINT point) {
-  return {(point.X - view.CenterX) * view.ScaleX + Float_80(view.Width) * 0.5L,
-          Float_80(view.Height) * 0.5L - (point.Y - view.CenterY) * view.ScaleY};
-}
-
 bool SameView(const GRAPH_VIEW& a, const GRAPH_VIEW& b) {
   return a.Width == b.Width && a.Height == b.Height && a.ScaleX == b.ScaleX &&
          a.ScaleY == b.ScaleY && a.CenterX == b.CenterX && a.CenterY == b.CenterY &&

@@ -1,5 +1,6 @@
 // The rectangle of the plane that the graph bitmap shows, and the mappings between bitmap
-// pixels and plane coordinates that every drawing routine of FUNC_GRAPH uses.
+// pixels and plane coordinates that every drawing routine of FUNC_GRAPH uses: no other file
+// spells the formulas out.
 //
 // The plane has x to the right and y upwards; pixel rows grow downwards. Pixel column i is the
 // value i, so pixel (0, 0) is the top-left pixel and the centre of a 300-pixel-wide bitmap is
@@ -37,10 +38,26 @@ struct PLANE_POINT {
 };
 
 // x = (px - Width * 0.5) / ScaleX + CenterX;  y = CenterY - (py - Height * 0.5) / ScaleY
-PLANE_POINT PIXEL_TO_WORLD(const GRAPH_VIEW& view, PIXEL_POINT pixel);
+inline Float_80 PlaneX(const GRAPH_VIEW& view, Float_80 column) {
+  return (column - Float_80(view.Width) * 0.5L) / view.ScaleX + view.CenterX;
+}
+inline Float_80 PlaneY(const GRAPH_VIEW& view, Float_80 row) {
+  return view.CenterY - (row - Float_80(view.Height) * 0.5L) / view.ScaleY;
+}
+inline PLANE_POINT PIXEL_TO_WORLD(const GRAPH_VIEW& view, PIXEL_POINT pixel) {
+  return {PlaneX(view, pixel.X), PlaneY(view, pixel.Y)};
+}
 
 // px = (x - CenterX) * ScaleX + Width * 0.5;  py = Height * 0.5 - (y - CenterY) * ScaleY
-PIXEL_POINT WORLD_TO_PIXEL(const GRAPH_VIEW& view, PLANE_POINT point);
+inline Float_80 PixelX(const GRAPH_VIEW& view, Float_80 x) {
+  return (x - view.CenterX) * view.ScaleX + Float_80(view.Width) * 0.5L;
+}
+inline Float_80 PixelY(const GRAPH_VIEW& view, Float_80 y) {
+  return Float_80(view.Height) * 0.5L - (y - view.CenterY) * view.ScaleY;
+}
+inline PIXEL_POINT WORLD_TO_PIXEL(const GRAPH_VIEW& view, PLANE_POINT point) {
+  return {PixelX(view, point.X), PixelY(view, point.Y)};
+}
 
 // Equal sizes, scales and centres (compared as floating point: a NaN differs) and equal
 // Restart flags. A running drawing compares its snapshot with the live view by this test.

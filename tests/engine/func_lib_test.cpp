@@ -443,7 +443,7 @@ TEST_F(ENGINE, AnEvaluationInsideACountedOneStillRaises) {
   EXPECT_EQ(values[0].Status, ESARGUMENT);
   EXPECT_EQ(values[1].Status, ESOK);
   EXPECT_EQ(values[1].Value, 2);
-  EXPECT_EQ(CountedErrors, nullptr);
+  EXPECT_EQ(CountedErrors(), nullptr);
 }
 
 // An evaluator with a visible trace: records the value of its argument.
