@@ -135,6 +135,15 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
     return;
   }
   UINT message = down ? Press(target, info) : info.Up;
+  // A press and a release let the window under the pointer pick its shape too, the message
+  // named in WM_SETCURSOR's lParam (DefWindowProc's answer to a press on an error area beeps).
+  if (!Find(state.Capture)) {
+    Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message));
+    if (!Find(target)) {
+      state.KeysTaken[info.Key] = down;
+      return;
+    }
+  }
   Enqueue({Made(target, message, MouseKeyFlags(), ClientPosition(target)), 0, false,
            ROUTE::AS_ADDRESSED, activates ? topLevel : nullptr});
 }

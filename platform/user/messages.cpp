@@ -482,7 +482,10 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 // it, which replaces that timer when given again, and is otherwise ignored for a new one.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, void*) {
   STATE& state = State();
-  if (window && !Find(window)) return 0;
+  if (window && !Find(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
   const auto existing = [&](UINT_PTR wanted) {
     return std::any_of(state.Timers.begin(), state.Timers.end(),
                        [&](const TIMER& t) { return !t.Window && t.Id == wanted; });

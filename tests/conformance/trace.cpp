@@ -1670,7 +1670,8 @@ void Timers() {
   Trace("gone destroyed: KillTimer(gone, 4) " + Yes(KillTimer(gone, 4)));
   SetLastError(0);
   const UINT_PTR onGone = SetTimer(gone, 3, 10, nullptr);
-  Trace("SetTimer(gone, 3) " + Number(onGone) + ", error " + Number(LRESULT(GetLastError())));
+  // The reference page promises a reason in GetLastError and names none.
+  Trace("SetTimer(gone, 3) " + Number(onGone) + ", an error set " + Yes(GetLastError() != 0));
   const UINT_PTR thread = SetTimer(nullptr, 77, 60000, nullptr);
   Trace("SetTimer(null, 77) an id " + Yes(thread != 0));
   Trace("SetTimer(null, that id) again the same " +
@@ -1801,10 +1802,13 @@ void SetCursorMessages() {
   DestroyWindow(top);
 }
 
-// WM_CAPTURECHANGED: the program's drag takes the capture at the press and gives it back at the
-// release; another window's SetCapture, ReleaseCapture and destroying the window that holds
-// it end it too. Taking it again, or releasing nothing, sends nothing.
-void CaptureChanged() {
+// WM_CAPTURECHANGED: another window's SetCapture and ReleaseCapture end the capture; releasing
+// nothing sends nothing. Apart, taking it when no window holds it and again when the window
+// holds it already, the program's drag, which takes the capture at the press and gives it back
+// at the release, and destroying the window holding it.
+enum class CAPTURE_PART { AGAIN, CALLS, DRAG, DESTROYED };
+
+void CaptureChanged(CAPTURE_PART part) {
   HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
   HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
   HWND b = Make("b", CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
@@ -1812,27 +1816,48 @@ void CaptureChanged() {
   EXTRA extra({{WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
                {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
                {WM_LBUTTONUP, "WM_LBUTTONUP"}});
-  OnMessage = [&](HWND window, UINT message, WPARAM, LPARAM) {
-    if (window != a) return;
-    if (message == WM_LBUTTONDOWN) SetCapture(a);
-    if (message == WM_LBUTTONUP && GetCapture() == a) ReleaseCapture();
-  };
   Recording = true;
-  Click(a, 10, 10);
-  PumpInput();
-  OnMessage = nullptr;
-  Trace("clicked a: capture " + NameOf(GetCapture()));
+  if (part == CAPTURE_PART::DRAG) {
+    OnMessage = [&](HWND window, UINT message, WPARAM, LPARAM) {
+      if (window != a) return;
+      if (message == WM_LBUTTONDOWN) SetCapture(a);
+      if (message == WM_LBUTTONUP && GetCapture() == a) ReleaseCapture();
+    };
+    Click(a, 10, 10);
+    PumpInput();
+    OnMessage = nullptr;
+    Trace("clicked a: capture " + NameOf(GetCapture()));
+    Trace("SetCapture(b) " + NameOf(SetCapture(b)));
+    ReleaseCapture();
+    Pump();
+    Recording = false;
+    DestroyWindow(top);
+    return;
+  }
+  if (part == CAPTURE_PART::AGAIN) {
+    Trace("SetCapture(a) " + NameOf(SetCapture(a)));
+    Trace("SetCapture(a) again " + NameOf(SetCapture(a)));
+    Recording = false;
+    ReleaseCapture();
+    DestroyWindow(top);
+    return;
+  }
+  if (part == CAPTURE_PART::DESTROYED) {
+    SetCapture(b);
+    DestroyWindow(b);
+    Trace("b destroyed holding it: capture " + NameOf(GetCapture()));
+    Pump();
+    Recording = false;
+    DestroyWindow(top);
+    return;
+  }
   SetCapture(a);
-  Trace("SetCapture(a) again " + NameOf(SetCapture(a)));
   const HWND before = SetCapture(b);
   Trace("SetCapture(b) " + NameOf(before) + ", capture " + NameOf(GetCapture()));
   Trace("SetCapture(top) " + NameOf(SetCapture(top)));
   const BOOL released = ReleaseCapture();
   Trace("ReleaseCapture " + Yes(released) + ", capture " + NameOf(GetCapture()));
   Trace("ReleaseCapture again " + Yes(ReleaseCapture()));
-  SetCapture(b);
-  DestroyWindow(b);
-  Trace("b destroyed holding it: capture " + NameOf(GetCapture()));
   Pump();
   Recording = false;
   DestroyWindow(top);
@@ -1841,7 +1866,7 @@ void CaptureChanged() {
 // The wheels through the system's input: the window under the pointer with the focus gets
 // them, in WHEEL_DELTA steps, at the pointer's screen position; DefWindowProcW passes them to
 // the parent, and a top-level window's to nobody. A child answering them itself keeps them.
-void WheelToParent() {
+void Wheels(bool horizontal) {
   HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
   HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
   Pump();
@@ -1863,17 +1888,17 @@ void WheelToParent() {
     Trace(std::string(what) + ", at the pointer " +
           Yes(short(LOWORD(at)) == cursor.x && short(HIWORD(at)) == cursor.y));
   };
-  turn("tilted right a notch", true, 1);
-  turn("tilted left two notches", true, -2);
-  turn("turned away a notch", false, 1);
+  const UINT message = horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+  turn("a notch", horizontal, 1);
+  turn("two notches back", horizontal, -2);
   AnswersOnly = child;
-  Answers = {{WM_MOUSEHWHEEL, 0}};
-  turn("tilted right, the child answering", true, 1);
+  Answers = {{message, 0}};
+  turn("a notch, the child answering", horizontal, 1);
   Answers.clear();
   AnswersOnly = nullptr;
   OnMessage = nullptr;
   Trace("DefWindowProcW of the top-level window " +
-        Number(DefWindowProcW(top, WM_MOUSEHWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0)));
+        Number(DefWindowProcW(top, message, MAKEWPARAM(0, WHEEL_DELTA), 0)));
   Pump();
   Recording = false;
   DestroyWindow(top);
@@ -1941,8 +1966,12 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"timers", Timers},
     {"cursor-shapes", CursorShapes},
     {"set-cursor-message", SetCursorMessages},
-    {"capture-changed", CaptureChanged},
-    {"wheel-to-parent", WheelToParent},
+    {"capture-again", [] { CaptureChanged(CAPTURE_PART::AGAIN); }},
+    {"capture-changed", [] { CaptureChanged(CAPTURE_PART::CALLS); }},
+    {"capture-drag", [] { CaptureChanged(CAPTURE_PART::DRAG); }},
+    {"capture-destroyed", [] { CaptureChanged(CAPTURE_PART::DESTROYED); }},
+    {"wheel-to-parent", [] { Wheels(false); }},
+    {"wheel-horizontal", [] { Wheels(true); }},
     {"message-box-information", [] { MessageBoxes(MB_OK | MB_ICONINFORMATION); }},
 };
 
