@@ -71,8 +71,21 @@ LPARAM ClientPosition(HWND window) {
 
 }  // namespace
 
+// Without the capture, a visible window disabled (a message box's owner) is told the pointer
+// is over an error area, with the mouse message it does not get; true when it was.
+bool OverDisabled(HWND topLevel, UINT message) {
+  WINDOW* top = Find(topLevel);
+  if (Find(State().Capture) || !top || !(top->Style & WS_VISIBLE) || !(top->Style & WS_DISABLED)) {
+    return false;
+  }
+  Send(topLevel, WM_SETCURSOR, reinterpret_cast<WPARAM>(topLevel),
+       MAKELPARAM(HTERROR, int(message)));
+  return true;
+}
+
 void MouseMove(HWND topLevel, int x, int y) {
   if (!PlaceCursor(topLevel, x, y)) return;
+  if (OverDisabled(topLevel, WM_MOUSEMOVE)) return;
   HWND target = MouseTarget(topLevel);
   if (!target) return;
   // The window under the pointer picks its shape; a window holding the capture keeps its own.
@@ -117,17 +130,12 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
     state.KeysTaken[info.Key] = down;
     return;
   }
-  bool activates = false;
-  if (down && !Find(state.Capture)) {
-    WINDOW* top = Find(topLevel);
-    if (top->Style & WS_DISABLED) {
-      state.KeysTaken[info.Key] = down;
-      Driver().Beep();
-      ActivateOwnedPopup(topLevel);
-      return;
-    }
-    activates = true;
+  // DefWindowProc's answer to a press there beeps and brings the window's box forward.
+  if (OverDisabled(topLevel, down ? info.Down : info.Up)) {
+    state.KeysTaken[info.Key] = down;
+    return;
   }
+  const bool activates = down && !Find(state.Capture);
   HWND target = MouseTarget(topLevel);
   if (!target) {
     state.KeysTaken[info.Key] = down;

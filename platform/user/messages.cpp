@@ -191,9 +191,19 @@ LRESULT EraseBackground(HWND handle, HDC dc) {
 }
 
 // The parent has the first word (it answers TRUE to keep the shape it set); then the window
-// under the pointer shows its class's cursor.
+// under the pointer shows its class's cursor. A press over an error area (a window disabled
+// by its message box) beeps, and the box comes forward for the user to answer.
 LRESULT SetCursorDefault(const WINDOW& window, WPARAM wParam, LPARAM lParam) {
   if (window.Parent && SendMessageW(window.Parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+  if (short(LOWORD(lParam)) == HTERROR) {
+    const UINT mouse = HIWORD(lParam);
+    if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) {
+      const HWND handle = window.Handle;
+      MessageBeep(0);
+      if (!window.Parent) ActivateOwnedPopup(handle);
+    }
+    return FALSE;
+  }
   if (reinterpret_cast<HWND>(wParam) != window.Handle || LOWORD(lParam) != HTCLIENT) return FALSE;
   if (!window.Class || !window.Class->Cursor) return FALSE;
   SetCursor(window.Class->Cursor);

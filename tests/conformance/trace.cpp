@@ -1802,6 +1802,32 @@ void SetCursorMessages() {
   DestroyWindow(top);
 }
 
+// A top-level window disabled, as a message box disables its owner: WM_SETCURSOR with HTERROR
+// as the pointer moves over it and at a press, which DefWindowProcW answers with a beep.
+void SetCursorDisabled() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  MovePointer(top, 150, 150);
+  PumpInput();
+  EnableWindow(top, FALSE);
+  EXTRA extra({{WM_SETCURSOR, "WM_SETCURSOR"},
+               {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+               {WM_LBUTTONUP, "WM_LBUTTONUP"}});
+  Recording = true;
+  MovePointer(a, 10, 10);
+  PumpInput();
+  Trace("moved over a");
+  Click(a, 12, 12);
+  PumpInput();
+  Trace("clicked a");
+  Recording = false;
+  EnableWindow(top, TRUE);
+  MovePointer(top, 150, 150);
+  PumpInput();
+  DestroyWindow(top);
+}
+
 // WM_CAPTURECHANGED: another window's SetCapture and ReleaseCapture end the capture; releasing
 // nothing sends nothing. Apart, taking it when no window holds it and again when the window
 // holds it already, the program's drag, which takes the capture at the press and gives it back
@@ -1966,6 +1992,7 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"timers", Timers},
     {"cursor-shapes", CursorShapes},
     {"set-cursor-message", SetCursorMessages},
+    {"set-cursor-disabled", SetCursorDisabled},
     {"capture-again", [] { CaptureChanged(CAPTURE_PART::AGAIN); }},
     {"capture-changed", [] { CaptureChanged(CAPTURE_PART::CALLS); }},
     {"capture-drag", [] { CaptureChanged(CAPTURE_PART::DRAG); }},
