@@ -1612,6 +1612,35 @@ void OwnedWindows() {
   Recording = false;
 }
 
+// Keys that move the view of the program's read-only table, pressed as the user presses them:
+// EN_VSCROLL comes when the view changes (Control+End, Control+Home), not for a caret moved
+// within it.
+void EditKeysScroll() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND edit = Make("edit", Wide(u"edit"),
+                   WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
+                       ES_AUTOVSCROLL,
+                   5, 5, 200, 60, top, 9, WS_EX_CLIENTEDGE);
+  std::u16string rows;
+  for (int i = 1; i <= 20; ++i) rows += (i > 1 ? u"\r\n" : u"") + std::u16string(1, u'a' + i);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rows.c_str()));
+  Pump();
+  SetFocus(edit);
+  Pump();
+  Recording = true;
+  const auto press = [&](const char* what, UINT key, unsigned modifiers) {
+    PressKey(key, modifiers);
+    PumpInput();
+    Trace(std::string(what) + ": first visible line " +
+          Number(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)));
+  };
+  press("Control+End", VK_END, WITH_CONTROL);
+  press("Control+Home", VK_HOME, WITH_CONTROL);
+  press("Down", VK_DOWN, PLAIN);
+  Recording = false;
+  DestroyWindow(top);
+}
+
 // The pointer moved to a point of a window's client area, or to a point of the screen, as the
 // user moves it.
 void MovePointer(HWND window, int x, int y) {
@@ -1973,6 +2002,7 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"edit-multiline", [] { EditMultiline(false); }},
     {"edit-multiline-notifications", [] { EditMultiline(true); }},
     {"edit-lone-return", [] { EditMultiline(false, true); }},
+    {"edit-keys-scroll", EditKeysScroll},
     {"text", Text},
     {"paint", Painting},
     {"geometry", Geometry},
