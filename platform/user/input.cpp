@@ -69,8 +69,6 @@ LPARAM ClientPosition(HWND window) {
   return MAKELPARAM(point.x, point.y);
 }
 
-}  // namespace
-
 // Without the capture, a visible window disabled (a message box's owner) is told the pointer
 // is over an error area, with the mouse message it does not get; true when it was.
 bool OverDisabled(HWND topLevel, UINT message) {
@@ -82,6 +80,8 @@ bool OverDisabled(HWND topLevel, UINT message) {
        MAKELPARAM(HTERROR, int(message)));
   return true;
 }
+
+}  // namespace
 
 void MouseMove(HWND topLevel, int x, int y) {
   if (!PlaceCursor(topLevel, x, y)) return;
@@ -143,8 +143,8 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
     return;
   }
   UINT message = down ? Press(target, info) : info.Up;
-  // A press and a release let the window under the pointer pick its shape too, the message
-  // named in WM_SETCURSOR's lParam (DefWindowProc's answer to a press on an error area beeps).
+  // A press and a release let the window under the pointer pick its shape too, as a move does,
+  // with the button's message in WM_SETCURSOR's lParam.
   if (!Find(state.Capture)) {
     Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message));
     if (!Find(target)) {

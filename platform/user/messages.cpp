@@ -198,9 +198,9 @@ LRESULT SetCursorDefault(const WINDOW& window, WPARAM wParam, LPARAM lParam) {
   if (short(LOWORD(lParam)) == HTERROR) {
     const UINT mouse = HIWORD(lParam);
     if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) {
-      const HWND handle = window.Handle;
+      const HWND topLevel = window.Parent ? nullptr : window.Handle;
       MessageBeep(0);
-      if (!window.Parent) ActivateOwnedPopup(handle);
+      if (topLevel) ActivateOwnedPopup(topLevel);
     }
     return FALSE;
   }
