@@ -463,6 +463,7 @@ inline LPCSTR const IDC_NO = MAKEINTRESOURCEA(32648);
 inline LPCSTR const IDC_HAND = MAKEINTRESOURCEA(32649);
 inline LPCSTR const IDC_APPSTARTING = MAKEINTRESOURCEA(32650);
 constexpr WORD HTCLIENT = 1;
+constexpr int HTERROR = -2;
 inline LPCSTR const IDI_HAND = MAKEINTRESOURCEA(32513);
 inline LPCSTR const IDI_ERROR = IDI_HAND;
 
@@ -696,6 +697,7 @@ constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 
 // ---------------------------------------------------------------------------------------------
 // KERNEL32

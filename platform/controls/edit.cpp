@@ -261,7 +261,14 @@ void EDIT::OnTimer(UINT_PTR id) {
   }
 }
 
+// A key that moves the view of the lines tells the parent, as a click on the scroll bar does.
 void EDIT::OnKeyDown(UINT key) {
+  const int first = FirstLine_;
+  TakeKey(key);
+  if (FirstLine_ != first) Notify(EN_VSCROLL);
+}
+
+void EDIT::TakeKey(UINT key) {
   bool shift = KeyHeld(VK_SHIFT), control = KeyHeld(VK_CONTROL);
   int line = Text_.LineOf(Caret_);
   switch (key) {

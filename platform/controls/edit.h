@@ -40,6 +40,7 @@ class EDIT {
   LRESULT OnLineMessage(UINT message, WPARAM wParam);
   LRESULT OnSelectionMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnKeyDown(UINT key);
+  void TakeKey(UINT key);
   void OnChar(char16_t unit);
   void OnContextMenu(LPARAM lParam);
   void OnFocus(bool gained);

@@ -69,10 +69,23 @@ LPARAM ClientPosition(HWND window) {
   return MAKELPARAM(point.x, point.y);
 }
 
+// Without the capture, a visible window disabled (a message box's owner) is told the pointer
+// is over an error area, with the mouse message it does not get; true when it was.
+bool OverDisabled(HWND topLevel, UINT message) {
+  WINDOW* top = Find(topLevel);
+  if (Find(State().Capture) || !top || !(top->Style & WS_VISIBLE) || !(top->Style & WS_DISABLED)) {
+    return false;
+  }
+  Send(topLevel, WM_SETCURSOR, reinterpret_cast<WPARAM>(topLevel),
+       MAKELPARAM(HTERROR, int(message)));
+  return true;
+}
+
 }  // namespace
 
 void MouseMove(HWND topLevel, int x, int y) {
   if (!PlaceCursor(topLevel, x, y)) return;
+  if (OverDisabled(topLevel, WM_MOUSEMOVE)) return;
   HWND target = MouseTarget(topLevel);
   if (!target) return;
   // The window under the pointer picks its shape; a window holding the capture keeps its own.
@@ -117,17 +130,12 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
     state.KeysTaken[info.Key] = down;
     return;
   }
-  bool activates = false;
-  if (down && !Find(state.Capture)) {
-    WINDOW* top = Find(topLevel);
-    if (top->Style & WS_DISABLED) {
-      state.KeysTaken[info.Key] = down;
-      Driver().Beep();
-      ActivateOwnedPopup(topLevel);
-      return;
-    }
-    activates = true;
+  // DefWindowProc's answer to a press there beeps and brings the window's box forward.
+  if (OverDisabled(topLevel, down ? info.Down : info.Up)) {
+    state.KeysTaken[info.Key] = down;
+    return;
   }
+  const bool activates = down && !Find(state.Capture);
   HWND target = MouseTarget(topLevel);
   if (!target) {
     state.KeysTaken[info.Key] = down;
@@ -135,6 +143,15 @@ void MouseButton(HWND topLevel, MOUSE_BUTTON button, bool down, int x, int y) {
     return;
   }
   UINT message = down ? Press(target, info) : info.Up;
+  // A press and a release let the window under the pointer pick its shape too, as a move does,
+  // with the button's message in WM_SETCURSOR's lParam.
+  if (!Find(state.Capture)) {
+    Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message));
+    if (!Find(target)) {
+      state.KeysTaken[info.Key] = down;
+      return;
+    }
+  }
   Enqueue({Made(target, message, MouseKeyFlags(), ClientPosition(target)), 0, false,
            ROUTE::AS_ADDRESSED, activates ? topLevel : nullptr});
 }

@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::int64_t PRESENT_INTERVAL_MS = 16;
 constexpr UINT TIMER_MINIMUM_MS = 10;
+constexpr UINT TIMER_MAXIMUM_MS = 0x7FFFFFFF;
 
 bool InRange(UINT message, UINT first, UINT last) {
   return (first == 0 && last == 0) || (message >= first && message <= last);
@@ -190,9 +191,19 @@ LRESULT EraseBackground(HWND handle, HDC dc) {
 }
 
 // The parent has the first word (it answers TRUE to keep the shape it set); then the window
-// under the pointer shows its class's cursor.
+// under the pointer shows its class's cursor. A press over an error area (a window disabled
+// by its message box) beeps, and the box comes forward for the user to answer.
 LRESULT SetCursorDefault(const WINDOW& window, WPARAM wParam, LPARAM lParam) {
   if (window.Parent && SendMessageW(window.Parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+  if (short(LOWORD(lParam)) == HTERROR) {
+    const UINT mouse = HIWORD(lParam);
+    if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) {
+      const HWND topLevel = window.Parent ? nullptr : window.Handle;
+      MessageBeep(0);
+      if (topLevel) ActivateOwnedPopup(topLevel);
+    }
+    return FALSE;
+  }
   if (reinterpret_cast<HWND>(wParam) != window.Handle || LOWORD(lParam) != HTCLIENT) return FALSE;
   if (!window.Class || !window.Class->Cursor) return FALSE;
   SetCursor(window.Class->Cursor);
@@ -477,11 +488,24 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A window's timer is its id; a thread timer (no window) is known by the id SetTimer made for
+// it, which replaces that timer when given again, and is otherwise ignored for a new one.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT milliseconds, void*) {
   STATE& state = State();
-  if (window && !Find(window)) return 0;
-  if (!window) id = state.NextTimerId++;
-  UINT interval = std::max(milliseconds, TIMER_MINIMUM_MS);
+  if (window && !Find(window)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const auto existing = [&](UINT_PTR wanted) {
+    return std::any_of(state.Timers.begin(), state.Timers.end(),
+                       [&](const TIMER& t) { return !t.Window && t.Id == wanted; });
+  };
+  if (!window && (id == 0 || !existing(id))) {
+    do {
+      id = state.NextTimerId++;
+    } while (id == 0 || existing(id));
+  }
+  UINT interval = std::clamp(milliseconds, TIMER_MINIMUM_MS, TIMER_MAXIMUM_MS);
   DWORD due = Now() + interval;
   for (TIMER& timer : state.Timers) {
     if (timer.Window == window && timer.Id == id) {

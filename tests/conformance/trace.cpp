@@ -332,8 +332,10 @@ struct EXTRA {
 // Called with every message the recording procedure gets, before it is traced.
 std::function<void(HWND, UINT, WPARAM, LPARAM)> OnMessage;
 
-// Messages the recording procedure answers itself, without DefWindowProcW, while listed.
+// Messages the recording procedure answers itself, without DefWindowProcW, while listed: in
+// every window, or in AnswersOnly alone while that is set.
 std::map<UINT, LRESULT> Answers;
+HWND AnswersOnly = nullptr;
 
 std::map<HWND, std::string> WindowNames;
 std::string Creating;  // the name of the window being created, given at its first message
@@ -384,7 +386,15 @@ std::string Details(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
              NameOf(reinterpret_cast<HWND>(lParam));
     case WM_SYSCOMMAND: return " " + Hex(std::uint32_t(wParam & 0xFFF0)).substr(2);
     case WM_CAPTURECHANGED: return " " + NameOf(reinterpret_cast<HWND>(lParam));
-    case WM_MOUSEWHEEL: return " " + std::to_string(short(HIWORD(wParam)));
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: return " " + std::to_string(short(HIWORD(wParam)));
+    case WM_TIMER: return " " + std::to_string(wParam);
+    case WM_SETCURSOR: {
+      const short hit = short(LOWORD(lParam));
+      return " " + NameOf(reinterpret_cast<HWND>(wParam)) + " " +
+             (hit == HTCLIENT ? std::string("HTCLIENT") : std::to_string(hit)) + " " +
+             Hex(HIWORD(lParam)).substr(2);
+    }
     case WM_WINDOWPOSCHANGED: {
       // What the flags say was kept and shown; systems add flags of their own. Those of
       // WM_WINDOWPOSCHANGING are the caller's, where a system may mark more as unchanged.
@@ -422,7 +432,10 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
                                                     : nullptr;
     if (name) Trace(NameOf(window) + " " + name + Details(window, message, wParam, lParam));
   }
-  if (const auto answer = Answers.find(message); answer != Answers.end()) return answer->second;
+  if (const auto answer = Answers.find(message);
+      answer != Answers.end() && (!AnswersOnly || AnswersOnly == window)) {
+    return answer->second;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -1701,6 +1714,353 @@ void ClipboardWithoutOwner() {
   CloseClipboard();
 }
 
+// Keys that move the view of the program's read-only table, pressed as the user presses them:
+// EN_VSCROLL comes when the view changes (Control+End, Control+Home), not for a caret moved
+// within it.
+void EditKeysScroll() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND edit = Make("edit", Wide(u"edit"),
+                   WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY |
+                       ES_AUTOVSCROLL,
+                   5, 5, 200, 60, top, 9, WS_EX_CLIENTEDGE);
+  std::u16string rows;
+  for (int i = 1; i <= 20; ++i) rows += (i > 1 ? u"\r\n" : u"") + std::u16string(1, u'a' + i);
+  SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(rows.c_str()));
+  Pump();
+  SetFocus(edit);
+  Pump();
+  Recording = true;
+  const auto press = [&](const char* what, UINT key, unsigned modifiers) {
+    PressKey(key, modifiers);
+    PumpInput();
+    Trace(std::string(what) + ": first visible line " +
+          Number(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)));
+  };
+  press("Control+End", VK_END, WITH_CONTROL);
+  press("Control+Home", VK_HOME, WITH_CONTROL);
+  press("Down", VK_DOWN, PLAIN);
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// The pointer moved to a point of a window's client area, or to a point of the screen, as the
+// user moves it.
+void MovePointer(HWND window, int x, int y) {
+  POINT at{x, y};
+  if (window) ClientToScreen(window, &at);
+#ifdef _WIN32
+  SetCursorPos(at.x, at.y);
+  mouse_event(MOUSEEVENTF_MOVE, 0, 0, 0, 0);
+#else
+  HEADLESS::MoveMouse(at.x, at.y);
+#endif
+}
+
+// Wheel notches at the pointer: positive away from the user, or tilted right.
+void TurnWheel(bool horizontal, int notches) {
+#ifdef _WIN32
+  mouse_event(horizontal ? MOUSEEVENTF_HWHEEL : MOUSEEVENTF_WHEEL, 0, 0,
+              DWORD(notches * WHEEL_DELTA), 0);
+#else
+  if (horizontal) {
+    HEADLESS::HorizontalWheel(notches);
+  } else {
+    HEADLESS::Wheel(notches);
+  }
+#endif
+}
+
+// Waits for a condition the loop brings about (a timer falling due), taking and dispatching
+// messages meanwhile; false when the generous deadline passed first.
+bool PumpUntil(const std::function<bool(const MSG&)>& seen) {
+  const DWORD start = GetTickCount();
+  MSG m;
+  while (GetTickCount() - start < 20000) {
+    if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) continue;
+    const bool done = seen(m);
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+    if (done) return true;
+  }
+  return false;
+}
+
+// Timers as the program's busy pointer uses one: SetTimer with a window and an id, the same id
+// again replacing the timer, a thread timer without a window, unknown and destroyed windows,
+// KillTimer of an id never set; WM_TIMER through the loop, after the posted messages.
+void Timers() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND gone = Make("gone", CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  Trace("SetTimer(top, 5, a minute) " + Number(SetTimer(top, 5, 60000, nullptr)));
+  Trace("SetTimer(top, 5, 10 ms) again " + Number(SetTimer(top, 5, 10, nullptr)));
+  Trace("SetTimer(child, 5) " + Number(SetTimer(child, 5, 60000, nullptr)));
+  Trace("SetTimer(gone, 4) " + Number(SetTimer(gone, 4, 60000, nullptr)));
+  DestroyWindow(gone);
+  Trace("gone destroyed: KillTimer(gone, 4) " + Yes(KillTimer(gone, 4)));
+  SetLastError(0);
+  const UINT_PTR onGone = SetTimer(gone, 3, 10, nullptr);
+  // The reference page promises a reason in GetLastError and names none.
+  Trace("SetTimer(gone, 3) " + Number(onGone) + ", an error set " + Yes(GetLastError() != 0));
+  const UINT_PTR thread = SetTimer(nullptr, 77, 60000, nullptr);
+  Trace("SetTimer(null, 77) an id " + Yes(thread != 0));
+  Trace("SetTimer(null, that id) again the same " +
+        Yes(SetTimer(nullptr, thread, 10, nullptr) == thread));
+  Trace("KillTimer(top, 99) never set " + Yes(KillTimer(top, 99)));
+  Trace("KillTimer(null, 5) only the windows' " + Yes(KillTimer(nullptr, 5)));
+  const BOOL killed = KillTimer(child, 5);
+  Trace("KillTimer(child, 5) " + Yes(killed) + ", again " + Yes(KillTimer(child, 5)));
+  bool topDue = false, threadDue = false;
+  const bool both = PumpUntil([&](const MSG& m) {
+    if (m.message != WM_TIMER) return false;
+    if (m.hwnd == top && !topDue) {
+      topDue = true;
+      Trace("loop: WM_TIMER top " + Number(LRESULT(m.wParam)) + ", lParam " +
+            Number(m.lParam));
+    }
+    if (!m.hwnd && m.wParam == thread && !threadDue) {
+      threadDue = true;
+      Trace("loop: WM_TIMER of the thread timer, lParam " + Number(m.lParam));
+    }
+    return topDue && threadDue;
+  });
+  Trace("both due " + Yes(both));
+  // A timer due waits behind a message posted after it fell due.
+  MSG m;
+  const DWORD start = GetTickCount();
+  while (!PeekMessageW(&m, top, WM_TIMER, WM_TIMER, PM_NOREMOVE) &&
+         GetTickCount() - start < 20000) {
+  }
+  PostMessageW(top, WM_USER + 3, 0, 0);
+  PeekMessageW(&m, top, 0, 0, PM_REMOVE);
+  Trace("a timer due and a message posted: first " +
+        std::string(m.message == WM_TIMER ? "WM_TIMER" : m.message == WM_USER + 3 ? "posted" : "other"));
+  const BOOL killedTop = KillTimer(top, 5);
+  Trace("KillTimer(top, 5) " + Yes(killedTop) + ", KillTimer(null, the thread timer) " +
+        Yes(KillTimer(nullptr, thread)));
+  {
+    EXTRA extra({{WM_TIMER, "WM_TIMER"}});
+    Recording = true;
+    SendMessageW(top, WM_TIMER, 5, 0);
+    Recording = false;
+  }
+  Pump();
+  DestroyWindow(top);
+}
+
+// SetCursor and GetCursor with the shapes the program shows: the busy pointer and the arrow.
+void CursorShapes() {
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  const HCURSOR busy = LoadCursorA(nullptr, IDC_APPSTARTING);
+  const auto name = [&](HCURSOR c) -> std::string {
+    return c == arrow ? "arrow" : c == busy ? "busy" : c ? "other" : "null";
+  };
+  Trace("IDC_APPSTARTING loaded " + Yes(busy != nullptr) + ", again the same " +
+        Yes(LoadCursorA(nullptr, IDC_APPSTARTING) == busy) + ", not the arrow " +
+        Yes(busy != arrow));
+  SetCursor(arrow);
+  // Each answer is taken before the shape after it.
+  const auto set = [&](const char* what, HCURSOR shape) {
+    const HCURSOR previous = SetCursor(shape);
+    Trace(std::string(what) + " " + name(previous) + ", now " + name(GetCursor()));
+  };
+  set("SetCursor(busy)", busy);
+  set("SetCursor(busy) again", busy);
+  set("SetCursor(null)", nullptr);
+  set("SetCursor(arrow)", arrow);
+}
+
+// A class without a cursor of its own: DefWindowProcW leaves the shape as it is.
+const WCHAR* const BARE_CLASS_NAME = Wide(u"ConformanceBare");
+
+void RegisterBareClass() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = RecordingProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = BARE_CLASS_NAME;
+  RegisterClassW(&windowClass);
+}
+
+// WM_SETCURSOR as the pointer moves and clicks: the window under it first, whose
+// DefWindowProcW asks the parent before it shows the class cursor over the client area
+// (HTCLIENT); a parent answering TRUE keeps its shape, as the program's busy pointer does; a
+// class without a cursor leaves the shape; none while a window holds the capture; a disabled
+// child passes the pointer to its parent.
+void SetCursorMessages() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND bare = Make("bare", BARE_CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  SetFocus(top);
+  MovePointer(top, 150, 150);
+  PumpInput();
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  const HCURSOR busy = LoadCursorA(nullptr, IDC_APPSTARTING);
+  const auto shape = [&] {
+    const HCURSOR c = GetCursor();
+    return std::string(c == arrow ? "arrow" : c == busy ? "busy" : c ? "other" : "null");
+  };
+  EXTRA extra({{WM_SETCURSOR, "WM_SETCURSOR"}});
+  Recording = true;
+  const auto move = [&](const char* what, HWND window, int x, int y) {
+    SetCursor(busy);
+    MovePointer(window, x, y);
+    PumpInput();
+    Trace(std::string(what) + ": shape " + shape());
+  };
+  move("over a", a, 10, 10);
+  AnswersOnly = top;
+  Answers = {{WM_SETCURSOR, TRUE}};
+  move("over a, top answering TRUE", a, 12, 12);
+  Answers.clear();
+  AnswersOnly = nullptr;
+  move("over bare", bare, 10, 10);
+  move("over top", top, 150, 100);
+  SetCursor(busy);
+  Click(a, 10, 10);
+  PumpInput();
+  Trace("clicked a: shape " + shape());
+  SetCapture(a);
+  move("over top, a holding the capture", top, 140, 100);
+  ReleaseCapture();
+  EnableWindow(a, FALSE);
+  move("over a disabled", a, 10, 12);
+  EnableWindow(a, TRUE);
+  Recording = false;
+  MovePointer(top, 150, 150);
+  PumpInput();
+  DestroyWindow(top);
+}
+
+// A top-level window disabled, as a message box disables its owner: WM_SETCURSOR with HTERROR
+// as the pointer moves over it and at a press, which DefWindowProcW answers with a beep.
+void SetCursorDisabled() {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  MovePointer(top, 150, 150);
+  PumpInput();
+  EnableWindow(top, FALSE);
+  EXTRA extra({{WM_SETCURSOR, "WM_SETCURSOR"},
+               {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+               {WM_LBUTTONUP, "WM_LBUTTONUP"}});
+  Recording = true;
+  MovePointer(a, 10, 10);
+  PumpInput();
+  Trace("moved over a");
+  Click(a, 12, 12);
+  PumpInput();
+  Trace("clicked a");
+  Recording = false;
+  EnableWindow(top, TRUE);
+  MovePointer(top, 150, 150);
+  PumpInput();
+  DestroyWindow(top);
+}
+
+// WM_CAPTURECHANGED: another window's SetCapture and ReleaseCapture end the capture; releasing
+// nothing sends nothing. Apart, taking it when no window holds it and again when the window
+// holds it already, the program's drag, which takes the capture at the press and gives it back
+// at the release, and destroying the window holding it.
+enum class CAPTURE_PART { AGAIN, CALLS, DRAG, DESTROYED };
+
+void CaptureChanged(CAPTURE_PART part) {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND a = Make("a", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  HWND b = Make("b", CLASS_NAME, WS_CHILD | WS_VISIBLE, 60, 5, 50, 40, top, 2);
+  Pump();
+  EXTRA extra({{WM_CAPTURECHANGED, "WM_CAPTURECHANGED"},
+               {WM_LBUTTONDOWN, "WM_LBUTTONDOWN"},
+               {WM_LBUTTONUP, "WM_LBUTTONUP"}});
+  Recording = true;
+  if (part == CAPTURE_PART::DRAG) {
+    OnMessage = [&](HWND window, UINT message, WPARAM, LPARAM) {
+      if (window != a) return;
+      if (message == WM_LBUTTONDOWN) SetCapture(a);
+      if (message == WM_LBUTTONUP && GetCapture() == a) ReleaseCapture();
+    };
+    Click(a, 10, 10);
+    PumpInput();
+    OnMessage = nullptr;
+    Trace("clicked a: capture " + NameOf(GetCapture()));
+    Trace("SetCapture(b) " + NameOf(SetCapture(b)));
+    ReleaseCapture();
+    Pump();
+    Recording = false;
+    DestroyWindow(top);
+    return;
+  }
+  if (part == CAPTURE_PART::AGAIN) {
+    Trace("SetCapture(a) " + NameOf(SetCapture(a)));
+    Trace("SetCapture(a) again " + NameOf(SetCapture(a)));
+    Recording = false;
+    ReleaseCapture();
+    DestroyWindow(top);
+    return;
+  }
+  if (part == CAPTURE_PART::DESTROYED) {
+    SetCapture(b);
+    DestroyWindow(b);
+    Trace("b destroyed holding it: capture " + NameOf(GetCapture()));
+    Pump();
+    Recording = false;
+    DestroyWindow(top);
+    return;
+  }
+  SetCapture(a);
+  const HWND before = SetCapture(b);
+  Trace("SetCapture(b) " + NameOf(before) + ", capture " + NameOf(GetCapture()));
+  Trace("SetCapture(top) " + NameOf(SetCapture(top)));
+  const BOOL released = ReleaseCapture();
+  Trace("ReleaseCapture " + Yes(released) + ", capture " + NameOf(GetCapture()));
+  Trace("ReleaseCapture again " + Yes(ReleaseCapture()));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
+// The wheels through the system's input: the window under the pointer with the focus gets
+// them, in WHEEL_DELTA steps, at the pointer's screen position; DefWindowProcW passes them to
+// the parent, and a top-level window's to nobody. A child answering them itself keeps them.
+void Wheels(bool horizontal) {
+  HWND top = Make("top", CLASS_NAME, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+  HWND child = Make("child", CLASS_NAME, WS_CHILD | WS_VISIBLE, 5, 5, 50, 40, top, 1);
+  Pump();
+  SetFocus(child);
+  MovePointer(child, 10, 10);
+  PumpInput();
+  LPARAM at = 0;
+  OnMessage = [&](HWND window, UINT message, WPARAM, LPARAM lParam) {
+    if (window == child && (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL)) at = lParam;
+  };
+  EXTRA extra({{WM_MOUSEWHEEL, "WM_MOUSEWHEEL"}, {WM_MOUSEHWHEEL, "WM_MOUSEHWHEEL"}});
+  Recording = true;
+  const auto turn = [&](const char* what, bool horizontal, int notches) {
+    at = 0;
+    TurnWheel(horizontal, notches);
+    PumpInput();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    Trace(std::string(what) + ", at the pointer " +
+          Yes(short(LOWORD(at)) == cursor.x && short(HIWORD(at)) == cursor.y));
+  };
+  const UINT message = horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+  turn("a notch", horizontal, 1);
+  turn("two notches back", horizontal, -2);
+  AnswersOnly = child;
+  Answers = {{message, 0}};
+  turn("a notch, the child answering", horizontal, 1);
+  Answers.clear();
+  AnswersOnly = nullptr;
+  OnMessage = nullptr;
+  Trace("DefWindowProcW of the top-level window " +
+        Number(DefWindowProcW(top, message, MAKEWPARAM(0, WHEEL_DELTA), 0)));
+  Pump();
+  Recording = false;
+  DestroyWindow(top);
+}
+
 const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"lines-solid", SolidLines},
     {"lines-dotted-opaque", [] { DottedLines(OPAQUE); }},
@@ -1744,6 +2104,7 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"edit-multiline", [] { EditMultiline(false); }},
     {"edit-multiline-notifications", [] { EditMultiline(true); }},
     {"edit-lone-return", [] { EditMultiline(false, true); }},
+    {"edit-keys-scroll", EditKeysScroll},
     {"text", Text},
     {"paint", Painting},
     {"geometry", Geometry},
@@ -1763,6 +2124,17 @@ const std::vector<std::pair<const char*, std::function<void()>>> CASES = {
     {"global-memory", GlobalMemory},
     {"clipboard", ClipboardCalls},
     {"clipboard-no-owner", ClipboardWithoutOwner},
+    {"timers", Timers},
+    {"cursor-shapes", CursorShapes},
+    {"set-cursor-message", SetCursorMessages},
+    {"set-cursor-disabled", SetCursorDisabled},
+    {"capture-again", [] { CaptureChanged(CAPTURE_PART::AGAIN); }},
+    {"capture-changed", [] { CaptureChanged(CAPTURE_PART::CALLS); }},
+    {"capture-drag", [] { CaptureChanged(CAPTURE_PART::DRAG); }},
+    {"capture-destroyed", [] { CaptureChanged(CAPTURE_PART::DESTROYED); }},
+    {"wheel-to-parent", [] { Wheels(false); }},
+    {"wheel-horizontal", [] { Wheels(true); }},
+    {"message-box-information", [] { MessageBoxes(MB_OK | MB_ICONINFORMATION); }},
 };
 
 }  // namespace
@@ -1773,6 +2145,7 @@ int main() {
 #endif
   RegisterRecordingClass();
   RegisterFormClass();
+  RegisterBareClass();
   for (const auto& [name, run] : CASES) {
     CaseName = name;
     run();
