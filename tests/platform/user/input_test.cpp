@@ -233,6 +233,55 @@ TEST_F(INPUT_ROUTING, ADisabledTopLevelWindowGetsNeitherMouseNorKeys) {
   EXPECT_TRUE(IsWindow(top));
 }
 
+// The pointer over a disabled window says HTERROR with the mouse message it does not get; the
+// beep at a press is DefWindowProc's answer, which a window answering itself keeps from coming.
+TEST_F(INPUT_ROUTING, ADisabledWindowHearsOfThePointerAsAnErrorAreaAndBeepsThroughTheDefault) {
+  HWND top = ShownTop();
+  EnableWindow(top, FALSE);
+  Log().clear();
+  HEADLESS::Click(top, 50, 50);
+  RunLoop();
+  std::vector<std::pair<short, WORD>> told;
+  for (const RECORD& r : Log()) {
+    if (r.Window == top && r.Message == WM_SETCURSOR) {
+      EXPECT_EQ(reinterpret_cast<HWND>(r.WParam), top);
+      told.emplace_back(short(LOWORD(r.LParam)), HIWORD(r.LParam));
+    }
+  }
+  const short error = HTERROR;
+  EXPECT_EQ(told, (std::vector<std::pair<short, WORD>>{
+                      {error, WM_MOUSEMOVE}, {error, WM_LBUTTONDOWN}, {error, WM_LBUTTONUP}}));
+  EXPECT_EQ(HEADLESS::Beeps(), 1);
+  Hook() = [](HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {
+    if (message != WM_SETCURSOR) return false;
+    result = TRUE;
+    return true;
+  };
+  HEADLESS::Click(top, 60, 50);
+  RunLoop();
+  EXPECT_EQ(HEADLESS::Beeps(), 1);
+}
+
+// An enabled window hears of presses and releases too, each message named.
+TEST_F(INPUT_ROUTING, PressesAndReleasesSendSetCursorWithTheirMessage) {
+  HWND top = ShownTop();
+  HWND child = MakeChild(top, 1, {0, 0, 100, 80});
+  HEADLESS::MoveMouse(child, 5, 5);
+  RunLoop();
+  Log().clear();
+  HEADLESS::PressButton(HEADLESS::MOUSE_BUTTON::RIGHT);
+  HEADLESS::ReleaseButton(HEADLESS::MOUSE_BUTTON::RIGHT);
+  RunLoop();
+  std::vector<WORD> named;
+  for (const RECORD& r : Log()) {
+    if (r.Window == child && r.Message == WM_SETCURSOR) {
+      EXPECT_EQ(LOWORD(r.LParam), HTCLIENT);
+      named.push_back(HIWORD(r.LParam));
+    }
+  }
+  EXPECT_EQ(named, (std::vector<WORD>{WM_RBUTTONDOWN, WM_RBUTTONUP}));
+}
+
 TEST_F(INPUT_ROUTING, KeysGoToTheFocusWindowWithSystemKeysWhileAltIsHeld) {
   HWND top = ShownTop();
   HWND field = MakeChild(top, 1, {0, 0, 100, 20});
