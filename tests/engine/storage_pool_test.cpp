@@ -11,6 +11,13 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace engine_test {
 
@@ -24,6 +31,50 @@ namespace engine_test {
 
 namespace {
 
+#ifdef _WIN32
+// The probe from this program's folder, started directly: popen goes through the command
+// shell, whose search for the program failed now and then under Wine on a busy machine.
+std::string RunProbe(const char* mode) {
+  std::array<char, MAX_PATH> self{};
+  const DWORD length = GetModuleFileNameA(nullptr, self.data(), DWORD(self.size()));
+  std::string command(self.data(), length);
+  command.erase(command.find_last_of("\\/") + 1);
+  command = "\"" + command + ENGINE_LEAK_PROBE + "\" " + mode;
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherited, 0)) {
+    ADD_FAILURE() << "no pipe for the probe";
+    return {};
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  EXPECT_TRUE(started) << command << ": error " << GetLastError();
+  std::string output;
+  std::array<char, 4096> buffer;
+  DWORD read = 0;
+  while (ReadFile(readEnd, buffer.data(), DWORD(buffer.size()), &read, nullptr) && read > 0) {
+    output.append(buffer.data(), read);
+  }
+  CloseHandle(readEnd);
+  // Read as popen's text mode reads: the probe's lines end in "\r\n" there.
+  std::erase(output, '\r');
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  return output;
+}
+#else
 std::string RunProbe(const char* mode) {
   const std::string command = std::string(ENGINE_LEAK_PROBE) + " " + mode;
   std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
@@ -35,6 +86,7 @@ std::string RunProbe(const char* mode) {
   }
   return output;
 }
+#endif
 
 // The return addresses of the frames of a trace text ("#k 0x..."), in order.
 std::vector<std::uintptr_t> FrameAddresses(const std::string& text) {
