@@ -2,9 +2,13 @@
 
 #include <engine/builtins.h>
 
+#include <engine/double_80.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -34,12 +38,14 @@ enum OPCODE : std::uint8_t {
   LOGARITHM,    // Result = ln(A, B)
   SQUARE,       // Result = A ^ 2
   WHOLE_POWER,  // Result = A ^ B for a constant whole B, Count = B
+  TABLED_POWER, // the same for the held variable, read from X once POWERS has filled it
   NEGATE,       // Result = -A
   CALL,         // Result = Function(A)
   COPY,         // Result = A
   HORNER,       // Result = A * X + B
   JUMP_UNLESS_POSITIVE,  // on at Count instructions further unless A > 0
   JUMP,         // on at Count instructions further
+  POWERS,       // the whole powers of the held variable marked in Mask, into Result[n]
   INTEGRAL,     // Result = integral with bounds, saved variable and limit at A, A+1, A+2, A+3;
                 // the integrand's instructions follow; on at Count further
   TREE,         // Result = the tree evaluation of Node
@@ -65,6 +71,7 @@ struct INSTRUCTION {
     const FUNC_NODE* Node;
     const Float_80* X;
     double Hi;  // B's pair
+    std::uint64_t Mask;  // bit n for power n
   };
   double Lo = 0;
 };
@@ -100,13 +107,45 @@ struct PAIR {
   return Float_80(hi) + Float_80(lo);
 }
 
-PAIR Split(Float_80 value) {
+PAIR SplitToDoubles(Float_80 value) {
   PAIR pair;
   if (!(value - value == 0)) return pair;  // not finite; asks for no 80-bit constant
   pair.Hi = double(value);
   pair.Lo = double(value - Float_80(pair.Hi));
   pair.Exact = Sum(pair.Hi, pair.Lo) == value && (value != 0 || !std::signbit(value));
   return pair;
+}
+
+// The same pair of a variable's value read from its bits, without the floating-point round
+// trips through memory: the significand rounded to 53 bits (to nearest, ties to even, as the
+// conversion to double rounds) and the rest, at most 11 bits, scaled by its exponent. Values
+// whose exponents keep both parts normal doubles (and +0); others go through SplitToDoubles.
+PAIR ReadPair(const Float_80* cell) {
+  std::uint64_t significand;
+  std::uint16_t signAndExponent;
+  std::memcpy(&significand, cell, sizeof significand);
+  std::memcpy(&signAndExponent, reinterpret_cast<const char*>(cell) + 8, sizeof signAndExponent);
+  const int exponent = (signAndExponent & 0x7FFF) - 16383;
+  if (significand == 0 && signAndExponent == 0) return {0, 0, true};
+  if (!(significand >> 63) || exponent < -950 || exponent > 1000) [[unlikely]] {
+    return SplitToDoubles(*cell);
+  }
+  const std::uint64_t sign = std::uint64_t(signAndExponent >> 15) << 63;
+  std::uint64_t high = significand >> 11;  // 53 bits, the leading one included
+  const std::int64_t rest = std::int64_t(significand & 0x7FF);
+  const bool up = rest > 0x400 || (rest == 0x400 && (high & 1));
+  int highExponent = exponent;
+  if (up && ++high == std::uint64_t{1} << 53) {
+    high >>= 1;
+    ++highExponent;
+  }
+  const std::uint64_t hiBits =
+      sign | std::uint64_t(highExponent + 1023) << 52 | (high & ((std::uint64_t{1} << 52) - 1));
+  const std::uint64_t scaleBits = sign | std::uint64_t(exponent - 63 + 1023) << 52;
+  double hi, scale;
+  std::memcpy(&hi, &hiBits, sizeof hi);
+  std::memcpy(&scale, &scaleBits, sizeof scale);
+  return {hi, double(up ? rest - 0x800 : rest) * scale, true};
 }
 
 constexpr std::size_t RoundUp(std::size_t n, std::size_t alignment) {
@@ -147,6 +186,7 @@ struct STEP {
   OPERAND X;
   Float_80 (*Function)(Float_80) = nullptr;
   const FUNC_NODE* Node = nullptr;
+  std::uint64_t Mask = 0;
 };
 
 bool IsLeaf(const FUNC_NODE* node) {
@@ -202,6 +242,7 @@ class COMPILER {
  private:
   void Commute();
   const Float_80* HeldCell() const;
+  void TablePowers(const Float_80* held);
   std::vector<bool> FromLast() const;
   std::vector<bool> Stored(const std::vector<bool>& fromLast) const;
   std::int32_t Emit(const STEP& step) {
@@ -440,6 +481,7 @@ std::vector<bool> COMPILER::Stored(const std::vector<bool>& fromLast) const {
     if (step.Op == INTEGRAL) {
       return r.Kind == OPERAND::REGISTER && step.A.Index <= r.Index && r.Index < step.A.Index + 4;
     }
+    if (step.Op == RETURN || step.Op == POWERS) return false;
     return (step.A == r && !last) || step.B == r || (step.Op == HORNER && step.X == r);
   };
   for (std::int32_t i = 0; i < length; ++i) {
@@ -511,9 +553,50 @@ const Float_80* COMPILER::HeldCell() const {
   return most == nullptr || most->Reads < 2 ? nullptr : most->Cell;
 }
 
+// Whole powers of the held variable, when there are several, computed together at the start
+// of a run: a power by squaring passes through the partial powers of every prefix of its
+// exponent's bits, which the others share (x^4 is x^2 squared, x^8 x^4 squared, x^5 x^4 times
+// x), so each partial power is computed once, by the same steps as alone, and gives the same
+// bits. Nothing changes the held variable during a run, so the table holds what each power
+// would compute where it stands; outside the range of bases that need no care the powers
+// compute alone as before.
+void COMPILER::TablePowers(const Float_80* held) {
+  if (held == nullptr) return;
+  const auto tabled = [&](const STEP& step) {
+    return step.Op == WHOLE_POWER && step.A == OPERAND{OPERAND::CELL, 0, held};
+  };
+  std::uint64_t mask = 0;
+  std::int32_t powers = 0, highest = 0;
+  for (std::int32_t i = Steps.First(); i <= Steps.Last(); ++i) {
+    const STEP step = Steps.Element(i);
+    if (!tabled(step)) continue;
+    mask |= std::uint64_t{1} << (step.Count - 1);
+    highest = std::max(highest, step.Count);
+    ++powers;
+  }
+  if (powers < 2) return;
+  const std::int32_t table = Registers;
+  Registers = table + highest + 1;
+  open_vectors::VECTOR<STEP> steps;
+  STEP first(POWERS, table);
+  first.Mask = mask;
+  steps.Append(first);
+  for (std::int32_t i = Steps.First(); i <= Steps.Last(); ++i) {
+    STEP step = Steps.Element(i);
+    if (tabled(step)) {
+      step.Op = TABLED_POWER;
+      step.X = Register(table + step.Count);
+    }
+    steps.Append(step);
+  }
+  Steps = std::move(steps);
+}
+
 PROGRAM* COMPILER::Link() {
   Emit(STEP(RETURN, 0));
   Commute();
+  const Float_80* const heldCell = HeldCell();
+  TablePowers(heldCell);
   const std::int32_t length = Steps.Length();
   const std::int32_t slots = Constants.Length() + Registers;
   const std::size_t slotsAt =
@@ -524,7 +607,7 @@ PROGRAM* COMPILER::Link() {
   program->Length = length;
   program->Bytes = bytes;
   program->Slots = reinterpret_cast<Float_80*>(static_cast<char*>(block) + slotsAt);
-  program->Held = HeldCell();
+  program->Held = heldCell;
   for (std::int32_t i = 0; i < slots; ++i) {
     const bool constant = i < Constants.Length();
     ::new (program->Slots + i) Float_80(constant ? Constants.Element(Constants.First() + i) : 0);
@@ -550,7 +633,7 @@ PROGRAM* COMPILER::Link() {
     if (step.Op <= COPY && a == A_MEMORY && held(step.A)) a = A_HELD;
     if (step.Op <= LOGARITHM && held(step.B)) b = B_HELD;
     if (step.Op <= LOGARITHM && step.B.Kind == OPERAND::CONSTANT) {
-      const PAIR pair = Split(Constants.Element(Constants.First() + step.B.Index));
+      const PAIR pair = SplitToDoubles(Constants.Element(Constants.First() + step.B.Index));
       if (pair.Exact) {
         b = B_PAIR;
         instruction.Hi = pair.Hi;
@@ -564,8 +647,10 @@ PROGRAM* COMPILER::Link() {
     instruction.B = address(step.B);
     if (step.Op == TREE) {
       instruction.Node = step.Node;
-    } else if (step.Op == HORNER) {
+    } else if (step.Op == HORNER || step.Op == TABLED_POWER) {
       instruction.X = address(step.X);
+    } else if (step.Op == POWERS) {
+      instruction.Mask = step.Mask;
     } else if (step.Op == CALL) {
       instruction.Function = step.Function;
     }
@@ -574,6 +659,62 @@ PROGRAM* COMPILER::Link() {
 }
 
 Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
+
+// The steps of BUILTINS::WholePower, which these must repeat exactly: the square of a pair,
+// and a pair times the base, whose split the caller gives.
+[[gnu::always_inline]] inline DOUBLE_80 SquarePair(DOUBLE_80 x) {
+  const Float_80 p = x.Hi * x.Hi;
+  const DOUBLE_80 h = Split(x.Hi);
+  const Float_80 e = ((h.Hi * h.Hi - p) + 2 * (h.Hi * h.Lo)) + h.Lo * h.Lo;
+  return {p, e + 2 * (x.Hi * x.Lo)};
+}
+
+[[gnu::always_inline]] inline DOUBLE_80 MultiplyPair(DOUBLE_80 x, Float_80 b, DOUBLE_80 split) {
+  const Float_80 p = x.Hi * b;
+  const DOUBLE_80 h = Split(x.Hi);
+  const Float_80 e = ((h.Hi * split.Hi - p) + h.Hi * split.Lo + h.Lo * split.Hi) + h.Lo * split.Lo;
+  return {p, e + x.Lo * b};
+}
+
+// The powers n of the base whose bits n - 1 are set in the mask into out[n], for a base that
+// WholePower takes through its loop with no care for the range (2^-250 .. 2^250, positive),
+// the partial power of each prefix of their exponents computed once; false for other bases.
+[[gnu::noinline]] bool TabulatePowers(Float_80 base, std::uint64_t mask, Float_80* out) {
+  if (!(base >= 0x1p-250L && base < 0x1p250L)) return false;
+  std::uint64_t needed = mask;  // bit m - 1 for the partial power m
+  const int highest = 64 - std::countl_zero(mask);
+  for (int m = highest; m >= 4; --m) {
+    if ((needed >> (m - 1)) & 1) needed |= std::uint64_t{1} << ((m >> 1) - 1);
+  }
+  const DOUBLE_80 split = Split(base);
+  const double splitHi = double(split.Hi), splitLo = double(split.Lo);
+  if (highest <= 8) {
+    // Every partial power to the eighth, written out so that they pass through no table: a
+    // chain of 80-bit stores and loads of one address waits for each store.
+    const DOUBLE_80 p2 = SquarePair({base, 0});
+    const DOUBLE_80 p3 = MultiplyPair(p2, base, {splitHi, splitLo});
+    const DOUBLE_80 p4 = SquarePair(p2);
+    const DOUBLE_80 p5 = MultiplyPair(p4, base, {splitHi, splitLo});
+    const DOUBLE_80 p6 = SquarePair(p3);
+    const DOUBLE_80 p7 = MultiplyPair(p6, base, {splitHi, splitLo});
+    const DOUBLE_80 p8 = SquarePair(p4);
+    const DOUBLE_80* const powers[] = {&p2, &p3, &p4, &p5, &p6, &p7, &p8};
+    for (int m = 2; m <= highest; ++m) {
+      if ((mask >> (m - 1)) & 1) out[m] = powers[m - 2]->Hi + powers[m - 2]->Lo;
+    }
+    return true;
+  }
+  DOUBLE_80 partial[BUILTINS::LARGEST_WHOLE_EXPONENT + 1];
+  partial[1] = {base, 0};
+  for (int m = 2; m <= highest; ++m) {
+    if (!((needed >> (m - 1)) & 1)) continue;
+    DOUBLE_80 r = SquarePair(partial[m >> 1]);
+    if (m & 1) r = MultiplyPair(r, base, {splitHi, splitLo});
+    partial[m] = r;
+    if ((mask >> (m - 1)) & 1) out[m] = r.Hi + r.Lo;
+  }
+  return true;
+}
 
 // Runs instructions from pc to the next RETURN and returns the value the last one left, the
 // held variable's value being the pair given. The
@@ -609,6 +750,7 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
 
 [[gnu::hot]] Float_80 Run(const INSTRUCTION* pc, const double heldHi, const double heldLo) {
   Float_80 last = 0;
+  bool powers = false;  // POWERS has filled its table
   for (;; ++pc) {
     switch (pc->Op) {
       WITH_A_AND_B(ADD, BUILTINS::Add(a, b))
@@ -621,6 +763,8 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
       WITH_A_AND_B(LOGARITHM, BUILTINS::LogarithmToBase(a, b))
       WITH_A(SQUARE, a > 0 ? a * a : Power(a, 2))
       WITH_A(WHOLE_POWER, a > 0 ? BUILTINS::WholePower(a, pc->Count) : Power(a, *pc->B))
+      WITH_A(TABLED_POWER, powers ? *pc->X
+                                  : a > 0 ? BUILTINS::WholePower(a, pc->Count) : Power(a, *pc->B))
       WITH_A(NEGATE, -a)
       WITH_A(CALL, pc->Function(a))
       WITH_A(COPY, a)
@@ -637,6 +781,7 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
         if (!(last > 0)) pc += pc->Count - 1;
         break;
       case JUMP: pc += pc->Count - 1; break;
+      case POWERS: powers = TabulatePowers(Sum(heldHi, heldLo), pc->Mask, pc->Result); break;
       case INTEGRAL: {
         const Float_80* in = pc->A;
         const INSTRUCTION* integrand = pc + 1;
@@ -698,7 +843,7 @@ Float_80 RunProgram(PROGRAM* program, const FUNC_NODE* root) {
   if (program->Running) [[unlikely]] return Evaluate(root);
   PAIR held;
   if (program->Held != nullptr) {
-    held = Split(*program->Held);
+    held = ReadPair(program->Held);
     // A value no pair holds: the tree evaluation reads it as it is.
     if (!held.Exact) [[unlikely]] return Evaluate(root);
   }
