@@ -54,10 +54,16 @@ enum OPCODE : std::uint8_t {
 };
 // Opcodes up to LOGARITHM take every form, up to COPY every form of A, HORNER and
 // JUMP_UNLESS_POSITIVE the first two of A; the others have none.
+// B_SAVED reads the value an earlier instruction left in the saved value, a second local of
+// the run: the chain's value while a term is computed above it (x^2 while 3*x is, in
+// x^2+3*x-1), which then needs no 80-bit store and load. An instruction leaves its value
+// (LEAVE) in its register, in neither, in the saved value, or in both.
 enum A_FORM : std::uint8_t { A_MEMORY, A_LAST, A_HELD };
-enum B_FORM : std::uint8_t { B_MEMORY, B_HELD, B_PAIR };
-constexpr std::uint16_t Code(std::uint8_t op, std::uint8_t a, std::uint8_t b, bool stored) {
-  return std::uint16_t(op + OPCODES * (a + 3 * b + 9 * (stored ? 0 : 1)));
+enum B_FORM : std::uint8_t { B_MEMORY, B_HELD, B_PAIR, B_SAVED };
+// The last instruction before a RETURN that no jump reaches returns its value itself (GIVE).
+enum LEAVE : std::uint8_t { STORE, KEEP, SAVE, SAVE_AND_STORE, GIVE };
+constexpr std::uint16_t Code(std::uint8_t op, std::uint8_t a, std::uint8_t b, std::uint8_t leave) {
+  return std::uint16_t(op + OPCODES * (a + 3 * b + 12 * leave));
 }
 
 struct INSTRUCTION {
@@ -244,7 +250,10 @@ class COMPILER {
   const Float_80* HeldCell() const;
   void TablePowers(const Float_80* held);
   std::vector<bool> FromLast() const;
-  std::vector<bool> Stored(const std::vector<bool>& fromLast) const;
+  std::vector<bool> Entered() const;
+  std::vector<bool> Stored(const std::vector<bool>& fromLast,
+                           const std::vector<std::int32_t>& fromSaved) const;
+  std::vector<std::int32_t> FromSaved(const std::vector<bool>& entered) const;
   std::int32_t Emit(const STEP& step) {
     if (step.Result + 1 > Registers) Registers = step.Result + 1;
     Steps.Append(step);
@@ -450,7 +459,7 @@ OPERAND COMPILER::IntegralOf(const FUNC_NODE* node, std::int32_t r) {
 
 // Which instructions take A from the accumulator: those whose A is the register the
 // instruction before them wrote, unless they are reached by a jump or start an integrand.
-std::vector<bool> COMPILER::FromLast() const {
+std::vector<bool> COMPILER::Entered() const {
   const std::int32_t length = Steps.Length();
   std::vector<bool> entered(std::size_t(length) + 1, false);
   for (std::int32_t i = 0; i < length; ++i) {
@@ -460,6 +469,12 @@ std::vector<bool> COMPILER::FromLast() const {
       entered[std::size_t(i) + 1] = true;
     }
   }
+  return entered;
+}
+
+std::vector<bool> COMPILER::FromLast() const {
+  const std::int32_t length = Steps.Length();
+  const std::vector<bool> entered = Entered();
   std::vector<bool> fromLast(std::size_t(length), false);
   for (std::int32_t i = 1; i < length; ++i) {
     const STEP before = Steps.Element(Steps.First() + i - 1);
@@ -474,15 +489,44 @@ std::vector<bool> COMPILER::FromLast() const {
 // Which instructions store their value: those up to COPY whose Result register some later
 // instruction reads from memory before it is written again. Past a jump, a jump's target or
 // the end of a part of the program the value is stored, whatever follows.
-std::vector<bool> COMPILER::Stored(const std::vector<bool>& fromLast) const {
+// For each instruction that takes B from the saved value, the instruction that leaves it there
+// (-1 for none): B is a register that an instruction up to COPY wrote earlier in the same
+// stretch of straight code, no instruction between them leaving its value in the saved value
+// too, so that the pairs of writer and reader follow one another without overlapping.
+std::vector<std::int32_t> COMPILER::FromSaved(const std::vector<bool>& entered) const {
+  const std::int32_t length = Steps.Length();
+  std::vector<std::int32_t> from(std::size_t(length), -1);
+  std::int32_t lastReader = 0;  // the latest instruction chosen to read the saved value
+  for (std::int32_t j = 0; j < length; ++j) {
+    const STEP step = Steps.Element(Steps.First() + j);
+    if (step.Op > LOGARITHM || step.B.Kind != OPERAND::REGISTER) continue;
+    for (std::int32_t i = j - 1; i >= lastReader; --i) {
+      const STEP writer = Steps.Element(Steps.First() + i);
+      if (entered[std::size_t(i) + 1]) break;  // i + 1 .. j are not one stretch
+      if (writer.Op > COPY && writer.Op != HORNER) break;
+      if (writer.Op == HORNER && writer.Result == step.B.Index) break;
+      if (writer.Result != step.B.Index) continue;
+      // A later reader of the same value would find the saved value overwritten: it reads
+      // the register, so the writer stores as well (Stored decides).
+      from[std::size_t(j)] = i;
+      lastReader = j;
+      break;
+    }
+  }
+  return from;
+}
+
+std::vector<bool> COMPILER::Stored(const std::vector<bool>& fromLast,
+                                   const std::vector<std::int32_t>& fromSaved) const {
   const std::int32_t length = Steps.Length();
   std::vector<bool> stored(std::size_t(length), true);
-  const auto reads = [&](const STEP& step, bool last, OPERAND r) {
+  const auto reads = [&](const STEP& step, std::int32_t j, OPERAND r) {
     if (step.Op == INTEGRAL) {
       return r.Kind == OPERAND::REGISTER && step.A.Index <= r.Index && r.Index < step.A.Index + 4;
     }
     if (step.Op == RETURN || step.Op == POWERS) return false;
-    return (step.A == r && !last) || step.B == r || (step.Op == HORNER && step.X == r);
+    const bool last = fromLast[std::size_t(j)];
+    return (step.A == r && !last) || (step.B == r && fromSaved[std::size_t(j)] < 0) || (step.Op == HORNER && step.X == r);
   };
   for (std::int32_t i = 0; i < length; ++i) {
     const STEP step = Steps.Element(Steps.First() + i);
@@ -490,7 +534,7 @@ std::vector<bool> COMPILER::Stored(const std::vector<bool>& fromLast) const {
     const OPERAND r = Register(step.Result);
     for (std::int32_t j = i + 1; j < length; ++j) {
       const STEP next = Steps.Element(Steps.First() + j);
-      if (reads(next, fromLast[std::size_t(j)], r)) break;
+      if (reads(next, j, r)) break;
       if (next.Op == RETURN) {  // which returns the value it finds in the accumulator
         stored[std::size_t(i)] = false;
         break;
@@ -624,7 +668,13 @@ PROGRAM* COMPILER::Link() {
     return o.Kind == OPERAND::CELL && o.Cell == program->Held;
   };
   const std::vector<bool> fromLast = FromLast();
-  const std::vector<bool> stored = Stored(fromLast);
+  const std::vector<bool> entered = Entered();
+  const std::vector<std::int32_t> fromSaved = FromSaved(entered);
+  const std::vector<bool> stored = Stored(fromLast, fromSaved);
+  std::vector<bool> saves(std::size_t(length), false);
+  for (const std::int32_t i : fromSaved) {
+    if (i >= 0) saves[std::size_t(i)] = true;
+  }
   for (std::int32_t i = 0; i < length; ++i) {
     const STEP step = Steps.Element(Steps.First() + i);
     INSTRUCTION& instruction = *::new (program->Code() + i) INSTRUCTION();
@@ -640,7 +690,15 @@ PROGRAM* COMPILER::Link() {
         instruction.Lo = pair.Lo;
       }
     }
-    instruction.Op = Code(step.Op, a, b, step.Op > COPY || stored[std::size_t(i)]);
+    if (fromSaved[std::size_t(i)] >= 0) b = B_SAVED;
+    const bool store = step.Op > COPY || stored[std::size_t(i)];
+    std::uint8_t leave = saves[std::size_t(i)] ? (store ? SAVE_AND_STORE : SAVE)
+                                                : (store ? STORE : KEEP);
+    if (leave == KEEP && i + 1 < length && !entered[std::size_t(i) + 1] &&
+        Steps.Element(Steps.First() + i + 1).Op == RETURN) {
+      leave = GIVE;
+    }
+    instruction.Op = Code(step.Op, a, b, step.Op > COPY ? std::uint8_t{STORE} : leave);
     instruction.Count = step.Count;
     instruction.Result = address(Register(step.Result));
     instruction.A = address(step.A);
@@ -691,17 +749,21 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
   if (highest <= 8) {
     // Every partial power to the eighth, written out so that they pass through no table: a
     // chain of 80-bit stores and loads of one address waits for each store.
+    // In an order that keeps few pairs alive at once.
+    const auto give = [&](int m, DOUBLE_80 r) {
+      if ((mask >> (m - 1)) & 1) out[m] = r.Hi + r.Lo;
+    };
     const DOUBLE_80 p2 = SquarePair({base, 0});
+    give(2, p2);
     const DOUBLE_80 p3 = MultiplyPair(p2, base, {splitHi, splitLo});
+    give(3, p3);
     const DOUBLE_80 p4 = SquarePair(p2);
-    const DOUBLE_80 p5 = MultiplyPair(p4, base, {splitHi, splitLo});
+    give(4, p4);
+    give(5, MultiplyPair(p4, base, {splitHi, splitLo}));
+    give(8, SquarePair(p4));
     const DOUBLE_80 p6 = SquarePair(p3);
-    const DOUBLE_80 p7 = MultiplyPair(p6, base, {splitHi, splitLo});
-    const DOUBLE_80 p8 = SquarePair(p4);
-    const DOUBLE_80* const powers[] = {&p2, &p3, &p4, &p5, &p6, &p7, &p8};
-    for (int m = 2; m <= highest; ++m) {
-      if ((mask >> (m - 1)) & 1) out[m] = powers[m - 2]->Hi + powers[m - 2]->Lo;
-    }
+    give(6, p6);
+    give(7, MultiplyPair(p6, base, {splitHi, splitLo}));
     return true;
   }
   DOUBLE_80 partial[BUILTINS::LARGEST_WHOLE_EXPONENT + 1];
@@ -725,31 +787,43 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
 #define B_0 (*pc->B)
 #define B_1 Sum(heldHi, heldLo)
 #define B_2 Sum(pc->Hi, pc->Lo)
+#define B_3 saved
 #define LEAVE_0(VALUE) *pc->Result = last = (VALUE)
 #define LEAVE_1(VALUE) last = (VALUE)
-#define FORM(OPCODE, A, B, UNSTORED, VALUE)                    \
-  case OPCODE + OPCODES * (A + 3 * B + 9 * UNSTORED): {      \
+#define LEAVE_2(VALUE) saved = last = (VALUE)
+#define LEAVE_3(VALUE) *pc->Result = saved = last = (VALUE)
+#define LEAVE_4(VALUE) return (VALUE)
+#define FORM(OPCODE, A, B, LEAVE, VALUE)                     \
+  case OPCODE + OPCODES * (A + 3 * B + 12 * LEAVE): {       \
     [[maybe_unused]] const Float_80 a = A_##A;                \
     [[maybe_unused]] const Float_80 b = B_##B;                \
-    LEAVE_##UNSTORED(VALUE);                                  \
+    LEAVE_##LEAVE(VALUE);                                     \
     break;                                                    \
   }
-#define FORMS_OF_A(OPCODE, B, UNSTORED, VALUE) \
-  FORM(OPCODE, 0, B, UNSTORED, VALUE)          \
-  FORM(OPCODE, 1, B, UNSTORED, VALUE)          \
-  FORM(OPCODE, 2, B, UNSTORED, VALUE)
-#define WITH_A(OPCODE, VALUE)             \
-  FORMS_OF_A(OPCODE, 0, 0, VALUE)         \
-  FORMS_OF_A(OPCODE, 0, 1, VALUE)
+#define FORMS_OF_A(OPCODE, B, LEAVE, VALUE) \
+  FORM(OPCODE, 0, B, LEAVE, VALUE)          \
+  FORM(OPCODE, 1, B, LEAVE, VALUE)          \
+  FORM(OPCODE, 2, B, LEAVE, VALUE)
+#define LEAVES(OPCODE, B, VALUE)        \
+  FORMS_OF_A(OPCODE, B, 0, VALUE)       \
+  FORMS_OF_A(OPCODE, B, 1, VALUE)       \
+  FORMS_OF_A(OPCODE, B, 2, VALUE)       \
+  FORMS_OF_A(OPCODE, B, 3, VALUE)       \
+  FORMS_OF_A(OPCODE, B, 4, VALUE)
+#define WITH_A(OPCODE, VALUE) LEAVES(OPCODE, 0, VALUE)
 #define WITH_A_AND_B(OPCODE, VALUE) \
   WITH_A(OPCODE, VALUE)             \
-  FORMS_OF_A(OPCODE, 1, 0, VALUE)   \
-  FORMS_OF_A(OPCODE, 1, 1, VALUE)   \
-  FORMS_OF_A(OPCODE, 2, 0, VALUE)   \
-  FORMS_OF_A(OPCODE, 2, 1, VALUE)
+  LEAVES(OPCODE, 1, VALUE)          \
+  LEAVES(OPCODE, 2, VALUE)          \
+  LEAVES(OPCODE, 3, VALUE)
 
-[[gnu::hot]] Float_80 Run(const INSTRUCTION* pc, const double heldHi, const double heldLo) {
+Float_80 Run(const INSTRUCTION* pc, double heldHi, double heldLo);
+
+// The loop, written once into RunProgram and once into Run for the parts it calls.
+[[gnu::always_inline]] inline Float_80 RunLoop(const INSTRUCTION* pc, const double heldHi,
+                                               const double heldLo) {
   Float_80 last = 0;
+  Float_80 saved = 0;
   bool powers = false;  // POWERS has filled its table
   for (;; ++pc) {
     switch (pc->Op) {
@@ -768,16 +842,16 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
       WITH_A(NEGATE, -a)
       WITH_A(CALL, pc->Function(a))
       WITH_A(COPY, a)
-      case Code(HORNER, A_MEMORY, B_MEMORY, true):
+      case Code(HORNER, A_MEMORY, B_MEMORY, STORE):
         *pc->Result = last = *pc->A * *pc->X + *pc->B;
         break;
-      case Code(HORNER, A_LAST, B_MEMORY, true):
+      case Code(HORNER, A_LAST, B_MEMORY, STORE):
         *pc->Result = last = last * *pc->X + *pc->B;
         break;
-      case Code(JUMP_UNLESS_POSITIVE, A_MEMORY, B_MEMORY, true):
+      case Code(JUMP_UNLESS_POSITIVE, A_MEMORY, B_MEMORY, STORE):
         if (!(*pc->A > 0)) pc += pc->Count - 1;
         break;
-      case Code(JUMP_UNLESS_POSITIVE, A_LAST, B_MEMORY, true):
+      case Code(JUMP_UNLESS_POSITIVE, A_LAST, B_MEMORY, STORE):
         if (!(last > 0)) pc += pc->Count - 1;
         break;
       case JUMP: pc += pc->Count - 1; break;
@@ -796,12 +870,21 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
   }
 }
 
+[[gnu::noinline]] Float_80 Run(const INSTRUCTION* pc, const double heldHi, const double heldLo) {
+  return RunLoop(pc, heldHi, heldLo);
+}
+
 #undef WITH_A_AND_B
 #undef WITH_A
+#undef LEAVES
 #undef FORMS_OF_A
 #undef FORM
+#undef LEAVE_4
+#undef LEAVE_3
+#undef LEAVE_2
 #undef LEAVE_1
 #undef LEAVE_0
+#undef B_3
 #undef B_2
 #undef B_1
 #undef B_0
