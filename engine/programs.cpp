@@ -50,6 +50,12 @@ enum OPCODE : std::uint8_t {
                 // the integrand's instructions follow; on at Count further
   TREE,         // Result = the tree evaluation of Node
   RETURN,
+  // A MULTIPLY that only the next instruction reads, fused with that next instruction, an
+  // ADD or PLUS of the product (A from the accumulator) and the saved value: the one
+  // instruction computes both, the second one's forms of leaving its value, which it takes
+  // from the instruction after it, which it then steps over.
+  MULTIPLY_ADD,
+  MULTIPLY_PLUS,
   OPCODES = 32,
 };
 // Opcodes up to LOGARITHM take every form, up to COPY every form of A, HORNER and
@@ -65,6 +71,13 @@ enum LEAVE : std::uint8_t { STORE, KEEP, SAVE, SAVE_AND_STORE, GIVE };
 constexpr std::uint16_t Code(std::uint8_t op, std::uint8_t a, std::uint8_t b, std::uint8_t leave) {
   return std::uint16_t(op + OPCODES * (a + 3 * b + 12 * leave));
 }
+// Whether an opcode is a fusion, whose operands are read before it moves on to the second
+// instruction, whose result is then written.
+constexpr bool Fused(std::uint8_t op) { return op == MULTIPLY_ADD || op == MULTIPLY_PLUS; }
+constexpr std::uint8_t OpcodeOf(std::uint16_t code) { return std::uint8_t(code % OPCODES); }
+constexpr std::uint8_t AOf(std::uint16_t code) { return std::uint8_t(code / OPCODES % 3); }
+constexpr std::uint8_t BOf(std::uint16_t code) { return std::uint8_t(code / OPCODES / 3 % 4); }
+constexpr std::uint8_t LeaveOf(std::uint16_t code) { return std::uint8_t(code / OPCODES / 12); }
 
 struct INSTRUCTION {
   std::uint16_t Op = RETURN;  // Code(opcode, forms)
@@ -552,12 +565,12 @@ std::vector<bool> COMPILER::Stored(const std::vector<bool>& fromLast,
 // A + B and A * B are the same as B + A and B * A: the value just left goes to A, and a
 // constant to B, where it is read as a pair.
 void COMPILER::Commute() {
-  for (std::int32_t i = Steps.First() + 1; i <= Steps.Last(); ++i) {
+  for (std::int32_t i = Steps.First(); i <= Steps.Last(); ++i) {
     STEP step = Steps.Element(i);
-    const STEP before = Steps.Element(i - 1);
     const bool commutes =
         step.Op == ADD || step.Op == ADD_TO_SUM || step.Op == MULTIPLY || step.Op == PLUS;
-    const bool lastToA = before.Op <= HORNER && step.B == Register(before.Result);
+    const bool lastToA = i > Steps.First() && Steps.Element(i - 1).Op <= HORNER &&
+                         step.B == Register(Steps.Element(i - 1).Result);
     const bool constantToB = step.A.Kind == OPERAND::CONSTANT && step.B.Kind != OPERAND::CONSTANT;
     if (!commutes || !(lastToA || constantToB)) continue;
     if (step.Op == ADD_TO_SUM) step.Op = ADD;  // B may be -0
@@ -713,6 +726,19 @@ PROGRAM* COMPILER::Link() {
       instruction.Function = step.Function;
     }
   }
+  // Fusions, with the instructions left in place for the second to be stepped over.
+  INSTRUCTION* const code = program->Code();
+  for (std::int32_t i = 0; i + 1 < length; ++i) {
+    const std::uint16_t first = code[i].Op, second = code[i + 1].Op;
+    const std::uint8_t op = OpcodeOf(second);
+    if (OpcodeOf(first) != MULTIPLY || LeaveOf(first) != KEEP || entered[std::size_t(i) + 1] ||
+        (op != ADD && op != PLUS) || AOf(second) != A_LAST || BOf(second) != B_SAVED) {
+      continue;
+    }
+    code[i].Op = Code(op == ADD ? MULTIPLY_ADD : MULTIPLY_PLUS, AOf(first), BOf(first),
+                      LeaveOf(second));
+    ++i;
+  }
   return program;
 }
 
@@ -797,6 +823,7 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
   case OPCODE + OPCODES * (A + 3 * B + 12 * LEAVE): {       \
     [[maybe_unused]] const Float_80 a = A_##A;                \
     [[maybe_unused]] const Float_80 b = B_##B;                \
+    pc += Fused(OPCODE) ? 1 : 0;                              \
     LEAVE_##LEAVE(VALUE);                                     \
     break;                                                    \
   }
@@ -833,6 +860,8 @@ Float_80 Run(const INSTRUCTION* pc, double heldHi, double heldLo);
       WITH_A_AND_B(MULTIPLY, a * b)
       WITH_A_AND_B(DIVIDE, a / b)
       WITH_A_AND_B(PLUS, a + b)
+      WITH_A_AND_B(MULTIPLY_ADD, BUILTINS::Add(a * b, saved))
+      WITH_A_AND_B(MULTIPLY_PLUS, a * b + saved)
       WITH_A_AND_B(POWER, BUILTINS::FastPower(a, b))
       WITH_A_AND_B(LOGARITHM, BUILTINS::LogarithmToBase(a, b))
       WITH_A(SQUARE, a > 0 ? a * a : Power(a, 2))
@@ -866,6 +895,8 @@ Float_80 Run(const INSTRUCTION* pc, double heldHi, double heldLo);
       }
       case TREE: *pc->Result = last = TreeValue(pc->Node); break;
       case RETURN: return last;
+      // Link gives no other codes: the dispatch needs no range check.
+      default: __builtin_unreachable();
     }
   }
 }
