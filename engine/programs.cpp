@@ -825,7 +825,8 @@ Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
     [[maybe_unused]] const Float_80 b = B_##B;                \
     pc += Fused(OPCODE) ? 1 : 0;                              \
     LEAVE_##LEAVE(VALUE);                                     \
-    break;                                                    \
+    ++pc;                                                     \
+    continue;                                                 \
   }
 #define FORMS_OF_A(OPCODE, B, LEAVE, VALUE) \
   FORM(OPCODE, 0, B, LEAVE, VALUE)          \
@@ -852,7 +853,7 @@ Float_80 Run(const INSTRUCTION* pc, double heldHi, double heldLo);
   Float_80 last = 0;
   Float_80 saved = 0;
   bool powers = false;  // POWERS has filled its table
-  for (;; ++pc) {
+  for (;;) {
     switch (pc->Op) {
       WITH_A_AND_B(ADD, BUILTINS::Add(a, b))
       WITH_A_AND_B(ADD_TO_SUM, a + b)
@@ -873,27 +874,37 @@ Float_80 Run(const INSTRUCTION* pc, double heldHi, double heldLo);
       WITH_A(COPY, a)
       case Code(HORNER, A_MEMORY, B_MEMORY, STORE):
         *pc->Result = last = *pc->A * *pc->X + *pc->B;
-        break;
+        ++pc;
+        continue;
       case Code(HORNER, A_LAST, B_MEMORY, STORE):
         *pc->Result = last = last * *pc->X + *pc->B;
-        break;
+        ++pc;
+        continue;
       case Code(JUMP_UNLESS_POSITIVE, A_MEMORY, B_MEMORY, STORE):
-        if (!(*pc->A > 0)) pc += pc->Count - 1;
-        break;
+        pc += *pc->A > 0 ? 1 : pc->Count;
+        continue;
       case Code(JUMP_UNLESS_POSITIVE, A_LAST, B_MEMORY, STORE):
-        if (!(last > 0)) pc += pc->Count - 1;
-        break;
-      case JUMP: pc += pc->Count - 1; break;
-      case POWERS: powers = TabulatePowers(Sum(heldHi, heldLo), pc->Mask, pc->Result); break;
+        pc += last > 0 ? 1 : pc->Count;
+        continue;
+      case JUMP:
+        pc += pc->Count;
+        continue;
+      case POWERS:
+        powers = TabulatePowers(Sum(heldHi, heldLo), pc->Mask, pc->Result);
+        ++pc;
+        continue;
       case INTEGRAL: {
         const Float_80* in = pc->A;
         const INSTRUCTION* integrand = pc + 1;
         *pc->Result = last = BUILTINS::Integrate(in[0], in[1], in[2], in[3],
                                                  [integrand] { return Run(integrand, 0, 0); });
-        pc += pc->Count - 1;
-        break;
+        pc += pc->Count;
+        continue;
       }
-      case TREE: *pc->Result = last = TreeValue(pc->Node); break;
+      case TREE:
+        *pc->Result = last = TreeValue(pc->Node);
+        ++pc;
+        continue;
       case RETURN: return last;
       // Link gives no other codes: the dispatch needs no range check.
       default: __builtin_unreachable();
@@ -901,9 +912,17 @@ Float_80 Run(const INSTRUCTION* pc, double heldHi, double heldLo);
   }
 }
 
-[[gnu::noinline]] Float_80 Run(const INSTRUCTION* pc, const double heldHi, const double heldLo) {
+// Each instruction steps on and jumps back to the dispatch itself: merged into one block, as
+// the compiler would otherwise merge them, that is a third jump an instruction.
+#if defined(__clang__)
+#define RUN_ATTRIBUTES gnu::noinline
+#else
+#define RUN_ATTRIBUTES gnu::noinline, gnu::optimize("no-crossjumping")
+#endif
+[[RUN_ATTRIBUTES]] Float_80 Run(const INSTRUCTION* pc, const double heldHi, const double heldLo) {
   return RunLoop(pc, heldHi, heldLo);
 }
+#undef RUN_ATTRIBUTES
 
 #undef WITH_A_AND_B
 #undef WITH_A
