@@ -6,6 +6,9 @@
 //
 // - Constants, operands and intermediate values live in the program's own block: a run takes
 //   no storage, and checks that one pool block instead of every node.
+// - Values pass between neighbouring instructions in two locals of the run (the value just left
+//   and a chain's value while a term is computed), common pairs of instructions run as one, and
+//   several whole powers of one variable share their partial powers, computed once a run.
 // - Every built-in is compiled, the integral with its integrand as a part run once per sample.
 //   A node with any other evaluator (one registered by another unit), a count of arguments the
 //   parser never builds, or a node that is not a valid value is left to the tree evaluation,

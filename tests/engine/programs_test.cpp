@@ -25,7 +25,7 @@ Float_80 Twice(const FUNC_TREE_VECTORS& arguments) {
 const char* const EXPRESSIONS[] = {
     "x", "-x", "--x", "3", "x+1", "1+x", "0.1+x", "x-0.1", "-0+x", "x+-0", "x*x", "x/x", "1/x",
     "x+x+x+x+x-x*x/x*x+0.1-x/3", "x^2+3*x-1", "1+2*x+3*x^2+4*x^3+5*x^4+6*x^5+7*x^6+8*x^7+9*x^8",
-    "(x+1)*(x-1)/(x+2)", "x^2", "x^3", "x^64", "x^65", "x^0.5", "x^x", "2^x", "(x+1)^(x-1)",
+    "(x+1)*(x-1)/(x+2)", "x^2", "x^3", "x^64", "x^65", "x^0.5", "x^x", "2^x", "x^3*x^5+x^4-x^7/x^6+x^8", "x^2*x^3-x^7+x^12*x^9+x^64-x^33", "(x+1)^(x-1)",
     "x^(1/3)", "x^-2", "(0-x)^2", "0^x", "x^0", "++(x)", "++(x,1)", "++(x,x*x,1,sin(x))",
     "**(x)", "**(x,2,x,0.5)", "sin(x)", "cos(x*x)", "tg(x)", "ctg(x)", "exp(x)", "sqrt(x)",
     "arcsin(x)", "arccos(x/2)", "arctg(x)", "arcctg(x)", "abs(x)", "trunc(x)", "frac(x)", "ln(x)",
@@ -40,9 +40,14 @@ const char* const EXPRESSIONS[] = {
 
 // x values: ordinary ones, very large and very small ones, and every special value.
 Float_80 RandomX(std::mt19937_64& random) {
+  // With them values whose 64-bit significands round to 53 bits at a tie (to the even side
+  // either way) and with a carry into the exponent, and exponents at the ends of the doubles'.
   static const Float_80 SPECIAL[] = {0, -0.0L, 1, -1, 2, 0.5L, 3, INF, -INF, NaN,
                                      std::numeric_limits<Float_80>::denorm_min(),
-                                     std::numeric_limits<Float_80>::max(), 1e-4000L, -1e4000L};
+                                     std::numeric_limits<Float_80>::max(), 1e-4000L, -1e4000L,
+                                     1 + 0x1p-53L, -(1 + 0x3p-53L), 2 - 0x1p-63L, 0x1p-951L,
+                                     -0x1.fffffffffffffffep-951L, 0x1.fffffffffffffffep1000L,
+                                     0x1p1001L, 0x1.000000000000040p-950L};
   const std::uint64_t choice = random() % 8;
   const Float_80 unit = Float_80(random()) * 0x1p-64L;  // [0, 1) with 64 bits
   if (choice == 0) return SPECIAL[random() % std::size(SPECIAL)];
