@@ -85,8 +85,10 @@ TEST_F(CopyTest, EachWindowCopiesTheGraphAsShownAndKeepsItsFocus) {
        }},
   };
   Then([] { Enter("sin(x) x^2"); });
+  // The steps run later, in RunProgram: each case's focus outlives the loop.
+  HWND focused[std::size(cases)] = {};
   for (const CASE& c : cases) {
-    HWND focus = nullptr;
+    HWND& focus = focused[&c - cases];
     Then([&] {
       HEADLESS::SetClipboard("text before");
       focus = c.Focus();
