@@ -27,22 +27,6 @@ Float_80 Fail() {
 // product of the high parts, so the result is Hi + Lo rounded once: within half an ulp and a
 // hair of the exact power, where powl errs by up to about an ulp, and many times faster.
 
-// x * x: the rounded square of Hi, the error of that rounding exactly, and the cross terms.
-[[gnu::always_inline]] inline DOUBLE_80 Square(DOUBLE_80 x) {
-  const Float_80 p = x.Hi * x.Hi;
-  const DOUBLE_80 h = Split(x.Hi);
-  const Float_80 e = ((h.Hi * h.Hi - p) + 2 * (h.Hi * h.Lo)) + h.Lo * h.Lo;
-  return {p, e + 2 * (x.Hi * x.Lo)};
-}
-
-// x * b for a plain b, whose split the caller gives.
-[[gnu::always_inline]] inline DOUBLE_80 Multiply(DOUBLE_80 x, Float_80 b, DOUBLE_80 split) {
-  const Float_80 p = x.Hi * b;
-  const DOUBLE_80 h = Split(x.Hi);
-  const Float_80 e = ((h.Hi * split.Hi - p) + h.Hi * split.Lo + h.Lo * split.Hi) + h.Lo * split.Lo;
-  return {p, e + x.Lo * b};
-}
-
 // The exponents done by squaring. Bases within 2^-250 .. 2^250 keep every partial power of
 // such an exponent and its error term normal numbers, nothing overflowing; for others the
 // exact binary exponent decides, and beyond it powl takes over.
@@ -79,9 +63,9 @@ Float_80 ScaledWholePower(Float_80 base, std::int64_t n) {
   DOUBLE_80 r{b, 0};
   std::int64_t exponent = 0;  // b ^ (bits so far) = r * 2^exponent
   for (int bit = std::bit_width(magnitude) - 2; bit >= 0; --bit) {
-    r = Square(r);
+    r = SquarePair(r);
     exponent *= 2;
-    if ((magnitude >> bit) & 1) r = Multiply(r, b, split);
+    if ((magnitude >> bit) & 1) r = MultiplyPair(r, b, split);
     for (; r.Hi >= 2; ++exponent) r = {r.Hi / 2, r.Lo / 2};
   }
   exponent += std::int64_t{baseExponent} * std::int64_t(magnitude);
@@ -133,8 +117,8 @@ Float_80 WholePower(Float_80 base, int n) {
   const double splitHi = double(split.Hi), splitLo = double(split.Lo);
   DOUBLE_80 r{base, 0};
   for (int bit = std::bit_width(unsigned(n)) - 2; bit >= 0; --bit) {
-    r = Square(r);
-    if ((n >> bit) & 1) r = Multiply(r, base, {splitHi, splitLo});
+    r = SquarePair(r);
+    if ((n >> bit) & 1) r = MultiplyPair(r, base, {splitHi, splitLo});
   }
   return r.Hi + r.Lo;
 }

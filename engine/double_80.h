@@ -37,3 +37,20 @@ struct DOUBLE_80 {
   const Float_80 bb = s - a;
   return {s, (a - (s - bb)) + (b - bb)};
 }
+
+// The steps of whole powers by squaring (the power's partial result kept as a pair): x * x, the
+// rounded square of Hi, the error of that rounding exactly, and the cross terms.
+[[gnu::always_inline]] inline DOUBLE_80 SquarePair(DOUBLE_80 x) {
+  const Float_80 p = x.Hi * x.Hi;
+  const DOUBLE_80 h = Split(x.Hi);
+  const Float_80 e = ((h.Hi * h.Hi - p) + 2 * (h.Hi * h.Lo)) + h.Lo * h.Lo;
+  return {p, e + 2 * (x.Hi * x.Lo)};
+}
+
+// x * b for a plain b, whose split the caller gives.
+[[gnu::always_inline]] inline DOUBLE_80 MultiplyPair(DOUBLE_80 x, Float_80 b, DOUBLE_80 split) {
+  const Float_80 p = x.Hi * b;
+  const DOUBLE_80 h = Split(x.Hi);
+  const Float_80 e = ((h.Hi * split.Hi - p) + h.Hi * split.Lo + h.Lo * split.Hi) + h.Lo * split.Lo;
+  return {p, e + x.Lo * b};
+}

@@ -744,22 +744,7 @@ PROGRAM* COMPILER::Link() {
 
 Float_80 TreeValue(const FUNC_NODE* node) { return EvaluateValidated(node); }
 
-// The steps of BUILTINS::WholePower, which these must repeat exactly: the square of a pair,
-// and a pair times the base, whose split the caller gives.
-[[gnu::always_inline]] inline DOUBLE_80 SquarePair(DOUBLE_80 x) {
-  const Float_80 p = x.Hi * x.Hi;
-  const DOUBLE_80 h = Split(x.Hi);
-  const Float_80 e = ((h.Hi * h.Hi - p) + 2 * (h.Hi * h.Lo)) + h.Lo * h.Lo;
-  return {p, e + 2 * (x.Hi * x.Lo)};
-}
-
-[[gnu::always_inline]] inline DOUBLE_80 MultiplyPair(DOUBLE_80 x, Float_80 b, DOUBLE_80 split) {
-  const Float_80 p = x.Hi * b;
-  const DOUBLE_80 h = Split(x.Hi);
-  const Float_80 e = ((h.Hi * split.Hi - p) + h.Hi * split.Lo + h.Lo * split.Hi) + h.Lo * split.Lo;
-  return {p, e + x.Lo * b};
-}
-
+// The powers below take BUILTINS::WholePower's steps (SquarePair, MultiplyPair) exactly.
 // The powers n of the base whose bits n - 1 are set in the mask into out[n], for a base that
 // WholePower takes through its loop with no care for the range (2^-250 .. 2^250, positive),
 // the partial power of each prefix of their exponents computed once; false for other bases.
