@@ -5,6 +5,8 @@
 #include <tests/support/picture.h>
 #include <winapi/strings.h>
 
+#include <png.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -182,6 +184,29 @@ void ExpectViewConsistent() {
     EXPECT_EQ(State.GraphBitmap.Width, client.right - State.PanelWidth);
     EXPECT_EQ(State.GraphBitmap.Height, client.bottom);
   }
+}
+
+std::vector<std::uint32_t> GraphPixels() {
+  const auto& bitmap = main_window::State.GraphBitmap;
+  const auto* bits = static_cast<const std::uint32_t*>(bitmap.Bits);
+  std::vector<std::uint32_t> pixels;
+  for (int y = bitmap.Height - 1; y >= 0; --y) {
+    pixels.insert(pixels.end(), bits + std::ptrdiff_t(y) * bitmap.Width,
+                  bits + std::ptrdiff_t(y + 1) * bitmap.Width);
+  }
+  return pixels;
+}
+
+std::vector<std::uint32_t> DecodePng(const std::string& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<std::uint32_t> pixels;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return pixels;
+  image.format = PNG_FORMAT_BGRA;
+  pixels.resize(PNG_IMAGE_SIZE(image) / 4);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
 }
 
 }  // namespace APP_TESTS

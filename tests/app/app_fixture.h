@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -88,5 +89,10 @@ void ExpectText(const GRAPH_IMAGE& graph, int x, int y, std::string_view text, C
 void ExpectLabelsInFull(const GRAPH_IMAGE& graph, const std::vector<std::string>& legend);
 // Bitmap size, view size and client layout agree; scales positive and finite, centre finite.
 void ExpectViewConsistent();
+
+// The graph bitmap's pixels as 0x00RRGGBB, top-down, as a picture of it shows them.
+std::vector<std::uint32_t> GraphPixels();
+// A PNG's pixels the same way; empty when the bytes are no PNG.
+std::vector<std::uint32_t> DecodePng(const std::string& bytes);
 
 }  // namespace APP_TESTS

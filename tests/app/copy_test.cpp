@@ -5,7 +5,6 @@
 #include <app/graph_copy.h>
 #include <winapi/strings.h>
 
-#include <png.h>
 
 #include <cstdint>
 #include <cstring>
@@ -17,30 +16,6 @@ namespace APP_TESTS {
 namespace {
 
 using main_window::State;
-
-// The PNG's pixels as 0x00RRGGBB, top-down; empty when it is no PNG.
-std::vector<std::uint32_t> DecodePng(const std::string& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<std::uint32_t> pixels;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return pixels;
-  image.format = PNG_FORMAT_BGRA;
-  pixels.resize(PNG_IMAGE_SIZE(image) / 4);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
-  return pixels;
-}
-
-std::vector<std::uint32_t> GraphPixels() {
-  const auto& bitmap = State.GraphBitmap;
-  const auto* bits = static_cast<const std::uint32_t*>(bitmap.Bits);
-  std::vector<std::uint32_t> pixels;
-  for (int y = bitmap.Height - 1; y >= 0; --y) {
-    pixels.insert(pixels.end(), bits + std::ptrdiff_t(y) * bitmap.Width,
-                  bits + std::ptrdiff_t(y + 1) * bitmap.Width);
-  }
-  return pixels;
-}
 
 // The BMP file the desktop got: its header and pixels are the graph bitmap's.
 void ExpectBmpOfTheGraph(const std::string& where) {

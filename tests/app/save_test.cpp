@@ -4,7 +4,6 @@
 
 #include <app/graph_picture.h>
 
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -39,28 +38,10 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
   return files;
 }
 
-// The PNG's pixels as 0x00RRGGBB, top-down.
+// The PNG file's pixels as 0x00RRGGBB, top-down.
 std::vector<std::uint32_t> ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<std::uint32_t> pixels;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
-  image.format = PNG_FORMAT_BGRA;
-  pixels.resize(PNG_IMAGE_SIZE(image) / 4);
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
-  return pixels;
-}
-
-std::vector<std::uint32_t> GraphPixels() {
-  const auto& bitmap = State.GraphBitmap;
-  const auto* bits = static_cast<const std::uint32_t*>(bitmap.Bits);
-  std::vector<std::uint32_t> pixels;
-  for (int y = bitmap.Height - 1; y >= 0; --y) {
-    pixels.insert(pixels.end(), bits + std::ptrdiff_t(y) * bitmap.Width,
-                  bits + std::ptrdiff_t(y + 1) * bitmap.Width);
-  }
-  return pixels;
+  std::ifstream file(path, std::ios::binary);
+  return DecodePng(std::string(std::istreambuf_iterator<char>(file), {}));
 }
 
 void PressSave() { HEADLESS::PressKey('S', HEADLESS::CONTROL | HEADLESS::SHIFT); }
