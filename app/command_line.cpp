@@ -110,4 +110,34 @@ bool ReadViewOption(std::string_view name, const std::string& value, VIEW_OPTION
   return read;
 }
 
+ASKED Read(int argc, char** argv, const TAKES_VALUE& takesValue, const READ_OPTION& readOption,
+           const TAKE_ARGUMENT& takeArgument, std::string& error) {
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (optionsEnded) {
+      if (!takeArgument(argument, error)) return ASKED::USAGE_ERROR;
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      return ASKED::HELP;
+    } else if (argument == "--version") {
+      return ASKED::VERSION;
+    } else if (takesValue(argument)) {
+      if (i + 1 >= argc) {
+        error = "option " + std::string(argument) + " needs a value";
+        return ASKED::USAGE_ERROR;
+      }
+      const std::string value = argv[++i];
+      if (!readOption(argument, value, error)) {
+        if (error.empty()) error = "bad value for " + std::string(argument) + ": \"" + value + "\"";
+        return ASKED::USAGE_ERROR;
+      }
+    } else if (!takeArgument(argument, error)) {
+      return ASKED::USAGE_ERROR;
+    }
+  }
+  return ASKED::RUN;
+}
+
 }  // namespace command_line

@@ -9,6 +9,7 @@
 #include <engine/float_80.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,5 +35,25 @@ bool IsViewOption(std::string_view name);
 // size the display cannot hold.
 bool ReadViewOption(std::string_view name, const std::string& value, VIEW_OPTIONS& view,
                     std::string& error);
+
+// What a command line asks for once read: the program's run, its help, its version, or nothing
+// for a usage error.
+enum class ASKED { RUN, HELP, VERSION, USAGE_ERROR };
+
+// The option `name` is one that takes a value.
+using TAKES_VALUE = std::function<bool(std::string_view name)>;
+// Reads the option's value; false refuses it, with `error` saying why (left empty: "bad value
+// for NAME: \"VALUE\"").
+using READ_OPTION =
+    std::function<bool(std::string_view name, const std::string& value, std::string& error)>;
+// Takes an argument that is no option; false refuses it, with `error` saying why.
+using TAKE_ARGUMENT = std::function<bool(std::string_view argument, std::string& error)>;
+
+// The rules vendrix and vendrix-render read their arguments by: only the exact spellings are
+// options, so that "-2*3" is an argument; "--" ends the options; --help or -h and --version end
+// the reading; an option that takes a value is followed by it. `error` says what a
+// USAGE_ERROR is.
+ASKED Read(int argc, char** argv, const TAKES_VALUE& takesValue, const READ_OPTION& readOption,
+           const TAKE_ARGUMENT& takeArgument, std::string& error);
 
 }  // namespace command_line

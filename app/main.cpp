@@ -68,36 +68,28 @@ struct COMMAND_LINE {
 COMMAND_LINE ReadCommandLine(int argc, char** argv) {
   COMMAND_LINE line;
   line.Given = argc > 1;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-      line.Help = true;
-      return line;
-    } else if (!optionsEnded && argument == "--version") {
-      line.Version = true;
-      return line;
-    } else if (!optionsEnded && command_line::IsViewOption(argument)) {
-      if (i + 1 >= argc) {
-        line.Error = "option " + std::string(argument) + " needs a value";
-        return line;
-      }
-      if (!command_line::ReadViewOption(argument, argv[++i], line.View, line.Error)) return line;
-    } else if (!line.Expression) {
+  const auto readView = [&line](std::string_view name, const std::string& value,
+                                std::string& error) {
+    return command_line::ReadViewOption(name, value, line.View, error);
+  };
+  const auto takeExpression = [&line](std::string_view argument, std::string& error) {
+    if (!line.Expression) {
       line.Expression = std::string(argument);
-    } else {
-      line.Error = "one EXPRESSION only; \"" + std::string(argument) + "\" is a second one";
-      // A misspelt option reads as an expression; expressions with blanks are one argument.
-      if (argument.starts_with('-') || line.Expression->starts_with('-')) {
-        line.Error += " (the options are --size, --center and --scale)";
-      } else {
-        line.Error += " (quote expressions separated by blanks as one argument)";
-      }
-      return line;
+      return true;
     }
-  }
+    error = "one EXPRESSION only; \"" + std::string(argument) + "\" is a second one";
+    // A misspelt option reads as an expression; expressions with blanks are one argument.
+    if (argument.starts_with('-') || line.Expression->starts_with('-')) {
+      error += " (the options are --size, --center and --scale)";
+    } else {
+      error += " (quote expressions separated by blanks as one argument)";
+    }
+    return false;
+  };
+  const command_line::ASKED asked = command_line::Read(
+      argc, argv, command_line::IsViewOption, readView, takeExpression, line.Error);
+  line.Help = asked == command_line::ASKED::HELP;
+  line.Version = asked == command_line::ASKED::VERSION;
   return line;
 }
 

@@ -180,36 +180,27 @@ struct COMMAND_LINE {
 COMMAND_LINE ReadCommandLine(int argc, char** argv) {
   COMMAND_LINE line;
   OPTIONS& options = line.Options;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
-      line.Help = true;
-      return line;
-    } else if (!optionsEnded && argument == "--version") {
-      line.Version = true;
-      return line;
-    } else if (!optionsEnded && IsOption(argument)) {
-      if (i + 1 >= argc) {
-        line.Error = "option " + std::string(argument) + " needs a value";
-      } else if (!ReadOption(argument, argv[i + 1], options, line.Error) && line.Error.empty()) {
-        line.Error = "bad value for " + std::string(argument) + ": \"" + argv[i + 1] + "\"";
-      }
-      if (!line.Error.empty()) return line;
-      ++i;
-    } else if (!options.Text) {
+  const auto readOption = [&options](std::string_view name, const std::string& value,
+                                     std::string& error) {
+    return ReadOption(name, value, options, error);
+  };
+  const auto takeText = [&options](std::string_view argument, std::string& error) {
+    if (!options.Text) {
       options.Text = std::string(argument);
-    } else {
-      line.Error = "one TEXT only; \"" + std::string(argument) + "\" is a second one";
-      // A misspelt option reads as a TEXT.
-      if (argument.starts_with('-') || options.Text->starts_with('-')) {
-        line.Error += " (the options are --size, --center, --scale, --points, --format and -o)";
-      }
-      return line;
+      return true;
     }
-  }
+    error = "one TEXT only; \"" + std::string(argument) + "\" is a second one";
+    // A misspelt option reads as a TEXT.
+    if (argument.starts_with('-') || options.Text->starts_with('-')) {
+      error += " (the options are --size, --center, --scale, --points, --format and -o)";
+    }
+    return false;
+  };
+  const command_line::ASKED asked =
+      command_line::Read(argc, argv, IsOption, readOption, takeText, line.Error);
+  line.Help = asked == command_line::ASKED::HELP;
+  line.Version = asked == command_line::ASKED::VERSION;
+  if (asked != command_line::ASKED::RUN) return line;
   if (options.Output.empty()) line.Error = "no picture file (-o FILE)";
   if (!options.Text) line.Error = "no TEXT to draw";
   return line;
