@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace main_icon {
 namespace {
@@ -60,17 +61,29 @@ bool OnGrid(const GEOMETRY& g, int x, int y) {
   return column || row;
 }
 
-// The curve y = sin(x) over about one period, as the share of the pixel it covers.
-double CurveCoverage(const GEOMETRY& g, int x, int y) {
+// The curve y = sin(x) over about one period in one column: its row there, and the factor
+// that turns a vertical distance from it into the distance from the curve.
+struct CURVE_COLUMN {
+  double Row;
+  double Across;
+};
+
+CURVE_COLUMN CurveAt(const GEOMETRY& g, int x) {
   auto curveRow = [&g](double column) {
     return g.AxisY - 10.0 * g.Scale * std::sin((column - g.AxisX) * 0.24 / g.Scale);
   };
   double slope = curveRow(x + 0.5) - curveRow(x - 0.5);
-  double distance = std::abs(y - curveRow(x)) / std::sqrt(1.0 + slope * slope);
+  return {curveRow(x), std::sqrt(1.0 + slope * slope)};
+}
+
+// The share of the pixel in row y of the column that the curve covers.
+double CurveCoverage(const GEOMETRY& g, const CURVE_COLUMN& curve, int y) {
+  double distance = std::abs(y - curve.Row) / curve.Across;
   return std::clamp(1.6 * std::max(g.Scale, 0.75) - distance, 0.0, 1.0);
 }
 
 std::uint32_t Blend(std::uint32_t under, std::uint32_t over, double share) {
+  if (share <= 0) return under;  // what the sums below give, without them
   std::uint32_t result = 0;
   for (int shift = 0; shift < 24; shift += 8) {
     double a = (under >> shift) & 0xFF;
@@ -80,13 +93,13 @@ std::uint32_t Blend(std::uint32_t under, std::uint32_t over, double share) {
   return result;
 }
 
-std::uint32_t PixelAt(const GEOMETRY& g, int x, int y) {
+std::uint32_t PixelAt(const GEOMETRY& g, const CURVE_COLUMN& curve, int x, int y) {
   if (!InsideRoundedSquare(g, x, y)) return 0;
   if (OnFrame(g, x, y)) return 0xFF000000u | FRAME;
   std::uint32_t colour = BACKGROUND;
   if (OnGrid(g, x, y)) colour = Blend(colour, GRID, 0.6);
   if (OnAxis(g, x, y)) colour = AXIS;
-  colour = Blend(colour, CURVE, CurveCoverage(g, x, y));
+  colour = Blend(colour, CURVE, CurveCoverage(g, curve, y));
   return 0xFF000000u | colour;
 }
 
@@ -95,8 +108,12 @@ std::uint32_t PixelAt(const GEOMETRY& g, int x, int y) {
 std::vector<std::uint32_t> Draw(int size) {
   const GEOMETRY g(size);
   std::vector<std::uint32_t> pixels(std::size_t(size) * std::size_t(size));
+  std::vector<CURVE_COLUMN> curve;
+  for (int x = 0; x < size; ++x) curve.push_back(CurveAt(g, x));
   for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) pixels[std::size_t(y * size + x)] = PixelAt(g, x, y);
+    for (int x = 0; x < size; ++x) {
+      pixels[std::size_t(y * size + x)] = PixelAt(g, curve[std::size_t(x)], x, y);
+    }
   }
   return pixels;
 }

@@ -106,12 +106,14 @@ void ApplyIcon(WINDOW& top) {
   if (!icon->Drawing) return;
   // The sizes desktops show a window's icon at, from a task list to a switcher.
   constexpr int SIZES[] = {16, 32, 48, 64, 128, 256};
-  std::vector<std::vector<std::uint32_t>> drawn;
+  if (icon->Drawn.empty()) {
+    for (int size : SIZES) icon->Drawn.push_back(icon->Drawing(size));
+  }
   std::vector<ICON_PICTURE> pictures;
-  for (int size : SIZES) {
-    drawn.push_back(icon->Drawing(size));
-    if (drawn.back().size() != std::size_t(size) * std::size_t(size)) return;
-    pictures.push_back({drawn.back().data(), size, size});
+  for (std::size_t i = 0; i < std::size(SIZES); ++i) {
+    const int size = SIZES[i];
+    if (icon->Drawn[i].size() != std::size_t(size) * std::size_t(size)) return;
+    pictures.push_back({icon->Drawn[i].data(), size, size});
   }
   Driver().SetNativeIcons(top.Top->Native, pictures);
 }

@@ -94,6 +94,8 @@ struct ICON {
   int Width = 0;
   int Height = 0;
   ICON_DRAWING Drawing = nullptr;  // the same icon at other sizes, when the resource has it
+  // Its drawings at the sizes desktops show, made for the first window that shows it.
+  std::vector<std::vector<std::uint32_t>> Drawn;
   HICON Handle = nullptr;
 };
 
