@@ -93,15 +93,22 @@ std::optional<ENGINE> TheEngine;
 
 ENGINE& Engine() { return *TheEngine; }
 
+// The first expression of `text`, parsed into `list`, which holds it for as long as it is used.
+PARSED_FUNCTION FirstParsed(FUNC_LIST& list, std::string_view text,
+                            const FUNC_DICTIONARY& dictionary) {
+  list.Parse(text, dictionary);
+  PARSED_FUNCTION first;
+  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
+    first = f;
+    return false;
+  });
+  return first;
+}
+
 void EngineEval(benchmark::State& state, const EXPRESSION& e) {
   ENGINE& engine = Engine();
   FUNC_LIST list;
-  list.Parse(e.Engine, engine.Dictionary);
-  PARSED_FUNCTION function;
-  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
-    function = f;
-    return false;
-  });
+  const PARSED_FUNCTION function = FirstParsed(list, e.Engine, engine.Dictionary);
   const std::vector<Float_80> xs = Sweep();
   for (auto _ : state) {
     for (Float_80 x : xs) {
@@ -116,12 +123,7 @@ void EngineEval(benchmark::State& state, const EXPRESSION& e) {
 void TreeEval(benchmark::State& state, const EXPRESSION& e) {
   ENGINE& engine = Engine();
   FUNC_LIST list;
-  list.Parse(e.Engine, engine.Dictionary);
-  PARSED_FUNCTION function;
-  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
-    function = f;
-    return false;
-  });
+  const PARSED_FUNCTION function = FirstParsed(list, e.Engine, engine.Dictionary);
   const std::vector<Float_80> xs = Sweep();
   const COUNTED_ERRORS raised(nullptr);
   for (auto _ : state) {
@@ -161,12 +163,7 @@ void MuParserEval(benchmark::State& state, const EXPRESSION& e) {
 void DrawingSample(benchmark::State& state, Float_80 x, bool counted) {
   ENGINE& engine = Engine();
   FUNC_LIST list;
-  list.Parse("x^2", engine.Dictionary);
-  PARSED_FUNCTION function;
-  list.ForEach([&](PARSED_FUNCTION& f, std::int32_t) {
-    function = f;
-    return false;
-  });
+  const PARSED_FUNCTION function = FirstParsed(list, "x^2", engine.Dictionary);
   for (auto _ : state) {
     engine.XCell = x;
     Float_80 y;

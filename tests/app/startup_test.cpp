@@ -2,6 +2,7 @@
 // graph with its grid, axes and legend, and the value table.
 #include <tests/app/app_fixture.h>
 
+#include <tests/support/places.h>
 #include <winapi/strings.h>
 
 namespace APP_TESTS {
@@ -70,12 +71,10 @@ TEST_F(MainWindowTest, PanelControlsFillTheLeftSide) {
         {State.TableBox, {0, 85, 300, 300}},
     };
     for (const PLACE& place : places) {
-      RECT r{};
-      GetWindowRect(place.Control, &r);
-      POINT topLeft{r.left, r.top};
-      ScreenToClient(State.MainForm, &topLeft);
-      EXPECT_EQ(topLeft.x, place.Bounds.left) << GetText(place.Control);
-      EXPECT_EQ(topLeft.y, place.Bounds.top) << GetText(place.Control);
+      ASSERT_EQ(GetParent(place.Control), State.MainForm) << GetText(place.Control);
+      const RECT r = TEST_SUPPORT::PlaceInParent(place.Control);
+      EXPECT_EQ(r.left, place.Bounds.left) << GetText(place.Control);
+      EXPECT_EQ(r.top, place.Bounds.top) << GetText(place.Control);
       EXPECT_EQ(r.right - r.left, place.Bounds.right - place.Bounds.left) << GetText(place.Control);
       EXPECT_EQ(r.bottom - r.top, place.Bounds.bottom - place.Bounds.top) << GetText(place.Control);
     }

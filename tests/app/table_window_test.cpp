@@ -1,6 +1,7 @@
 // A window that is only its table: the shape every new window of the program takes.
 #include <app/table_window.h>
 #include <app/window_styles.h>
+#include <tests/support/places.h>
 #include <platform/headless/headless.h>
 #include <winapi/forms.h>
 #include <winapi/strings.h>
@@ -10,6 +11,7 @@
 namespace {
 
 using namespace WINAPI::FORMS;
+using TEST_SUPPORT::PlaceInParent;
 
 HWND Note = nullptr;
 HWND Close = nullptr;
@@ -23,15 +25,6 @@ constexpr TROW ROWS[] = {
      Key(VK_ESCAPE), &Close},
 };
 constexpr app::TABLE_WINDOW WINDOW{"Note", "Заметка", {220, 120}, ROWS, {}};
-
-RECT PlaceInParent(HWND control) {
-  RECT rect{};
-  GetWindowRect(control, &rect);
-  POINT corner{rect.left, rect.top};
-  ScreenToClient(GetParent(control), &corner);
-  return {corner.x, corner.y, corner.x + rect.right - rect.left,
-          corner.y + rect.bottom - rect.top};
-}
 
 SIZE ClientSize(HWND window) {
   RECT client{};

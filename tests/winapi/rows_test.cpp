@@ -1,6 +1,8 @@
 // Windows as tables of rows: the controls and keys CreateRows makes, and the stacking rule.
 #include "fixture.h"
 
+#include <tests/support/places.h>
+
 #include <vector>
 
 namespace {
@@ -10,15 +12,7 @@ using FORMS::Share;
 using FORMS::THANDLER_VALUES;
 using FORMS::TKIND;
 using FORMS::TROW;
-
-RECT PlaceInParent(HWND control) {
-  RECT rect{};
-  GetWindowRect(control, &rect);
-  POINT corner{rect.left, rect.top};
-  ScreenToClient(GetParent(control), &corner);
-  return {corner.x, corner.y, corner.x + rect.right - rect.left,
-          corner.y + rect.bottom - rect.top};
-}
+using TEST_SUPPORT::PlaceInParent;
 
 TEST_F(FormsTest, RowsStackTopDownAndShareWhatTheFixedRowsLeave) {
   constexpr DWORD HIDDEN = WS_CHILD;

@@ -654,16 +654,26 @@ TEST_F(SdlDesktop, TkReadsAndWritesTheClipboard) {
   }
 }
 
-class SdlScaledDesktop : public SdlDesktop {
+// The desktop with VENDRIX_SCALE set to `scale` while each test runs.
+class SdlDesktopAtScale : public SdlDesktop {
  protected:
+  explicit SdlDesktopAtScale(const char* scale) : Scale_(scale) {}
   void SetUp() override {
-    setenv("VENDRIX_SCALE", "2", 1);
+    setenv("VENDRIX_SCALE", Scale_, 1);
     SdlDesktop::SetUp();
   }
   void TearDown() override {
     SdlDesktop::TearDown();
     unsetenv("VENDRIX_SCALE");
   }
+
+ private:
+  const char* Scale_;
+};
+
+class SdlScaledDesktop : public SdlDesktopAtScale {
+ protected:
+  SdlScaledDesktop() : SdlDesktopAtScale("2") {}
 };
 
 TEST_F(SdlScaledDesktop, ShowsTwiceAsLargeAndMapsTheMouseAndSizesBack) {
@@ -719,16 +729,9 @@ TEST_F(SdlScaledDesktop, ShowsTwiceAsLargeAndMapsTheMouseAndSizesBack) {
 
 namespace {
 
-class SdlDesktopAtOneAndAHalf : public SdlDesktop {
+class SdlDesktopAtOneAndAHalf : public SdlDesktopAtScale {
  protected:
-  void SetUp() override {
-    setenv("VENDRIX_SCALE", "1.5", 1);
-    SdlDesktop::SetUp();
-  }
-  void TearDown() override {
-    SdlDesktop::TearDown();
-    unsetenv("VENDRIX_SCALE");
-  }
+  SdlDesktopAtOneAndAHalf() : SdlDesktopAtScale("1.5") {}
 };
 
 // Two program pixels are three native ones: the window, the mark's edges and the mouse map
